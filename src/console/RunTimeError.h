@@ -1,0 +1,92 @@
+#pragma once
+// The ways a run is cut short. A failing service throws; the prompted read
+// catches run-time errors while it converts an answer, and everything else
+// reaches the one handler around the interview.
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace question {
+
+// Names the interview's statement whose service call failed.
+struct ErrorLocation {
+    std::uint16_t segment = 0;
+    std::uint16_t offset = 0;
+    friend bool operator==(const ErrorLocation&, const ErrorLocation&) = default;
+};
+
+// A stable location for a call site of the interview: the segment is taken
+// from the source file's name, the offset is the line.
+ErrorLocation locationOf(const std::source_location& site);
+
+// "0ABC:1234": four upper-case hexadecimal digits, a colon, four more.
+std::string formatLocation(ErrorLocation location);
+
+enum class ErrorClass : std::uint8_t {
+    Numbered,  // a numbered run-time error, reported with its location
+    Internal,  // "String space corrupt": no number, reported with its location
+    Startup,   // a failed start-up check: message alone, no location, no key wait
+};
+
+class RunTimeError {
+public:
+    explicit RunTimeError(int number) : number_(number) {}
+    RunTimeError(ErrorClass kind, std::string message) : kind_(kind), message_(std::move(message)) {}
+
+    int number() const { return number_; }
+    ErrorClass kind() const { return kind_; }
+    // The report's text: the message of the number, or the text given.
+    std::string message() const;
+
+private:
+    int number_ = 0;
+    ErrorClass kind_ = ErrorClass::Numbered;
+    std::string message_;
+};
+
+// The fixed text of an error number; a number without one gives
+// "Unprintable error".
+std::string errorMessage(int number);
+
+// Raises a numbered run-time error; never returns.
+[[noreturn]] void raiseError(int number);
+
+// Ctrl-C or Ctrl-Break read by the line editor.
+struct BreakRequest {};
+
+// A hang-up or a termination signal: the run ends without the exit prompt.
+struct TerminationRequest {
+    int signal = 0;  // 0 when the terminal itself ended
+};
+
+// Error numbers used by the services.
+namespace err {
+inline constexpr int illegalFunctionCall = 5;
+inline constexpr int overflow = 6;
+inline constexpr int outOfMemory = 7;
+inline constexpr int divisionByZero = 11;
+inline constexpr int typeMismatch = 13;
+inline constexpr int outOfStringSpace = 14;
+inline constexpr int deviceTimeout = 24;
+inline constexpr int deviceFault = 25;
+inline constexpr int outOfPaper = 27;
+inline constexpr int badFileNameOrNumber = 52;
+inline constexpr int fileNotFound = 53;
+inline constexpr int badFileMode = 54;
+inline constexpr int fileAlreadyOpen = 55;
+inline constexpr int deviceIoError = 57;
+inline constexpr int diskFull = 61;
+inline constexpr int inputPastEndOfFile = 62;
+inline constexpr int badFileName = 64;
+inline constexpr int tooManyFiles = 67;
+inline constexpr int deviceUnavailable = 68;
+inline constexpr int permissionDenied = 70;
+inline constexpr int diskNotReady = 71;
+inline constexpr int diskMediaError = 72;
+inline constexpr int pathFileAccessError = 75;
+inline constexpr int pathNotFound = 76;
+inline constexpr int unprintable = 255;
+}  // namespace err
+
+}  // namespace question

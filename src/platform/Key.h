@@ -1,0 +1,63 @@
+#pragma once
+// PC key events. Character codes 0..255 are the real bytes a key yields;
+// named keys and the events that are not keys at all have invented codes
+// from 1000 up, so the two never mix.
+
+#include <cstdint>
+
+namespace question {
+
+enum KeyCode : int {
+    // Named keys of the PC keyboard.
+    keyUp = 1000,
+    keyDown,
+    keyLeft,
+    keyRight,
+    keyHome,
+    keyEnd,
+    keyPageUp,
+    keyPageDown,
+    keyInsert,
+    keyDelete,
+    keyShiftTab,
+    keyF1,
+    keyF2,
+    keyF3,
+    keyF4,
+    keyF5,
+    keyF6,
+    keyF7,
+    keyF8,
+    keyF9,
+    keyF10,
+    keyF11,
+    keyF12,
+    keyCtrl2,       // Ctrl-2 (and Ctrl-Space): the PC gives no character code for it
+    keyCtrlPrtSc,   // Ctrl-PrtSc
+    keyUnmappable,  // a typed character that has no code in the PC character set
+    keyBreak,       // Ctrl-Break (a SIGINT from outside is queued as one)
+
+    // Events that are not keys.
+    keyEndOfInput = 2000,  // redirected standard input has no byte left
+    keyTerminate,          // hang-up or a termination signal: Key::signal says which
+};
+
+enum KeyModifier : std::uint8_t {
+    modShift = 1,
+    modAlt = 2,
+    modCtrl = 4,
+};
+
+struct Key {
+    int code = 0;                // a character code 0..255 or a KeyCode
+    std::uint8_t modifiers = 0;  // KeyModifier bits, for named keys and Alt with a character
+    int signal = 0;              // with keyTerminate: the signal, or 0 for a terminal that ended
+
+    bool isCharacter() const { return code >= 0 && code <= 255; }
+    friend bool operator==(const Key&, const Key&) = default;
+};
+
+inline Key characterKey(std::uint8_t code, std::uint8_t modifiers = 0) { return Key{code, modifiers, 0}; }
+inline Key namedKey(KeyCode code, std::uint8_t modifiers = 0) { return Key{code, modifiers, 0}; }
+
+}  // namespace question

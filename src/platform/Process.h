@@ -1,0 +1,37 @@
+#pragma once
+// The process around the console: its standard streams, its environment and
+// the parts of the real terminal that are not the text grid.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace question {
+
+class Process {
+public:
+    virtual ~Process() = default;
+
+    // A standard stream counts as redirected when it is not a terminal.
+    virtual bool inputRedirected() const = 0;
+    virtual bool outputRedirected() const = 0;
+
+    virtual std::optional<std::string> environment(const std::string& name) const = 0;
+
+    // Bytes for standard output, in order. They reach it before the next wait
+    // for a key and at the end of the run.
+    virtual void writeOutput(std::string_view bytes) = 0;
+
+    // Sounds the terminal's bell (after bringing the terminal up to date).
+    virtual void bell() = 0;
+
+    // Brings the real terminal up to date with the display now.
+    virtual void present() = 0;
+
+    // Shows the display and holds it for a wall-clock time; keys typed
+    // meanwhile stay typed ahead.
+    virtual void hold(std::chrono::milliseconds duration) = 0;
+};
+
+}  // namespace question

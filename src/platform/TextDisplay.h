@@ -1,0 +1,61 @@
+#pragma once
+// The PC text screen as plain data: a grid of (character byte, attribute)
+// cells with a cursor. The console writes only into this; the terminal
+// presenter brings a real terminal up to date with it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace question {
+
+struct Cell {
+    std::uint8_t character = ' ';
+    std::uint8_t attribute = 0x07;
+    friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+enum class CursorShape : std::uint8_t {
+    Underline,  // overwrite mode: one line at the bottom of the cell
+    HalfBlock,  // insert mode: the lower half of the cell
+};
+
+class TextDisplay {
+public:
+    explicit TextDisplay(int columns = 80, int rows = 25);
+
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+
+    // Rows and columns count from 1, as on the PC.
+    const Cell& at(int row, int column) const;
+    void put(int row, int column, Cell cell);
+
+    // Blanks whole rows top..bottom with the given attribute.
+    void clearRows(int top, int bottom, std::uint8_t attribute);
+    // Moves rows top+1..bottom up by one; the bottom row becomes blank.
+    void scrollUp(int top, int bottom, std::uint8_t attribute);
+
+    int cursorRow() const { return cursorRow_; }
+    int cursorColumn() const { return cursorColumn_; }
+    void setCursor(int row, int column);
+
+    bool cursorVisible() const { return cursorVisible_; }
+    void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+    CursorShape cursorShape() const { return cursorShape_; }
+    void setCursorShape(CursorShape shape) { cursorShape_ = shape; }
+
+    // The bytes of one row, for tests and diagnostics.
+    std::string rowBytes(int row) const;
+
+private:
+    int columns_;
+    int rows_;
+    std::vector<Cell> cells_;
+    int cursorRow_ = 1;
+    int cursorColumn_ = 1;
+    bool cursorVisible_ = true;
+    CursorShape cursorShape_ = CursorShape::Underline;
+};
+
+}  // namespace question

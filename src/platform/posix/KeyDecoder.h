@@ -1,0 +1,44 @@
+#pragma once
+// Turns the bytes a terminal sends into PC key events. A pure state machine:
+// bytes in, keys out, with the bytes of an unfinished sequence (or of a UTF-8
+// character split across reads) kept until the rest arrives.
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/Key.h"
+
+namespace question {
+
+struct DecoderSettings {
+    // The terminal's erase character (termios VERASE): it is Backspace, code 8.
+    // The other one of 8 and 127 is then Ctrl-Backspace, code 127.
+    std::uint8_t eraseCharacter = 127;
+};
+
+class KeyDecoder {
+public:
+    explicit KeyDecoder(DecoderSettings settings = {});
+
+    // Decodes bytes; every complete key is appended to keys.
+    void feed(std::string_view bytes, std::vector<Key>& keys);
+
+    // How long the caller may wait for more bytes before the pending ones must
+    // be taken as they stand (a lone Esc); nothing when no byte is pending or
+    // when the pending bytes must wait for the rest of their sequence.
+    std::optional<std::chrono::milliseconds> pendingTimeout() const;
+
+    // The wait of pendingTimeout() ran out: decode the pending bytes as they are.
+    void expire(std::vector<Key>& keys);
+
+    bool hasPending() const { return !pending_.empty(); }
+
+private:
+    DecoderSettings settings_;
+    std::string pending_;
+};
+
+}  // namespace question
