@@ -1,0 +1,25 @@
+#pragma once
+// The questionnaire's name as the sysop types it: a device such as SCRN: or
+// LPT1:, or a path into the one file tree.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FileServices.h"
+
+namespace question {
+
+enum class DeviceName { Keyboard, Screen, Console, Com1, Com2, Lpt1, Lpt2, Lpt3, Pipe };
+
+struct OutputName {
+    std::optional<DeviceName> device;  // set when the name selects a device
+    std::string optionText;            // what follows "XXXX:" for a device
+    std::string pathName;              // the normalised path otherwise
+};
+
+// Raises 64 "Bad file name" for a path the rules refuse, and 68 "Device
+// unavailable" when the current directory cannot be read.
+OutputName resolveOutputName(std::string_view name, FileServices& files);
+
+}  // namespace question

@@ -1,0 +1,183 @@
+#include "console/QuestionnaireFile.h"
+
+#include <cerrno>
+
+#include "console/FileErrors.h"
+#include "console/RunTimeError.h"
+
+namespace question {
+
+QuestionnaireFile::QuestionnaireFile(FileServices& files, Screen& screen, Process& process)
+    : files_(files), screen_(screen), process_(process) {}
+
+ChannelRecord* QuestionnaireFile::channel(int number) {
+    auto found = channels_.find(number);
+    return found == channels_.end() ? nullptr : &found->second;
+}
+
+void QuestionnaireFile::openForOutput(std::string_view name, int number) {
+    if (name.empty()) raiseError(err::badFileNameOrNumber);
+    OutputName resolved = resolveOutputName(name, files_);
+    if (number < 1 || number > 255) raiseError(err::badFileNameOrNumber);
+    if (channels_.contains(number)) raiseError(err::fileAlreadyOpen);
+
+    ChannelRecord record;
+    record.number = number;
+    if (resolved.device)
+        openDevice(resolved, record);
+    else
+        openPath(resolved.pathName, record);
+    record.buffer.resize(record.bufferSize);
+    channels_.emplace(number, std::move(record));
+}
+
+void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record) {
+    int handle = files_.openExisting(path);
+    if (handle == -ENOENT) {
+        handle = files_.create(path);
+        if (handle == -EEXIST) handle = files_.openExisting(path);  // made meanwhile
+        if (handle < 0) raiseError(createErrorNumber(-handle));
+    } else if (handle < 0) {
+        raiseError(openErrorNumber(-handle));
+    }
+    record.kind = ChannelKind::DiskFile;
+    record.handle = handle;
+    record.width = 255;
+    record.pathName = path;
+
+    DeviceInfo info;
+    if (files_.deviceInfo(handle, info) < 0) info = DeviceInfo{};
+    if (info.isCharacterDevice) {
+        // Every byte goes out at once, and nothing is ever cut.
+        record.isCharacterDevice = true;
+        record.bufferSize = 1;
+        if (info.isTerminal && files_.setRawOutput(handle) < 0) {
+            files_.close(handle);  // cannot fail usefully here, not checked
+            raiseError(err::deviceIoError);
+        }
+    } else {
+        record.truncatePending = true;
+    }
+}
+
+void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record) {
+    switch (*name.device) {
+    case DeviceName::Keyboard: raiseError(err::badFileMode);
+    case DeviceName::Pipe: raiseError(err::deviceUnavailable);
+    case DeviceName::Screen:
+        record.kind = ChannelKind::Screen;
+        record.width = screen_.screenWidth;
+        return;
+    case DeviceName::Console:
+        record.kind = ChannelKind::Console;
+        record.width = 255;
+        return;
+    default: raiseError(err::deviceUnavailable);
+    }
+}
+
+void QuestionnaireFile::printItem(ChannelRecord& channel, std::string_view text) {
+    if (channel.kind == ChannelKind::Screen) {
+        screen_.printItem(text);
+        return;
+    }
+    if (channel.width != 255) {
+        int column = channel.column;
+        bool fits = text.size() <= 255 && static_cast<int>(text.size()) <= channel.width - column;
+        if (!fits && column != 0) lineEnd(channel);
+    }
+    for (char c : text) writeByte(channel, static_cast<std::uint8_t>(c));
+}
+
+void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
+    switch (channel.kind) {
+    case ChannelKind::Screen: screen_.newLine(); return;
+    case ChannelKind::Serial: writeByte(channel, 0x0D); break;
+    default:
+        writeByte(channel, 0x0D);
+        writeByte(channel, 0x0A);
+        break;
+    }
+    if (channel.isCharacterDevice) flush(channel);
+}
+
+void QuestionnaireFile::writeByte(ChannelRecord& channel, std::uint8_t byte) {
+    switch (channel.kind) {
+    case ChannelKind::Screen: screen_.putChar(byte); return;
+    case ChannelKind::Console:
+        if (byte != 0xFF) process_.writeOutput(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        break;
+    default:
+        if (channel.isCharacterDevice && byte == 0x1A) return;
+        if (channel.fill == channel.bufferSize) flush(channel);
+        channel.buffer[channel.fill++] = byte;
+        break;
+    }
+    if (byte == 0x0D)
+        channel.column = 0;
+    else if (byte >= 0x20)
+        ++channel.column;
+}
+
+void QuestionnaireFile::flush(ChannelRecord& channel) {
+    if (channel.handle < 0) return;
+    if (channel.truncatePending) {
+        channel.truncatePending = false;
+        if (int result = files_.truncateHere(channel.handle); result < 0) raiseError(writeErrorNumber(-result));
+    }
+    if (channel.fill == 0) return;
+    std::size_t count = channel.fill;
+    channel.fill = 0;  // the buffer counts as empty before the write is tried
+    long written = files_.write(channel.handle, channel.buffer.data(), count);
+    if (written == static_cast<long>(count)) return;
+    bool cutShort = written >= 0;
+    int number;
+    if (channel.isCharacterDevice)
+        number = cutShort ? err::deviceIoError
+                          : translateDeviceFailure(static_cast<int>(-written), channel.kind == ChannelKind::Printer, true);
+    else
+        number = cutShort ? err::diskFull : writeErrorNumber(static_cast<int>(-written));
+    // A write cut short (a full disk) also gives up the file; a refused one
+    // leaves it open with an empty buffer for the termination to close.
+    if (cutShort || number == err::diskFull) failAndRelease(channel, number);
+    raiseError(number);
+}
+
+void QuestionnaireFile::release(ChannelRecord& channel) {
+    if (channel.handle >= 0) files_.close(channel.handle);  // already failing: result not checked
+    channels_.erase(channel.number);
+}
+
+void QuestionnaireFile::failAndRelease(ChannelRecord& channel, int number) {
+    release(channel);
+    raiseError(number);
+}
+
+void QuestionnaireFile::closeChannel(int number) {
+    ChannelRecord* found = channel(number);
+    if (!found) return;
+    ChannelRecord& record = *found;
+    if (record.handle < 0) {  // the screen and the console hold no handle
+        channels_.erase(number);
+        return;
+    }
+    try {
+        flush(record);
+    } catch (const RunTimeError&) {
+        if (channel(number)) release(record);
+        throw;
+    }
+    if (!record.isCharacterDevice) files_.seekToEnd(record.handle);
+    int handle = record.handle;
+    bool device = record.isCharacterDevice;
+    bool printer = record.kind == ChannelKind::Printer;
+    channels_.erase(number);
+    if (int result = files_.close(handle); result < 0)
+        raiseError(device ? translateDeviceFailure(-result, printer, true) : closeErrorNumber(-result));
+}
+
+void QuestionnaireFile::closeAllChannels() {
+    while (!channels_.empty()) closeChannel(channels_.begin()->first);
+}
+
+}  // namespace question

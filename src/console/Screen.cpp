@@ -1,0 +1,139 @@
+#include "console/Screen.h"
+
+#include <algorithm>
+#include <string>
+
+namespace question {
+
+Screen::Screen(TextDisplay& display, Process& process)
+    : screenWidth(display.columns()),
+      screenRows(display.rows()),
+      viewTop(1),
+      viewBottom(display.rows() - 1),
+      outputRedirected(process.outputRedirected()),
+      display_(display),
+      process_(process) {
+    // Start where the display's cursor stands, but never on the soft-key row.
+    cursorRow_ = std::min(display.cursorRow(), viewBottom);
+    cursorColumn_ = display.cursorColumn();
+    syncCursor();
+}
+
+void Screen::syncCursor() {
+    display_.setCursor(cursorRow_, std::min(cursorColumn_, screenWidth));
+}
+
+void Screen::clearScreen() {
+    display_.clearRows(viewTop, viewBottom, attribute);
+    drawLegend();
+    cursorRow_ = viewTop;
+    cursorColumn_ = 1;
+    syncCursor();
+}
+
+void Screen::lineEndOnDisplay() {
+    cursorColumn_ = 1;
+    if (cursorRow_ >= viewBottom) {
+        display_.scrollUp(viewTop, viewBottom, attribute);
+        ++scrollCount_;
+        cursorRow_ = viewBottom;
+    } else {
+        ++cursorRow_;
+    }
+    syncCursor();
+}
+
+void Screen::drawPrintable(std::uint8_t byte) {
+    if (cursorColumn_ > screenWidth) lineEndOnDisplay();
+    display_.put(cursorRow_, cursorColumn_, Cell{byte, attribute});
+    ++cursorColumn_;
+    syncCursor();
+}
+
+void Screen::putChar(std::uint8_t byte) {
+    if (outputRedirected) {
+        if (byte == 0x0D || byte == 0x0A) {
+            process_.writeOutput("\r\n");
+            streamColumn_ = 1;
+            return;
+        }
+        process_.writeOutput(std::string(1, static_cast<char>(byte)));
+        if (byte == 0x09)
+            streamColumn_ = ((streamColumn_ - 1) / 8 + 1) * 8 + 1;
+        else
+            ++streamColumn_;
+        return;
+    }
+    switch (byte) {
+    case 0x07: bell(); return;
+    case 0x09:
+        do drawPrintable(' ');
+        while ((cursorColumn_ - 1) % 8 != 0 && cursorColumn_ <= screenWidth);
+        return;
+    case 0x0A:
+    case 0x0D: lineEndOnDisplay(); return;
+    case 0x0B: cursorRow_ = viewTop; cursorColumn_ = 1; syncCursor(); return;
+    case 0x0C: clearScreen(); return;
+    // Cursor moves inside the view, never scrolling.
+    case 0x1C: cursorColumn_ = std::min(cursorColumn_ + 1, screenWidth); syncCursor(); return;
+    case 0x1D: cursorColumn_ = std::max(std::min(cursorColumn_, screenWidth) - 1, 1); syncCursor(); return;
+    case 0x1E: cursorRow_ = std::max(cursorRow_ - 1, viewTop); syncCursor(); return;
+    case 0x1F: cursorRow_ = std::min(cursorRow_ + 1, viewBottom); syncCursor(); return;
+    default: drawPrintable(byte); return;
+    }
+}
+
+void Screen::putText(std::string_view text) {
+    if (outputRedirected) {
+        // One write for the common case of printable bytes.
+        bool plain = std::all_of(text.begin(), text.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+        if (plain) {
+            process_.writeOutput(text);
+            streamColumn_ += static_cast<int>(text.size());
+            return;
+        }
+    }
+    for (char c : text) putChar(static_cast<std::uint8_t>(c));
+}
+
+void Screen::newLine() { putChar(0x0D); }
+
+void Screen::printItem(std::string_view text) {
+    int column = fitColumn();
+    bool fits = text.size() <= 255 && static_cast<int>(text.size()) <= screenWidth - column;
+    if (!fits && column != 0) newLine();
+    putText(text);
+}
+
+void Screen::drawGlyph(std::uint8_t byte) { drawPrintable(byte); }
+
+void Screen::displayLineEnd() { lineEndOnDisplay(); }
+
+void Screen::setCursor(int row, int column) {
+    cursorRow_ = std::clamp(row, 1, screenRows);
+    cursorColumn_ = std::clamp(column, 1, screenWidth + 1);
+    syncCursor();
+}
+
+void Screen::setLegendShown(bool shown) {
+    legendShown_ = shown;
+    drawLegend();
+}
+
+void Screen::drawLegend() {
+    display_.clearRows(screenRows, screenRows, attribute);
+    if (!legendShown_) return;
+    // One field of eight columns per function key: its number, then its
+    // (empty) text padded with blanks.
+    for (int key = 1; key <= screenWidth / 8; ++key) {
+        std::string number = std::to_string(key);
+        for (std::size_t i = 0; i < number.size(); ++i)
+            display_.put(screenRows, (key - 1) * 8 + 1 + static_cast<int>(i),
+                         Cell{static_cast<std::uint8_t>(number[i]), attribute});
+    }
+}
+
+void Screen::bell() { process_.bell(); }
+
+}  // namespace question

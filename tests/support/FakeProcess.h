@@ -1,0 +1,37 @@
+#pragma once
+// A process with chosen redirections and environment that records what the
+// program sends to standard output and to the terminal.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Process.h"
+
+namespace question::test {
+
+class FakeProcess : public Process {
+public:
+    FakeProcess(bool inputRedirected = false, bool outputRedirected = false)
+        : inputRedirected_(inputRedirected), outputRedirected_(outputRedirected) {}
+
+    bool inputRedirected() const override { return inputRedirected_; }
+    bool outputRedirected() const override { return outputRedirected_; }
+    std::optional<std::string> environment(const std::string& name) const override;
+    void writeOutput(std::string_view bytes) override { output.append(bytes); }
+    void bell() override { ++bells; }
+    void present() override { ++presents; }
+    void hold(std::chrono::milliseconds duration) override { holds.push_back(duration); }
+
+    std::map<std::string, std::string> variables;
+    std::string output;
+    int bells = 0;
+    int presents = 0;
+    std::vector<std::chrono::milliseconds> holds;
+
+private:
+    bool inputRedirected_;
+    bool outputRedirected_;
+};
+
+}  // namespace question::test

@@ -1,0 +1,62 @@
+#pragma once
+// File services over an in-memory file tree, with faults on demand: the Nth
+// call (counting every call) fails with a chosen errno, or a write is cut
+// short. Directories are the paths listed in `directories`; a path whose
+// parent is not listed does not exist.
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/FileServices.h"
+
+namespace question::test {
+
+class MemoryFiles : public FileServices {
+public:
+    MemoryFiles();
+
+    int openExisting(const std::string& path) override;
+    int create(const std::string& path) override;
+    long write(int handle, const std::uint8_t* bytes, std::size_t count) override;
+    int truncateHere(int handle) override;
+    long seekToEnd(int handle) override;
+    int close(int handle) override;
+    int deviceInfo(int handle, DeviceInfo& info) override;
+    int setRawOutput(int handle) override;
+    int currentDirectory(std::string& directory) override;
+
+    // The tree.
+    std::map<std::string, std::string> files;   // path -> content
+    std::set<std::string> directories{"/", "/work"};
+    std::set<std::string> characterDevices;     // paths that report as character devices
+    std::set<std::string> readOnly;              // existing files that refuse writing
+    std::string cwd = "/work";
+
+    // Faults: call number failAt (1-based, over all calls) returns -failErrno,
+    // or for a write with failErrno 0 writes only shortCount bytes.
+    int failAt = 0;
+    int failErrno = 0;
+    std::size_t shortCount = 0;
+
+    int calls = 0;                       // every call so far
+    std::vector<std::string> log;        // "open /work/x", "write 512", ...
+    int openHandles() const { return static_cast<int>(open_.size()); }
+    // Bytes each write call delivered, in order.
+    std::vector<std::size_t> writes;
+
+private:
+    struct OpenFile {
+        std::string path;
+        std::size_t position = 0;
+    };
+    bool failNow(int& result);
+    std::string parentOf(const std::string& path) const;
+
+    std::map<int, OpenFile> open_;
+    int nextHandle_ = 5;
+};
+
+}  // namespace question::test
