@@ -136,4 +136,27 @@ void Screen::drawLegend() {
 
 void Screen::bell() { process_.bell(); }
 
+void Screen::writeDirect(std::string_view text) {
+    if (outputRedirected) {
+        process_.writeOutput(text);
+        return;
+    }
+    for (char c : text) {
+        auto byte = static_cast<std::uint8_t>(c);
+        if (byte == 0x0D) {
+            cursorColumn_ = 1;
+            syncCursor();
+        } else if (byte == 0x0A) {
+            int column = cursorColumn_;
+            lineEndOnDisplay();
+            cursorColumn_ = column;
+            syncCursor();
+        } else if (byte == 0x07) {
+            bell();
+        } else {
+            drawPrintable(byte);
+        }
+    }
+}
+
 }  // namespace question

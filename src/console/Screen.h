@@ -57,6 +57,11 @@ public:
     // The console bell (code 7).
     void bell();
 
+    // Direct console output, as the run-time reports use it: on the display a
+    // carriage return goes to column 1 and a line feed one row down (scrolling
+    // at the bottom); in stream mode the bytes go to standard output as they are.
+    void writeDirect(std::string_view text);
+
     TextDisplay& display() { return display_; }
 
 private:

@@ -1,0 +1,67 @@
+#pragma once
+// The console and file services as the interview sees them, on one platform.
+// Every service the interview calls notes its call site, so that a failure
+// names the interview's statement and never a place inside the services.
+
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "console/Keyboard.h"
+#include "console/PrintStatement.h"
+#include "console/QuestionnaireFile.h"
+#include "console/RunTimeError.h"
+#include "console/Screen.h"
+#include "platform/FileServices.h"
+#include "platform/KeySource.h"
+#include "platform/Process.h"
+#include "platform/TextDisplay.h"
+
+namespace question {
+
+struct Platform {
+    TextDisplay& display;
+    KeySource& keys;
+    FileServices& files;
+    Process& process;
+};
+
+using CallSite = std::source_location;
+
+class Console {
+public:
+    explicit Console(const Platform& platform);
+
+    void clearScreen(CallSite site = CallSite::current());
+    void printText(std::string_view text, CallSite site = CallSite::current());
+    void printTextLine(std::string_view text, CallSite site = CallSite::current());
+    void selectChannel(int number, CallSite site = CallSite::current());
+    void openForOutput(std::string_view name, int number, CallSite site = CallSite::current());
+    void closeChannel(int number, CallSite site = CallSite::current());
+    std::string readString(std::string_view prompt, CallSite site = CallSite::current());
+    std::string readLine(CallSite site = CallSite::current());
+    float readNumber(std::string_view prompt, CallSite site = CallSite::current());
+    void waitForKey(CallSite site = CallSite::current());
+    // The hold of the title screen.
+    void titlePause(CallSite site = CallSite::current());
+
+    // Where the interview last called a service.
+    ErrorLocation callSite() const { return callSite_; }
+
+    Process& process;
+    KeySource& keys;
+    Screen screen;
+    QuestionnaireFile channels;
+    PrintStatement print;
+    Keyboard keyboard;
+
+    // Set by a fatal error or a break; decides whether the exit prompt runs.
+    int lastErrorCode = 0;
+
+private:
+    void enter(const CallSite& site) { callSite_ = locationOf(site); }
+
+    ErrorLocation callSite_;
+};
+
+}  // namespace question

@@ -1,0 +1,51 @@
+#pragma once
+// The sysop's answers: prompted string and number answers with their
+// "Redo from start" rule, whole lines, the key wait, and the two text
+// helpers the interview applies to answers.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/LineEditor.h"
+#include "console/Screen.h"
+#include "platform/KeySource.h"
+#include "platform/Process.h"
+
+namespace question {
+
+class Keyboard {
+public:
+    Keyboard(Screen& screen, KeySource& keys, Process& process);
+
+    std::string readString(std::string_view prompt);
+    float readNumber(std::string_view prompt);
+    std::string readLine();
+    void waitForKey();
+
+private:
+    // The prompted read: prompt, edit, line end, then the item; a wrong answer
+    // or an error while the item is taken asks again. The item gives nothing
+    // for a wrong answer and throws RunTimeError for an error.
+    template <class Value>
+    Value promptedRead(std::string_view prompt, const std::function<std::optional<Value>(std::string_view)>& item);
+    void promptLineEnd();
+
+    Screen& screen_;
+    KeySource& keys_;
+    Process& process_;
+    LineEditor editor_;
+};
+
+// The string item of a one-item answer; nothing when the answer is wrong
+// (something other than blanks follows the item).
+std::optional<std::string> parseStringItem(std::string_view text);
+
+// A copy with a..z changed to A..Z; every other byte unchanged.
+std::string upperCase(std::string_view text);
+
+// Same length, same bytes in the same order.
+bool textEqual(std::string_view a, std::string_view b);
+
+}  // namespace question

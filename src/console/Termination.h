@@ -1,0 +1,36 @@
+#pragma once
+// Every way the run ends: the normal end, a fatal run-time error, a break,
+// a hang-up or termination signal, and a failed start-up check. Each closes
+// the open channels (so the questionnaire keeps what was written), shows
+// what it must, and gives the exit status a script can trust.
+
+#include "console/Console.h"
+#include "console/RunTimeError.h"
+
+namespace question {
+
+namespace exitStatus {
+inline constexpr int normal = 0;
+inline constexpr int failure = 1;      // a fatal run-time report, or a failed start-up check
+inline constexpr int breakKey = 130;   // Ctrl-C or Ctrl-Break, as a shell reports an interrupt
+inline constexpr int lowLevel = 255;   // the low-level start-up failures
+inline constexpr int signalBase = 128; // plus the signal's number
+}  // namespace exitStatus
+
+// The report line of a fatal error: CR LF, the text, and for numbered errors
+// and internal failures " in module QUESTION at address SSSS:OOOO", CR LF.
+std::string fatalReport(const RunTimeError& error, ErrorLocation location);
+
+int reportFatalError(Console& console, const RunTimeError& error);
+int breakProgram(Console& console);
+int endProgram(Console& console);
+int startupFailure(Console& console, const RunTimeError& error);
+// A hang-up or a termination signal (0: the terminal ended): no exit prompt.
+int terminateOnSignal(Console& console, int signal);
+
+void exitPrompt(Console& console);
+// Closes what is open, runs the exit prompt when an error or break ended the
+// run, and returns the exit status.
+int terminateProgram(Console& console, int exitStatus);
+
+}  // namespace question

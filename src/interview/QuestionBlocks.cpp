@@ -1,0 +1,7 @@
+#include "interview/QuestionBlocks.h"
+
+namespace question {
+
+void runQuestionBlocks(Console&, QuestionnaireWriter&) {}
+
+}  // namespace question
