@@ -66,7 +66,7 @@ void Console::titlePause(CallSite site) {
     enter(site);
     if (screen.outputRedirected) {
         // Nothing is there to see: only the count of the busy pause is kept.
-        countedLoop(50000.0f, [](float) {});
+        countedLoop(50000.0f, [] {});
         return;
     }
     // The busy count would pass in microseconds on today's machines; hold the

@@ -1,0 +1,177 @@
+#include "platform/posix/PosixKeys.h"
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/posix/Signals.h"
+
+namespace question {
+
+namespace {
+
+PosixProcess* stoppedProcess = nullptr;
+
+void suspendTerminal() {
+    if (stoppedProcess && stoppedProcess->terminal()) stoppedProcess->terminal()->suspend();
+}
+
+void resumeTerminal() {
+    if (!stoppedProcess) return;
+    if (stoppedProcess->terminal()) stoppedProcess->terminal()->resume();
+    stoppedProcess->repaint();
+}
+
+}  // namespace
+
+std::optional<Key> PosixKeySource::takeSignals() {
+    while (int signal = takeSignal()) {
+        switch (signal) {
+        case SIGINT: return namedKey(keyBreak);
+        case SIGTERM:
+        case SIGHUP:
+        case SIGQUIT: return Key{keyTerminate, 0, signal};
+        case SIGWINCH:
+        case SIGCONT: process_.repaint(); break;
+        case SIGTSTP:
+            stoppedProcess = &process_;
+            stopProcess(suspendTerminal, resumeTerminal);
+            break;
+        default: break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> PosixKeySource::waitReadable(int timeoutMs, bool& readable) {
+    readable = false;
+    for (;;) {
+        if (auto key = takeSignals()) return key;
+        pollfd waits[2] = {{fd_, POLLIN, 0}, {signalWakeDescriptor(), POLLIN, 0}};
+        int count = poll(waits, signalWakeDescriptor() >= 0 ? 2 : 1, timeoutMs);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return std::nullopt;  // timed out
+        if (waits[1].revents & POLLIN) continue;
+        readable = true;  // also on a hang-up or error: the read will tell
+        return std::nullopt;
+    }
+}
+
+TerminalKeySource::TerminalKeySource(int fd, PosixProcess& process, DecoderSettings settings)
+    : PosixKeySource(fd, process), decoder_(settings) {}
+
+bool TerminalKeySource::readAvailable() {
+    char buffer[256];
+    for (;;) {
+        pollfd wait{fd_, POLLIN, 0};
+        if (poll(&wait, 1, 0) <= 0) return true;
+        ssize_t count = read(fd_, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return false;  // hang-up (0) or EIO: the terminal is gone
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), keys_);
+        if (count < static_cast<ssize_t>(sizeof buffer)) return true;
+    }
+}
+
+Key TerminalKeySource::waitKey() {
+    process_.present();
+    for (;;) {
+        if (auto key = takeSignals()) return *key;
+        if (next_ < keys_.size()) {
+            Key key = keys_[next_++];
+            if (next_ == keys_.size()) {
+                keys_.clear();
+                next_ = 0;
+            }
+            return key;
+        }
+        if (ended_) return Key{keyTerminate, 0, 0};
+        auto timeout = decoder_.pendingTimeout();
+        bool readable = false;
+        if (auto key = waitReadable(timeout ? static_cast<int>(timeout->count()) : -1, readable)) return *key;
+        if (!readable) {
+            if (timeout) decoder_.expire(keys_);
+            continue;
+        }
+        if (!readAvailable()) ended_ = true;
+        process_.present();
+    }
+}
+
+bool TerminalKeySource::keyWaiting() {
+    if (!ended_ && !readAvailable()) ended_ = true;
+    return next_ < keys_.size() || ended_;
+}
+
+void TerminalKeySource::discardTypeAhead() {
+    if (!ended_ && !readAvailable()) ended_ = true;
+    keys_.clear();
+    next_ = 0;
+}
+
+bool StreamKeySource::fill(bool block) {
+    if (ended_) return false;
+    if (position_ == buffer_.size()) {
+        buffer_.clear();
+        position_ = 0;
+    }
+    if (!block) {
+        pollfd wait{fd_, POLLIN, 0};
+        if (poll(&wait, 1, 0) <= 0) return false;
+    } else {
+        bool readable = false;
+        while (!readable) {
+            if (auto key = waitReadable(-1, readable)) {
+                signalKeys_.push_back(*key);
+                return false;
+            }
+        }
+    }
+    char chunk[65536];
+    for (;;) {
+        ssize_t count = read(fd_, chunk, sizeof chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            ended_ = true;
+            return false;
+        }
+        buffer_.append(chunk, static_cast<std::size_t>(count));
+        return true;
+    }
+}
+
+std::optional<Key> StreamKeySource::nextBuffered() {
+    while (position_ < buffer_.size())
+        if (auto key = translator_.translate(static_cast<std::uint8_t>(buffer_[position_++]))) return key;
+    return std::nullopt;
+}
+
+Key StreamKeySource::waitKey() {
+    process_.present();
+    for (;;) {
+        if (auto key = takeSignals()) return *key;
+        if (!signalKeys_.empty()) {
+            Key key = signalKeys_.front();
+            signalKeys_.pop_front();
+            return key;
+        }
+        if (auto key = nextBuffered()) return *key;
+        if (ended_) return namedKey(keyEndOfInput);
+        fill(true);
+    }
+}
+
+bool StreamKeySource::keyWaiting() {
+    // Bytes already read, or bytes the stream can give without waiting.
+    if (position_ < buffer_.size()) return true;
+    if (!signalKeys_.empty()) return true;
+    return fill(false) && position_ < buffer_.size();
+}
+
+void StreamKeySource::discardTypeAhead() {
+    // Redirected input is a script of answers, not keys typed in haste: the
+    // bytes already in hand are kept.
+}
+
+}  // namespace question

@@ -1,0 +1,117 @@
+#include "platform/posix/PosixProcess.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/posix/Signals.h"
+
+namespace question {
+
+namespace {
+
+// Writes all of bytes; gives up on an error other than an interruption
+// (standard output closed: the run goes on, the questionnaire still counts).
+void writeAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        ssize_t written = ::write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd wait{fd, POLLOUT, 0};
+                poll(&wait, 1, 100);
+                continue;
+            }
+            return;
+        }
+        bytes += written;
+        count -= static_cast<std::size_t>(written);
+    }
+}
+
+}  // namespace
+
+PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, TerminalCapabilities capabilities)
+    : display_(display),
+      terminal_(terminal),
+      presenter_(capabilities),
+      inputRedirected_(!isatty(STDIN_FILENO)),
+      outputRedirected_(!isatty(STDOUT_FILENO)) {
+    if (terminal_) {
+        int rows = 25, columns = 80;
+        terminal_->size(rows, columns);
+        presenter_.setSize(rows, columns);
+        terminal_->setRestoreBytes(presenter_.restore());
+    }
+}
+
+PosixProcess::~PosixProcess() { finish(); }
+
+std::optional<std::string> PosixProcess::environment(const std::string& name) const {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+}
+
+void PosixProcess::writeOutput(std::string_view bytes) {
+    output_.append(bytes);
+    if (output_.size() >= 65536) flushOutput();
+}
+
+void PosixProcess::flushOutput() {
+    if (output_.empty()) return;
+    writeAll(STDOUT_FILENO, output_.data(), output_.size());
+    output_.clear();
+}
+
+void PosixProcess::writeTerminal(const std::string& bytes) {
+    if (!terminal_ || bytes.empty()) return;
+    terminalBytes_ += bytes.size();
+    writeAll(terminal_->fd(), bytes.data(), bytes.size());
+}
+
+void PosixProcess::present() {
+    flushOutput();
+    if (!terminal_) return;
+    writeTerminal(presenter_.update(display_));
+    terminal_->setRestoreBytes(presenter_.restore());
+}
+
+void PosixProcess::bell() {
+    if (!terminal_) return;
+    present();
+    writeTerminal("\a");
+}
+
+void PosixProcess::hold(std::chrono::milliseconds duration) {
+    present();
+    timespec remaining{static_cast<time_t>(duration.count() / 1000),
+                       static_cast<long>(duration.count() % 1000) * 1000000L};
+    // A signal interrupts the sleep; it is taken at the next key wait.
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+void PosixProcess::repaint() {
+    if (!terminal_) return;
+    int rows = 25, columns = 80;
+    terminal_->size(rows, columns);
+    presenter_.setSize(rows, columns);
+    presenter_.invalidate();
+    present();
+}
+
+void PosixProcess::finish() {
+    if (finished_) return;
+    finished_ = true;
+    present();
+    if (terminal_) {
+        terminal_->setRestoreBytes(presenter_.restore());
+        terminal_->restore();
+    }
+    flushOutput();
+}
+
+}  // namespace question

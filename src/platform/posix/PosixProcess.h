@@ -1,0 +1,54 @@
+#pragma once
+// The process on POSIX: its standard streams, environment, and the terminal
+// the display is presented on (when there is one).
+
+#include <memory>
+#include <string>
+
+#include "platform/Process.h"
+#include "platform/TextDisplay.h"
+#include "platform/posix/TerminalPresenter.h"
+#include "platform/posix/TerminalSession.h"
+
+namespace question {
+
+class PosixProcess : public Process {
+public:
+    // terminal: the session the display is drawn on, or null when standard
+    // output is redirected and no terminal is used.
+    PosixProcess(TextDisplay& display, TerminalSession* terminal, TerminalCapabilities capabilities);
+    ~PosixProcess() override;
+
+    bool inputRedirected() const override { return inputRedirected_; }
+    bool outputRedirected() const override { return outputRedirected_; }
+    std::optional<std::string> environment(const std::string& name) const override;
+    void writeOutput(std::string_view bytes) override;
+    void bell() override;
+    void present() override;
+    void hold(std::chrono::milliseconds duration) override;
+
+    // Sends what standard output holds.
+    void flushOutput();
+    // The terminal changed size, or was stopped and continued: repaint.
+    void repaint();
+    // Brings the terminal up to date and leaves it as it was found.
+    void finish();
+
+    TerminalSession* terminal() { return terminal_; }
+    // Bytes sent to the terminal so far (for the presenter's benchmark).
+    std::size_t terminalBytes() const { return terminalBytes_; }
+
+private:
+    void writeTerminal(const std::string& bytes);
+
+    TextDisplay& display_;
+    TerminalSession* terminal_;
+    TerminalPresenter presenter_;
+    bool inputRedirected_;
+    bool outputRedirected_;
+    std::string output_;
+    std::size_t terminalBytes_ = 0;
+    bool finished_ = false;
+};
+
+}  // namespace question

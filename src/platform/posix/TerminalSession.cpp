@@ -1,0 +1,104 @@
+#include "platform/posix/TerminalSession.h"
+
+#include <algorithm>
+#include <cstring>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "platform/posix/Signals.h"
+
+namespace question {
+
+namespace {
+
+// What the crash handlers need, in plain static storage: they may only call
+// write() and tcsetattr().
+struct Emergency {
+    int fd = -1;
+    int settingsFd = -1;
+    bool haveSettings = false;
+    termios settings{};
+    char bytes[256] = {};
+    std::size_t length = 0;
+};
+Emergency emergency;
+
+void emergencyRestore() {
+    if (emergency.fd < 0) return;
+    if (emergency.length > 0) {
+        [[maybe_unused]] ssize_t ignored = write(emergency.fd, emergency.bytes, emergency.length);  // best effort
+    }
+    if (emergency.haveSettings) tcsetattr(emergency.settingsFd, TCSAFLUSH, &emergency.settings);
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession(int drawFd, int keyFd)
+    : fd_(drawFd), keyFd_(keyFd), settingsFd_(keyFd >= 0 ? keyFd : drawFd) {
+    if (tcgetattr(settingsFd_, &original_) == 0) {
+        saved_ = true;
+        erase_ = original_.c_cc[VERASE] == 8 ? 8 : 127;
+        emergency.fd = fd_;
+        emergency.settingsFd = settingsFd_;
+        emergency.settings = original_;
+        emergency.haveSettings = true;
+        setEmergencyRestore(emergencyRestore);
+    }
+}
+
+TerminalSession::~TerminalSession() { restore(); }
+
+void TerminalSession::size(int& rows, int& columns) const {
+    winsize window{};
+    if (ioctl(fd_, TIOCGWINSZ, &window) == 0 && window.ws_row > 0 && window.ws_col > 0) {
+        rows = window.ws_row;
+        columns = window.ws_col;
+    } else {
+        rows = 25;
+        columns = 80;
+    }
+}
+
+void TerminalSession::enterRaw() {
+    if (!saved_ || keyFd_ < 0) return;
+    termios raw = original_;
+    // No echo, no line editing, no signals from keys, no flow control, no
+    // translation: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V, Ctrl-O, Ctrl-Z and
+    // Ctrl-backslash all arrive as bytes.
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(keyFd_, TCSAFLUSH, &raw) == 0) raw_ = true;
+}
+
+void TerminalSession::setRestoreBytes(const std::string& bytes) {
+    std::size_t length = std::min(bytes.size(), sizeof emergency.bytes);
+    emergency.length = 0;  // never half-updated for a handler
+    std::memcpy(emergency.bytes, bytes.data(), length);
+    emergency.length = length;
+}
+
+void TerminalSession::restore() {
+    if (emergency.fd != fd_) return;  // already done
+    if (emergency.length > 0) {
+        [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // nothing to do if it fails
+    }
+    if (saved_) tcsetattr(settingsFd_, TCSAFLUSH, &original_);
+    raw_ = false;
+    emergency.fd = -1;
+}
+
+}  // namespace question
+
+namespace question {
+
+void TerminalSession::suspend() {
+    if (emergency.length > 0) {
+        [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // best effort
+    }
+    if (saved_) tcsetattr(settingsFd_, TCSAFLUSH, &original_);
+}
+
+void TerminalSession::resume() { enterRaw(); }
+
+}  // namespace question

@@ -1,0 +1,52 @@
+#pragma once
+// The real terminal for the length of a run: its settings saved at the start
+// and put back on every way out, raw mode while keys are read from it, and
+// the bytes that undo the presenter's modes.
+
+#include <cstdint>
+#include <string>
+#include <termios.h>
+
+namespace question {
+
+class TerminalSession {
+public:
+    // drawFd: the terminal the screen is drawn on. keyFd: the terminal keys
+    // are read from, which goes into raw mode, or -1 when keys come from
+    // elsewhere. Both are usually the same terminal.
+    TerminalSession(int drawFd, int keyFd);
+    ~TerminalSession();
+    TerminalSession(const TerminalSession&) = delete;
+    TerminalSession& operator=(const TerminalSession&) = delete;
+
+    int fd() const { return fd_; }
+    std::uint8_t eraseCharacter() const { return erase_; }
+
+    // Rows and columns; 25x80 when the terminal does not say.
+    void size(int& rows, int& columns) const;
+
+    void enterRaw();
+    // Writes the bytes that leave the terminal's modes as found and restores
+    // the saved settings. Safe to call twice.
+    void restore();
+
+    // The bytes restore() writes before the settings; kept current by the
+    // owner of the presenter, so that a crash handler can use them too.
+    void setRestoreBytes(const std::string& bytes);
+
+    // Around a stop from outside: the terminal as found while stopped, raw
+    // again after.
+    void suspend();
+    void resume();
+
+private:
+    int fd_;
+    int keyFd_;
+    int settingsFd_;
+    bool saved_ = false;
+    bool raw_ = false;
+    std::uint8_t erase_ = 127;
+    termios original_{};
+};
+
+}  // namespace question
