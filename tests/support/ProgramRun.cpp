@@ -1,0 +1,141 @@
+#include "support/ProgramRun.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <poll.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace question::test {
+
+namespace {
+
+void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+}  // namespace
+
+RunResult runProgram(const std::string& binary, const RunOptions& options) {
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
+    pid_t child = fork();
+    if (child < 0) throw std::runtime_error("fork");
+    if (child == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        // No controlling terminal: the run is a pure batch run.
+        setsid();
+        if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+        for (const auto& name : options.unset) unsetenv(name.c_str());
+        for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+        if (options.fileSizeLimit) {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (options.openFilesLimit) {
+            rlimit limit{*options.openFilesLimit, *options.openFilesLimit};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        if (options.userId) {
+            gid_t group = static_cast<gid_t>(*options.userId);
+            if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(static_cast<uid_t>(*options.userId)) != 0)
+                _exit(125);
+        }
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    setNonBlocking(in[1]);
+    setNonBlocking(out[0]);
+    setNonBlocking(err[0]);
+
+    RunResult result;
+    std::size_t sent = 0;
+    if (options.input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    bool outOpen = true, errOpen = true;
+    while (outOpen || errOpen) {
+        pollfd waits[3];
+        int count = 0;
+        if (outOpen) waits[count++] = {out[0], POLLIN, 0};
+        if (errOpen) waits[count++] = {err[0], POLLIN, 0};
+        if (in[1] >= 0) waits[count++] = {in[1], POLLOUT, 0};
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            break;
+        }
+        poll(waits, static_cast<nfds_t>(count), 100);
+        char buffer[65536];
+        for (int i = 0; i < count; ++i) {
+            if (waits[i].revents == 0) continue;
+            if (waits[i].fd == in[1]) {
+                ssize_t written = write(in[1], options.input.data() + sent, options.input.size() - sent);
+                if (written > 0) sent += static_cast<std::size_t>(written);
+                if (written < 0 && errno != EAGAIN) sent = options.input.size();
+                if (sent == options.input.size()) {
+                    close(in[1]);
+                    in[1] = -1;
+                }
+                continue;
+            }
+            ssize_t got = read(waits[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (waits[i].fd == out[0] ? result.output : result.errors).append(buffer, static_cast<std::size_t>(got));
+            } else if (got == 0 || (got < 0 && errno != EAGAIN)) {
+                if (waits[i].fd == out[0]) outOpen = false;
+                else errOpen = false;
+            }
+        }
+    }
+    if (in[1] >= 0) close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+ScratchDirectory::ScratchDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "question-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream content;
+    content << stream.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+    std::ofstream stream(path, std::ios::binary | std::ios::trunc);
+    stream << content;
+}
+
+bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace question::test

@@ -1,0 +1,164 @@
+#include "support/Tmux.h"
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+namespace question::test {
+
+namespace {
+
+std::string quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string capture(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return output;
+    std::array<char, 4096> buffer;
+    std::size_t count;
+    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), count);
+    pclose(pipe);
+    return output;
+}
+
+void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::string& binary, const std::string& directory, int columns, int rows,
+                         const std::string& environment) {
+    static std::atomic<int> counter{0};
+    socket_ = "question-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    const std::string& dir = state_.path();
+    // The inner shell records its process id and becomes the program, so the
+    // program runs in the terminal's foreground group as from a shell.
+    std::string inner = "echo $$ > " + quote(dir + "/pid") + "; exec env " + environment + " " + quote(binary);
+    std::string script = "cd " + quote(directory) + " || exit 1; stty -g > " + quote(dir + "/before") + "; sh -c " +
+                         quote(inner) + "; echo $? > " + quote(dir + "/status.tmp") + "; stty -g > " +
+                         quote(dir + "/after") + "; mv " + quote(dir + "/status.tmp") + " " + quote(dir + "/status") +
+                         "; exec sleep 600";
+    tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+         quote("sh -c " + quote(script)));
+    tmux("set-option -t main status off");
+    tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
+
+std::string TmuxSession::tmux(const std::string& arguments) const {
+    return capture("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
+    std::string arguments;
+    for (const auto& key : keys) {
+        arguments += " " + quote(key);
+        sent_.push_back(key);
+    }
+    tmux("send-keys -t main" + arguments);
+}
+
+void TmuxSession::type(const std::string& text) {
+    sent_.push_back("\"" + text + "\"");
+    tmux("send-keys -t main -l " + quote(text));
+}
+
+std::vector<std::string> TmuxSession::screen() const {
+    std::string text = tmux("capture-pane -p -t main");
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string row = text.substr(start, end - start);
+        row.erase(row.find_last_not_of(' ') + 1);
+        rows.push_back(row);
+        start = end + 1;
+    }
+    return rows;
+}
+
+std::pair<int, int> TmuxSession::cursor() const {
+    std::string position = tmux("display-message -p -t main '#{cursor_y} #{cursor_x}'");
+    int row = 0, column = 0;
+    std::sscanf(position.c_str(), "%d %d", &row, &column);
+    return {row + 1, column + 1};
+}
+
+std::string TmuxSession::dump() const {
+    std::string text = "screen:\n";
+    auto rows = screen();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%2zu|", i + 1);
+        text += number + rows[i] + "\n";
+    }
+    auto [row, column] = cursor();
+    text += "cursor " + std::to_string(row) + "," + std::to_string(column) + "\nsent:";
+    for (const auto& key : sent_) text += " " + key;
+    return text + "\n";
+}
+
+bool TmuxSession::waitFor(const std::function<bool(const std::vector<std::string>&)>& predicate,
+                          int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (predicate(screen())) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pause();
+    }
+}
+
+bool TmuxSession::waitForText(const std::string& text, int timeoutMs) const {
+    return waitFor([&](const std::vector<std::string>& rows) { return screenHas(rows, text); }, timeoutMs);
+}
+
+int TmuxSession::waitForExit(int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (fileExists(state_.file("status"))) return std::stoi(readFile(state_.file("status")));
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        pause();
+    }
+}
+
+int TmuxSession::programPid(int timeoutMs) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        std::string text = trimmed(readFile(state_.file("pid")));
+        if (!text.empty()) return std::stoi(text);
+        if (std::chrono::steady_clock::now() > deadline) return -1;
+        pause();
+    }
+}
+
+std::string TmuxSession::settingsBefore() const { return trimmed(readFile(state_.file("before"))); }
+std::string TmuxSession::settingsAfter() const { return trimmed(readFile(state_.file("after"))); }
+
+void TmuxSession::resize(int columns, int rows) {
+    tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+bool screenHas(const std::vector<std::string>& rows, const std::string& text) {
+    for (const auto& row : rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace question::test

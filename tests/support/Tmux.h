@@ -1,0 +1,58 @@
+#pragma once
+// The program in a real terminal: a private tmux server running it in a
+// window of a chosen size, keys sent with send-keys, the screen read with
+// capture-pane. Waits poll the screen until it matches, never a fixed sleep.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/ProgramRun.h"
+
+namespace question::test {
+
+class TmuxSession {
+public:
+    // Runs `binary` in `directory` inside tmux (environment: assignments such
+    // as "NO87=x TERM=xterm"); the terminal's `stty -g` is
+    // recorded before and after the run, and the exit status at its end.
+    TmuxSession(const std::string& binary, const std::string& directory, int columns = 80, int rows = 25,
+                const std::string& environment = "");
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    // tmux key names ("Enter", "C-c", "Left") or, with literal, plain text.
+    void sendKeys(const std::vector<std::string>& keys);
+    void type(const std::string& text);
+
+    std::vector<std::string> screen() const;  // every row, trailing blanks removed
+    std::pair<int, int> cursor() const;       // 1-based row, column
+    std::string dump() const;                 // numbered rows and what was sent, for failures
+
+    // Polls until the predicate holds; false after the deadline.
+    bool waitFor(const std::function<bool(const std::vector<std::string>&)>& predicate, int timeoutMs = 10000) const;
+    bool waitForText(const std::string& text, int timeoutMs = 10000) const;
+
+    // Waits for the program to end; its exit status, or -1 on a timeout.
+    int waitForExit(int timeoutMs = 10000) const;
+    // The terminal settings before and after the run, as `stty -g` printed them.
+    std::string settingsBefore() const;
+    std::string settingsAfter() const;
+    // The program's process id, for signals from outside.
+    int programPid(int timeoutMs = 10000) const;
+
+    void resize(int columns, int rows);
+
+private:
+    std::string tmux(const std::string& arguments) const;
+
+    std::string socket_;
+    ScratchDirectory state_;
+    std::vector<std::string> sent_;
+};
+
+// Whether any row contains text.
+bool screenHas(const std::vector<std::string>& rows, const std::string& text);
+
+}  // namespace question::test
