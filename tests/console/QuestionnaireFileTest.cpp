@@ -1,0 +1,229 @@
+// The questionnaire channel on a file service that can fail on demand: the
+// exact bytes on disk after each flush, the deferred truncation of an
+// existing file, and the error number of every failure.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "console/PrintStatement.h"
+#include "console/QuestionnaireFile.h"
+#include "console/RunTimeError.h"
+#include "support/FakeProcess.h"
+#include "support/MemoryFiles.h"
+
+namespace question::test {
+namespace {
+
+struct ChannelFixture {
+    ChannelFixture() : screen(display, process), channels(files, screen, process), print(screen, channels) {
+        screen.clearScreen();
+    }
+    void line(const std::string& text) {
+        print.selectChannel(1);
+        print.printTextLine(text);
+    }
+    int errorOf(const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const RunTimeError& error) {
+            return error.number();
+        }
+        return 0;
+    }
+    TextDisplay display;
+    FakeProcess process;
+    MemoryFiles files;
+    Screen screen;
+    QuestionnaireFile channels;
+    PrintStatement print;
+};
+
+const std::string path = "/work/out.que";
+
+TEST(QuestionnaireFile, LinesEndInCarriageReturnLineFeedAndNothingIsAdded) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.line(std::string(255, 'x'));
+    f.line("");
+    f.print.selectChannel(1);
+    f.print.printText("?");
+    f.print.printText(";");
+    f.print.printTextLine("Are you currently a sysop (Y/N): ");
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path], std::string(255, 'x') + "\r\n\r\n?;Are you currently a sysop (Y/N): \r\n");
+}
+
+TEST(QuestionnaireFile, BytesReachTheDiskInBlocksOf512) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    for (int i = 0; i < 51; ++i) f.line("12345678");  // 510 bytes
+    EXPECT_EQ(f.files.files[path], "");
+    f.line("ab");  // 514 bytes: the 513th byte forces out the first 512
+    EXPECT_EQ(f.files.files[path].size(), 512u);
+    EXPECT_EQ(f.files.writes, (std::vector<std::size_t>{512}));
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path].size(), 514u);
+    EXPECT_EQ(f.files.writes, (std::vector<std::size_t>{512, 2}));
+}
+
+TEST(QuestionnaireFile, ExistingFileKeepsItsContentUntilTheFirstFlush) {
+    ChannelFixture f;
+    f.files.files[path] = std::string(10000, 'o');
+    f.channels.openForOutput(path, 1);
+    for (int i = 0; i < 30; ++i) f.line("12345678");  // 300 bytes
+    EXPECT_EQ(f.files.files[path].size(), 10000u);
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path], [] {
+        std::string expected;
+        for (int i = 0; i < 30; ++i) expected += "12345678\r\n";
+        return expected;
+    }());
+}
+
+TEST(QuestionnaireFile, OpenAndCloseLeavesAnEmptyFile) {
+    ChannelFixture f;
+    f.files.files[path] = "old questionnaire";
+    f.channels.openForOutput(path, 1);
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path], "");
+    EXPECT_EQ(f.files.openHandles(), 0);
+}
+
+TEST(QuestionnaireFile, MissingFileIsCreated) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.line("a");
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path], "a\r\n");
+    EXPECT_EQ(f.files.log.front(), "open " + path);
+    EXPECT_EQ(f.files.log[1], "create " + path);
+}
+
+TEST(QuestionnaireFile, PrintAfterAFileStatementGoesToTheScreen) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.line("to the file");
+    f.print.printTextLine("to the screen");
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path], "to the file\r\n");
+    EXPECT_EQ(f.display.rowBytes(1).substr(0, 13), "to the screen");
+}
+
+TEST(QuestionnaireFile, NothingSplitsALongFileLine) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.print.selectChannel(1);
+    f.print.printText(std::string(200, 'a'));
+    f.print.printTextLine(std::string(200, 'b'));
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path], std::string(200, 'a') + std::string(200, 'b') + "\r\n");
+}
+
+TEST(QuestionnaireFile, ClosingAChannelThatIsNotOpenIsIgnored) {
+    ChannelFixture f;
+    EXPECT_EQ(f.errorOf([&] { f.channels.closeChannel(1); }), 0);
+}
+
+TEST(QuestionnaireFile, OpenRefusals) {
+    ChannelFixture f;
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput("", 1); }), err::badFileNameOrNumber);
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput("/missing/out.que", 1); }), err::pathNotFound);
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput("/work", 1); }), err::pathFileAccessError);
+    f.files.files["/work/ro.que"] = "keep";
+    f.files.readOnly.insert("/work/ro.que");
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput("/work/ro.que", 1); }), err::pathFileAccessError);
+    EXPECT_EQ(f.files.files["/work/ro.que"], "keep");
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput(path, 0); }), err::badFileNameOrNumber);
+    f.channels.openForOutput(path, 1);
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput(path, 1); }), err::fileAlreadyOpen);
+}
+
+// Each errno a call can fail with, and the error number it becomes.
+struct Fault {
+    const char* call;  // which call fails: "open", "create", "truncate", "write", "close"
+    int errnoValue;
+    int number;
+};
+
+class ChannelFaults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(ChannelFaults, EachFailureHasItsNumber) {
+    const Fault& fault = GetParam();
+    ChannelFixture f;
+    std::string call = fault.call;
+    if (call != "create") f.files.files[path] = "old";
+    // Calls in order: open (1) [create (2) for a new file], then at the first
+    // flush truncate, write; at close truncate/write, seek, close.
+    int order = call == "open" ? 1 : call == "create" ? 2 : call == "truncate" ? 2 : call == "write" ? 3 : 5;
+    f.files.failAt = order;
+    f.files.failErrno = fault.errnoValue;
+    int number = f.errorOf([&] {
+        f.channels.openForOutput(path, 1);
+        f.line("one line");
+        f.channels.closeChannel(1);
+    });
+    EXPECT_EQ(number, fault.number) << fault.call << " errno " << fault.errnoValue;
+    EXPECT_FALSE(f.channels.anyOpen() && call == "close");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errno, ChannelFaults,
+    ::testing::Values(Fault{"open", ENOTDIR, err::pathNotFound}, Fault{"open", EACCES, err::pathFileAccessError},
+                      Fault{"open", EPERM, err::pathFileAccessError}, Fault{"open", EISDIR, err::pathFileAccessError},
+                      Fault{"open", EROFS, err::permissionDenied}, Fault{"open", EBUSY, err::permissionDenied},
+                      Fault{"open", ETXTBSY, err::permissionDenied}, Fault{"open", EMFILE, err::tooManyFiles},
+                      Fault{"open", ENFILE, err::tooManyFiles}, Fault{"open", EIO, err::deviceIoError},
+                      Fault{"open", ENXIO, err::deviceUnavailable}, Fault{"open", EINVAL, err::tooManyFiles},
+                      Fault{"create", ENOENT, err::pathNotFound}, Fault{"create", EACCES, err::pathFileAccessError},
+                      Fault{"create", ENOSPC, err::tooManyFiles}, Fault{"create", EROFS, err::permissionDenied},
+                      Fault{"create", EMFILE, err::tooManyFiles}, Fault{"truncate", EIO, err::deviceIoError},
+                      Fault{"write", ENOSPC, err::diskFull}, Fault{"write", EDQUOT, err::diskFull},
+                      Fault{"write", EFBIG, err::diskFull}, Fault{"write", EIO, err::deviceIoError},
+                      Fault{"write", EACCES, err::pathFileAccessError}, Fault{"write", EBUSY, err::permissionDenied},
+                      Fault{"write", EROFS, err::permissionDenied}, Fault{"close", EIO, err::deviceIoError},
+                      Fault{"close", ENOSPC, err::diskFull}));
+
+TEST(QuestionnaireFile, ShortWriteIsDiskFullAndGivesUpTheFile) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.files.failAt = f.files.calls + 2;  // truncate, then the write
+    f.files.failErrno = 0;
+    f.files.shortCount = 100;
+    int number = f.errorOf([&] {
+        for (int i = 0; i < 60; ++i) f.line("12345678");
+    });
+    EXPECT_EQ(number, err::diskFull);
+    EXPECT_FALSE(f.channels.anyOpen());
+    EXPECT_EQ(f.files.openHandles(), 0);
+    EXPECT_EQ(f.files.files[path].size(), 100u);
+}
+
+TEST(QuestionnaireFile, RefusedWriteKeepsTheFileOpenWithAnEmptyBuffer) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.files.failAt = f.files.calls + 2;
+    f.files.failErrno = EIO;
+    int number = f.errorOf([&] {
+        for (int i = 0; i < 60; ++i) f.line("12345678");
+    });
+    EXPECT_EQ(number, err::deviceIoError);
+    ASSERT_TRUE(f.channels.anyOpen());
+    f.channels.closeChannel(1);  // the lost block stays lost; what followed is written
+    EXPECT_EQ(f.files.openHandles(), 0);
+}
+
+TEST(QuestionnaireFile, CloseFailureReleasesTheChannel) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.line("kept");
+    f.files.failAt = f.files.calls + 4;  // truncate, write, seek, close
+    f.files.failErrno = EIO;
+    EXPECT_EQ(f.errorOf([&] { f.channels.closeChannel(1); }), err::deviceIoError);
+    EXPECT_FALSE(f.channels.anyOpen());
+    EXPECT_EQ(f.files.files[path], "kept\r\n");
+    EXPECT_EQ(f.errorOf([&] { f.channels.closeAllChannels(); }), 0);
+}
+
+}  // namespace
+}  // namespace question::test
