@@ -4,8 +4,11 @@
 // character split across reads) kept until the rest arrives.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,8 +22,21 @@ struct DecoderSettings {
     std::uint8_t eraseCharacter = 127;
 };
 
+// One escape sequence a terminal sends for a key: the bytes after the ESC.
+struct KeySequence {
+    std::string_view bytes;
+    KeyCode code;
+    std::uint8_t modifiers = 0;
+};
+
 class KeyDecoder {
 public:
+    // How long a lone Esc waits for the rest of a sequence that may follow it.
+    static constexpr std::chrono::milliseconds escapeTimeout{50};
+
+    // Sequences longer than this without a final byte are garbage: dropped.
+    static constexpr std::size_t maxSequenceLength = 32;
+
     explicit KeyDecoder(DecoderSettings settings = {});
 
     // Decodes bytes; every complete key is appended to keys.
@@ -34,11 +50,19 @@ public:
     // The wait of pendingTimeout() ran out: decode the pending bytes as they are.
     void expire(std::vector<Key>& keys);
 
-    bool hasPending() const { return !pending_.empty(); }
+    bool hasPending() const { return !pending_.empty() || skippingSequence_; }
+
+    // The sequences known by their exact bytes. Modified forms (xterm's
+    // CSI 1;m X and CSI n;m ~, rxvt's $ ^ @ suffixes, a leading ESC for Alt)
+    // are derived from the unmodified rows of this table.
+    static std::span<const KeySequence> sequences();
 
 private:
     DecoderSettings settings_;
     std::string pending_;
+    // Inside an overlong sequence whose start was dropped: its remaining
+    // bytes up to the final byte are dropped too.
+    bool skippingSequence_ = false;
 };
 
 }  // namespace question

@@ -1,0 +1,393 @@
+#include "platform/posix/KeyDecoder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string>
+
+#include "platform/posix/Cp437.h"
+
+namespace question {
+
+namespace {
+
+// ---------------------------------------------------------------- the key table
+//
+// The bytes after ESC, one row per sequence, so that the variants different
+// terminals send for one key stand side by side. CSI is ESC [, SS3 is ESC O.
+// Only unmodified keys and the few modified ones that have no generic form
+// are listed; xterm's and rxvt's modifier forms are derived from these rows.
+constexpr KeySequence keySequences[] = {
+    // Cursor keys: CSI in normal cursor mode, SS3 in application cursor mode.
+    {"[A", keyUp},
+    {"[B", keyDown},
+    {"[C", keyRight},
+    {"[D", keyLeft},
+    {"OA", keyUp},
+    {"OB", keyDown},
+    {"OC", keyRight},
+    {"OD", keyLeft},
+
+    // Home and End: xterm (CSI and SS3 H F), tmux and the Linux console
+    // (VT220's Find and Select, 1~ 4~), rxvt (7~ 8~).
+    {"[H", keyHome},
+    {"[F", keyEnd},
+    {"OH", keyHome},
+    {"OF", keyEnd},
+    {"[1~", keyHome},
+    {"[4~", keyEnd},
+    {"[7~", keyHome},
+    {"[8~", keyEnd},
+
+    // The editing block of VT220 and everything since.
+    {"[2~", keyInsert},
+    {"[3~", keyDelete},
+    {"[5~", keyPageUp},
+    {"[6~", keyPageDown},
+
+    {"[Z", keyShiftTab},
+
+    // F1-F4: xterm and tmux (SS3 P-S), rxvt and old xterm (11~-14~), the
+    // Linux console (CSI [ A-E, also F5).
+    {"OP", keyF1},
+    {"OQ", keyF2},
+    {"OR", keyF3},
+    {"OS", keyF4},
+    {"[11~", keyF1},
+    {"[12~", keyF2},
+    {"[13~", keyF3},
+    {"[14~", keyF4},
+    {"[[A", keyF1},
+    {"[[B", keyF2},
+    {"[[C", keyF3},
+    {"[[D", keyF4},
+    {"[[E", keyF5},
+
+    // F5-F12 as every VT220-like terminal numbers them (16~ and 22~ are gaps).
+    {"[15~", keyF5},
+    {"[17~", keyF6},
+    {"[18~", keyF7},
+    {"[19~", keyF8},
+    {"[20~", keyF9},
+    {"[21~", keyF10},
+    {"[23~", keyF11},
+    {"[24~", keyF12},
+
+    // rxvt and the Linux console send Shift-F1 and Shift-F2 as F11 and F12, and
+    // Shift-F3 to Shift-F10 as VT220's F13-F20.
+    {"[25~", keyF3, modShift},
+    {"[26~", keyF4, modShift},
+    {"[28~", keyF5, modShift},
+    {"[29~", keyF6, modShift},
+    {"[31~", keyF7, modShift},
+    {"[32~", keyF8, modShift},
+    {"[33~", keyF9, modShift},
+    {"[34~", keyF10, modShift},
+
+    // rxvt's Shift arrows (CSI a-d) and Ctrl arrows (SS3 a-d).
+    {"[a", keyUp, modShift},
+    {"[b", keyDown, modShift},
+    {"[c", keyRight, modShift},
+    {"[d", keyLeft, modShift},
+    {"Oa", keyUp, modCtrl},
+    {"Ob", keyDown, modCtrl},
+    {"Oc", keyRight, modCtrl},
+    {"Od", keyLeft, modCtrl},
+};
+
+constexpr unsigned char escapeByte = 0x1B;
+constexpr unsigned char deleteByte = 0x7F;
+
+bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
+bool isParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
+bool isParameterOrIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool isSequenceIntroducer(unsigned char c) { return c == '[' || c == 'O'; }
+
+const KeySequence* findRow(std::string_view bytes) {
+    const auto* found = std::find_if(std::begin(keySequences), std::end(keySequences),
+                                     [bytes](const KeySequence& row) { return row.bytes == bytes; });
+    return found == std::end(keySequences) ? nullptr : found;
+}
+
+// A modified form names its key by an unmodified row; a row that is itself a
+// modified key (rxvt's Shift arrows) takes no further modifiers.
+std::optional<Key> modifiedKey(std::string_view baseBytes, std::uint8_t modifiers) {
+    const KeySequence* row = findRow(baseBytes);
+    if (row == nullptr || row->modifiers != 0) return std::nullopt;
+    return namedKey(row->code, modifiers);
+}
+
+// xterm's modifier parameter: 1 plus a bit set of Shift 1, Alt 2, Ctrl 4 and
+// Meta 8. The PC has no Meta key; Meta counts as Alt.
+std::optional<std::uint8_t> xtermModifiers(int parameter) {
+    if (parameter < 1 || parameter > 16) return std::nullopt;
+    const int bits = parameter - 1;
+    std::uint8_t modifiers = 0;
+    if (bits & 1) modifiers |= modShift;
+    if (bits & (2 | 8)) modifiers |= modAlt;
+    if (bits & 4) modifiers |= modCtrl;
+    return modifiers;
+}
+
+// The numbers of a parameter string "n" or "n;m"; an empty number is 1, as
+// ECMA-48 defaults it. Anything else is no key's parameter string.
+struct Parameters {
+    int count = 0;
+    int values[2] = {1, 1};
+};
+
+std::optional<Parameters> parseParameters(std::string_view text) {
+    Parameters parameters;
+    if (text.empty()) return parameters;
+    for (;;) {
+        if (parameters.count == 2) return std::nullopt;
+        const std::size_t separator = text.find(';');
+        const std::string_view field = text.substr(0, separator);
+        int value = 1;
+        if (!field.empty()) {
+            if (!std::all_of(field.begin(), field.end(), [](char c) { return isDigit(c); })) return std::nullopt;
+            const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+            if (error != std::errc{} || end != field.data() + field.size()) return std::nullopt;
+        }
+        parameters.values[parameters.count++] = value;
+        if (separator == std::string_view::npos) return parameters;
+        text.remove_prefix(separator + 1);
+    }
+}
+
+// The key of one whole sequence (the bytes after ESC, final byte included).
+std::optional<Key> lookupSequence(std::string_view bytes) {
+    if (const KeySequence* row = findRow(bytes)) return namedKey(row->code, row->modifiers);
+    if (bytes.size() < 2 || bytes.substr(0, 2) == "[[") return std::nullopt;
+
+    const char finalByte = bytes.back();
+    const std::string_view parameterText = bytes.substr(1, bytes.size() - 2);
+
+    // rxvt: CSI n $ is Shift, CSI n ^ Ctrl, CSI n @ Ctrl-Shift with key CSI n ~.
+    if (bytes.front() == '[' && (finalByte == '$' || finalByte == '^' || finalByte == '@')) {
+        if (parameterText.empty() || !std::all_of(parameterText.begin(), parameterText.end(), [](char c) { return isDigit(c); }))
+            return std::nullopt;
+        const std::uint8_t modifiers = finalByte == '$' ? modShift : finalByte == '^' ? modCtrl : modCtrl | modShift;
+        return modifiedKey(std::string("[").append(parameterText).append("~"), modifiers);
+    }
+
+    const std::optional<Parameters> parameters = parseParameters(parameterText);
+    if (!parameters || parameters->count == 0) return std::nullopt;
+
+    // xterm: CSI n ; m ~ is key CSI n ~ with modifiers m.
+    if (finalByte == '~') {
+        if (bytes.front() != '[' || parameters->count != 2) return std::nullopt;
+        const std::optional<std::uint8_t> modifiers = xtermModifiers(parameters->values[1]);
+        if (!modifiers) return std::nullopt;
+        return modifiedKey("[" + std::to_string(parameters->values[0]) + "~", *modifiers);
+    }
+
+    // xterm: CSI 1 ; m X is key X (CSI X or SS3 X, so F1-F4 come as CSI 1;m P-S);
+    // older xterm and konsole put the modifier alone, as in CSI m X or SS3 m X.
+    int modifierParameter = parameters->values[0];
+    if (parameters->count == 2) {
+        if (parameters->values[0] != 1) return std::nullopt;
+        modifierParameter = parameters->values[1];
+    }
+    const std::optional<std::uint8_t> modifiers = xtermModifiers(modifierParameter);
+    if (!modifiers) return std::nullopt;
+    for (const char introducer : {'[', 'O'}) {
+        const char base[] = {introducer, finalByte};
+        if (auto key = modifiedKey(std::string_view(base, 2), *modifiers)) return key;
+    }
+    return std::nullopt;
+}
+
+// ------------------------------------------------------------ decoding one key
+
+// What the bytes at the front of the input make.
+struct Step {
+    enum Kind {
+        complete,    // one key, of length bytes
+        dropped,     // length bytes of an unknown or broken sequence, dropped whole
+        overlong,    // length bytes of a sequence too long to be a key; the rest follows
+        incomplete,  // the bytes so far begin a key: wait for more
+    } kind = incomplete;
+    std::size_t length = 0;
+    Key key{};
+    bool timesOut = false;  // incomplete, and may be taken as it stands after a short wait
+};
+
+Step keyStep(std::size_t length, Key key) { return Step{Step::complete, length, key, false}; }
+Step droppedStep(std::size_t length) { return Step{Step::dropped, length, {}, false}; }
+Step waitStep(bool timesOut) { return Step{Step::incomplete, 0, {}, timesOut}; }
+
+// The input begins with `prefix` more bytes than the step counted.
+Step withPrefix(Step step, std::size_t prefix, std::uint8_t modifiers) {
+    if (step.kind == Step::incomplete) return step;
+    step.length += prefix;
+    if (step.kind == Step::complete) step.key.modifiers |= modifiers;
+    return step;
+}
+
+// A sequence after its ESC: bytes begins with '[' or 'O'. A CSI runs through
+// parameter and intermediate bytes to a final byte; SS3 takes one final byte
+// (after parameter bytes, in the older modifier form); the Linux console's
+// CSI [ takes one more byte. A byte that cannot continue the sequence ends
+// it as broken, and is decoded again on its own.
+Step decodeSequence(std::string_view bytes) {
+    const bool csi = bytes.front() == '[';
+    if (csi && bytes.size() > 1 && bytes[1] == '[') {
+        if (bytes.size() < 3) return waitStep(false);
+        const auto c = static_cast<unsigned char>(bytes[2]);
+        if (c < 0x20 || c > 0x7E) return droppedStep(2);
+        if (auto key = lookupSequence(bytes.substr(0, 3))) return keyStep(3, *key);
+        return droppedStep(3);
+    }
+    for (std::size_t index = 1; index < bytes.size(); ++index) {
+        const auto c = static_cast<unsigned char>(bytes[index]);
+        // rxvt ends its Shift keys with $, which ECMA-48 counts as an
+        // intermediate byte: after a number it is taken as the final byte.
+        const bool rxvtShift = csi && c == '$' && isDigit(static_cast<unsigned char>(bytes[index - 1]));
+        if (isFinalByte(c) || rxvtShift) {
+            const std::size_t length = index + 1;
+            if (auto key = lookupSequence(bytes.substr(0, length))) return keyStep(length, *key);
+            return droppedStep(length);
+        }
+        const bool continues = csi ? isParameterOrIntermediate(c) : isParameterByte(c);
+        if (!continues) {
+            // ESC [ or ESC O followed by what no sequence holds: Alt with [ or O.
+            if (index == 1) return keyStep(1, characterKey(static_cast<std::uint8_t>(bytes.front()), modAlt));
+            return droppedStep(index);
+        }
+        if (index + 2 >= KeyDecoder::maxSequenceLength) return Step{Step::overlong, index + 1, {}, false};
+    }
+    return waitStep(false);
+}
+
+// One UTF-8 character, mapped to its PC character code. A malformed byte is
+// one unmappable key, and decoding goes on with the byte after it.
+Step decodeUtf8(std::string_view bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const Step unmappable = keyStep(1, namedKey(keyUnmappable));
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    // The second byte's range excludes overlong forms, surrogates and code
+    // points past U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return unmappable;
+    }
+    for (std::size_t index = 1; index < length; ++index) {
+        if (index >= bytes.size()) return waitStep(false);
+        const auto c = static_cast<unsigned char>(bytes[index]);
+        if (c < low || c > high) return unmappable;
+        low = 0x80;
+        high = 0xBF;
+        codePoint = (codePoint << 6) | (c & 0x3F);
+    }
+    // The glyphs of the control codes (a note for 13, a heart for 3) would act
+    // as Enter or break if they were taken as their codes: they are refused.
+    const std::optional<std::uint8_t> code = unicodeToCp437(codePoint);
+    if (!code || *code < 0x20 || *code == deleteByte) return keyStep(length, namedKey(keyUnmappable));
+    return keyStep(length, characterKey(*code));
+}
+
+Key controlOrAsciiKey(unsigned char c, const DecoderSettings& settings) {
+    if (c == 0) return namedKey(keyCtrl2);
+    if (c == settings.eraseCharacter) return characterKey(8);
+    // The other one of Backspace and Delete is Ctrl-Backspace.
+    if ((settings.eraseCharacter == 8 && c == deleteByte) || (settings.eraseCharacter == deleteByte && c == 8))
+        return characterKey(deleteByte);
+    return characterKey(c);
+}
+
+Step decodeKey(std::string_view bytes, const DecoderSettings& settings);
+
+// ESC alone may be the Esc key or the start of a sequence: only a short wait
+// tells. ESC before anything but a sequence is Alt with the key that follows.
+Step decodeEscape(std::string_view bytes, const DecoderSettings& settings) {
+    if (bytes.size() == 1) return waitStep(true);
+    const auto next = static_cast<unsigned char>(bytes[1]);
+    if (isSequenceIntroducer(next)) return withPrefix(decodeSequence(bytes.substr(1)), 1, 0);
+    if (next == escapeByte) {
+        if (bytes.size() == 2) return waitStep(true);
+        if (isSequenceIntroducer(static_cast<unsigned char>(bytes[2])))
+            return withPrefix(decodeSequence(bytes.substr(2)), 2, modAlt);
+        return keyStep(2, characterKey(escapeByte, modAlt));
+    }
+    return withPrefix(decodeKey(bytes.substr(1), settings), 1, modAlt);
+}
+
+Step decodeKey(std::string_view bytes, const DecoderSettings& settings) {
+    const auto c = static_cast<unsigned char>(bytes[0]);
+    if (c == escapeByte) return decodeEscape(bytes, settings);
+    if (c >= 0x80) return decodeUtf8(bytes);
+    return keyStep(1, controlOrAsciiKey(c, settings));
+}
+
+// A disabled erase character (0), ESC, or a printable one cannot stand for
+// Backspace without taking a key away: then Delete is the erase character.
+DecoderSettings usableSettings(DecoderSettings settings) {
+    const std::uint8_t erase = settings.eraseCharacter;
+    if (erase == 0 || erase == escapeByte || (erase >= 0x20 && erase != deleteByte)) settings.eraseCharacter = deleteByte;
+    return settings;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the decoder
+
+KeyDecoder::KeyDecoder(DecoderSettings settings) : settings_(usableSettings(settings)) {}
+
+std::span<const KeySequence> KeyDecoder::sequences() { return keySequences; }
+
+void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
+    pending_.append(bytes);
+    std::string_view rest = pending_;
+    while (!rest.empty()) {
+        if (skippingSequence_) {
+            const auto c = static_cast<unsigned char>(rest.front());
+            if (isParameterOrIntermediate(c)) {
+                rest.remove_prefix(1);
+                continue;
+            }
+            skippingSequence_ = false;
+            if (isFinalByte(c)) rest.remove_prefix(1);
+            continue;
+        }
+        const Step step = decodeKey(rest, settings_);
+        if (step.kind == Step::incomplete) break;
+        if (step.kind == Step::complete) keys.push_back(step.key);
+        if (step.kind == Step::overlong) skippingSequence_ = true;
+        rest.remove_prefix(step.length);
+    }
+    pending_.erase(0, pending_.size() - rest.size());
+}
+
+std::optional<std::chrono::milliseconds> KeyDecoder::pendingTimeout() const {
+    // Only ESC and ESC ESC can stand alone; every other unfinished key waits
+    // for its remaining bytes however long they take.
+    if (skippingSequence_ || pending_.empty()) return std::nullopt;
+    const Step step = decodeKey(pending_, settings_);
+    if (step.kind == Step::incomplete && step.timesOut) return escapeTimeout;
+    return std::nullopt;
+}
+
+void KeyDecoder::expire(std::vector<Key>& keys) {
+    if (!pendingTimeout()) return;
+    keys.push_back(pending_.size() == 1 ? characterKey(escapeByte) : characterKey(escapeByte, modAlt));
+    pending_.clear();
+}
+
+}  // namespace question

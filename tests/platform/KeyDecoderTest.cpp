@@ -1,0 +1,556 @@
+#include "platform/posix/KeyDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace question {
+
+// Readable keys in failure messages.
+static void PrintTo(const Key& key, std::ostream* out) {
+    *out << "{code " << key.code;
+    if (key.modifiers & modShift) *out << " Shift";
+    if (key.modifiers & modAlt) *out << " Alt";
+    if (key.modifiers & modCtrl) *out << " Ctrl";
+    *out << "}";
+}
+
+namespace {
+
+using std::string_literals::operator""s;
+
+std::string printable(std::string_view bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == 0x1B) {
+            out += "ESC ";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "\\x";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<Key> feedWhole(KeyDecoder& decoder, std::string_view bytes) {
+    std::vector<Key> keys;
+    decoder.feed(bytes, keys);
+    return keys;
+}
+
+std::vector<Key> feedByteByByte(KeyDecoder& decoder, std::string_view bytes) {
+    std::vector<Key> keys;
+    for (const char c : bytes) decoder.feed(std::string_view(&c, 1), keys);
+    return keys;
+}
+
+std::vector<Key> decodeWhole(std::string_view bytes, DecoderSettings settings = {}) {
+    KeyDecoder decoder(settings);
+    std::vector<Key> keys = feedWhole(decoder, bytes);
+    EXPECT_FALSE(decoder.hasPending()) << printable(bytes);
+    return keys;
+}
+
+std::vector<Key> decodeByteByByte(std::string_view bytes, DecoderSettings settings = {}) {
+    KeyDecoder decoder(settings);
+    std::vector<Key> keys = feedByteByByte(decoder, bytes);
+    EXPECT_FALSE(decoder.hasPending()) << printable(bytes);
+    return keys;
+}
+
+const Key unmappable = namedKey(keyUnmappable);
+
+// ------------------------------------------------------------------ the table
+
+TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
+    for (const KeySequence& row : KeyDecoder::sequences()) {
+        const std::string bytes = "\x1b"s.append(row.bytes);
+        SCOPED_TRACE(printable(bytes));
+        const std::vector<Key> expected = {namedKey(row.code, row.modifiers)};
+
+        EXPECT_EQ(decodeWhole(bytes), expected);
+
+        // Byte by byte: nothing comes out before the final byte, and only the
+        // lone ESC may time out.
+        KeyDecoder decoder;
+        std::vector<Key> keys;
+        for (std::size_t index = 0; index + 1 < bytes.size(); ++index) {
+            decoder.feed(bytes.substr(index, 1), keys);
+            EXPECT_TRUE(keys.empty());
+            EXPECT_TRUE(decoder.hasPending());
+            if (index == 0)
+                EXPECT_EQ(decoder.pendingTimeout(), KeyDecoder::escapeTimeout);
+            else
+                EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
+        }
+        decoder.feed(bytes.substr(bytes.size() - 1), keys);
+        EXPECT_EQ(keys, expected);
+        EXPECT_FALSE(decoder.hasPending());
+
+        const std::vector<Key> withAlt = {namedKey(row.code, row.modifiers | modAlt)};
+        EXPECT_EQ(decodeWhole("\x1b" + bytes), withAlt);
+        EXPECT_EQ(decodeByteByByte("\x1b" + bytes), withAlt);
+    }
+}
+
+TEST(KeyDecoderTest, TableHoldsEachSequenceOnceAndOnlyWholeSequences) {
+    std::set<std::string_view> seen;
+    for (const KeySequence& row : KeyDecoder::sequences()) {
+        SCOPED_TRACE(printable(row.bytes));
+        EXPECT_TRUE(seen.insert(row.bytes).second) << "listed twice";
+        ASSERT_GE(row.bytes.size(), 2u);
+        EXPECT_TRUE(row.bytes.front() == '[' || row.bytes.front() == 'O');
+        const auto last = static_cast<unsigned char>(row.bytes.back());
+        EXPECT_TRUE(last >= 0x40 && last <= 0x7E) << "does not end in a final byte";
+    }
+}
+
+// Sequences as real terminals send them, written out by hand: a wrong row in
+// the table fails here even though the table walk above agrees with itself.
+struct TerminalCase {
+    const char* what;
+    std::string bytes;
+    Key key;
+};
+
+const TerminalCase terminalCases[] = {
+    {"tmux Up (cursor mode)", "\x1bOA", namedKey(keyUp)},
+    {"tmux Up", "\x1b[A", namedKey(keyUp)},
+    {"xterm Down", "\x1b[B", namedKey(keyDown)},
+    {"xterm Right", "\x1b[C", namedKey(keyRight)},
+    {"xterm Left", "\x1b[D", namedKey(keyLeft)},
+    {"tmux C-Left", "\x1b[1;5D", namedKey(keyLeft, modCtrl)},
+    {"tmux C-Right", "\x1b[1;5C", namedKey(keyRight, modCtrl)},
+    {"tmux M-Up", "\x1b[1;3A", namedKey(keyUp, modAlt)},
+    {"xterm Shift-Ctrl-Right", "\x1b[1;6C", namedKey(keyRight, modShift | modCtrl)},
+    {"xterm Ctrl-Alt-Home", "\x1b[1;7H", namedKey(keyHome, modCtrl | modAlt)},
+    {"xterm Meta-Up (Meta is Alt)", "\x1b[1;9A", namedKey(keyUp, modAlt)},
+    {"tmux F1", "\x1bOP", namedKey(keyF1)},
+    {"tmux F2", "\x1bOQ", namedKey(keyF2)},
+    {"tmux F3", "\x1bOR", namedKey(keyF3)},
+    {"tmux F4", "\x1bOS", namedKey(keyF4)},
+    {"tmux F5", "\x1b[15~", namedKey(keyF5)},
+    {"tmux F6", "\x1b[17~", namedKey(keyF6)},
+    {"tmux F7", "\x1b[18~", namedKey(keyF7)},
+    {"tmux F8", "\x1b[19~", namedKey(keyF8)},
+    {"tmux F9", "\x1b[20~", namedKey(keyF9)},
+    {"tmux F10", "\x1b[21~", namedKey(keyF10)},
+    {"tmux F11", "\x1b[23~", namedKey(keyF11)},
+    {"tmux F12", "\x1b[24~", namedKey(keyF12)},
+    {"xterm Shift-F1", "\x1b[1;2P", namedKey(keyF1, modShift)},
+    {"xterm Alt-F4", "\x1b[1;3S", namedKey(keyF4, modAlt)},
+    {"xterm Ctrl-F5", "\x1b[15;5~", namedKey(keyF5, modCtrl)},
+    {"xterm Shift-F12", "\x1b[24;2~", namedKey(keyF12, modShift)},
+    {"konsole (old) Shift-F1", "\x1bO2P", namedKey(keyF1, modShift)},
+    {"tmux Home", "\x1b[1~", namedKey(keyHome)},
+    {"tmux End", "\x1b[4~", namedKey(keyEnd)},
+    {"xterm Home", "\x1b[H", namedKey(keyHome)},
+    {"xterm End", "\x1b[F", namedKey(keyEnd)},
+    {"xterm Home (cursor mode)", "\x1bOH", namedKey(keyHome)},
+    {"xterm End (cursor mode)", "\x1bOF", namedKey(keyEnd)},
+    {"xterm Ctrl-Home", "\x1b[1;5H", namedKey(keyHome, modCtrl)},
+    {"xterm Ctrl-End", "\x1b[1;5F", namedKey(keyEnd, modCtrl)},
+    {"tmux IC", "\x1b[2~", namedKey(keyInsert)},
+    {"tmux DC", "\x1b[3~", namedKey(keyDelete)},
+    {"tmux PPage", "\x1b[5~", namedKey(keyPageUp)},
+    {"tmux NPage", "\x1b[6~", namedKey(keyPageDown)},
+    {"xterm Ctrl-PgUp", "\x1b[5;5~", namedKey(keyPageUp, modCtrl)},
+    {"xterm Ctrl-PgDn", "\x1b[6;5~", namedKey(keyPageDown, modCtrl)},
+    {"xterm Ctrl-Del", "\x1b[3;5~", namedKey(keyDelete, modCtrl)},
+    {"tmux BTab", "\x1b[Z", namedKey(keyShiftTab)},
+    {"Linux console F1", "\x1b[[A", namedKey(keyF1)},
+    {"Linux console F2", "\x1b[[B", namedKey(keyF2)},
+    {"Linux console F3", "\x1b[[C", namedKey(keyF3)},
+    {"Linux console F4", "\x1b[[D", namedKey(keyF4)},
+    {"Linux console F5", "\x1b[[E", namedKey(keyF5)},
+    {"Linux console Shift-F3", "\x1b[25~", namedKey(keyF3, modShift)},
+    {"Linux console Shift-F10", "\x1b[34~", namedKey(keyF10, modShift)},
+    {"rxvt F1", "\x1b[11~", namedKey(keyF1)},
+    {"rxvt F2", "\x1b[12~", namedKey(keyF2)},
+    {"rxvt F3", "\x1b[13~", namedKey(keyF3)},
+    {"rxvt F4", "\x1b[14~", namedKey(keyF4)},
+    {"rxvt Home", "\x1b[7~", namedKey(keyHome)},
+    {"rxvt End", "\x1b[8~", namedKey(keyEnd)},
+    {"rxvt Shift-Up", "\x1b[a", namedKey(keyUp, modShift)},
+    {"rxvt Shift-Left", "\x1b[d", namedKey(keyLeft, modShift)},
+    {"rxvt Ctrl-Up", "\x1bOa", namedKey(keyUp, modCtrl)},
+    {"rxvt Ctrl-Right", "\x1bOc", namedKey(keyRight, modCtrl)},
+    {"rxvt Shift-Home", "\x1b[7$", namedKey(keyHome, modShift)},
+    {"rxvt Ctrl-End", "\x1b[8^", namedKey(keyEnd, modCtrl)},
+    {"rxvt Ctrl-Del", "\x1b[3^", namedKey(keyDelete, modCtrl)},
+    {"rxvt Ctrl-Shift-PgUp", "\x1b[5@", namedKey(keyPageUp, modCtrl | modShift)},
+    {"rxvt Ctrl-F1", "\x1b[11^", namedKey(keyF1, modCtrl)},
+    {"rxvt Shift-F11", "\x1b[23$", namedKey(keyF11, modShift)},
+    {"rxvt Alt-Left", "\x1b\x1b[D", namedKey(keyLeft, modAlt)},
+    {"xterm Alt-Up (metaSendsEscape)", "\x1b\x1b[A", namedKey(keyUp, modAlt)},
+    {"Alt-x", "\x1bx", characterKey('x', modAlt)},
+    {"Alt-1", "\x1b" "1", characterKey('1', modAlt)},
+    {"Alt-=", "\x1b=", characterKey('=', modAlt)},
+    {"Alt-Backspace", "\x1b\x7f", characterKey(8, modAlt)},
+    {"Alt-Enter", "\x1b\r", characterKey(13, modAlt)},
+    {"Alt-e acute", "\x1b\xc3\xa9", characterKey(0x82, modAlt)},
+    {"Ctrl-B", "\x02", characterKey(2)},
+    {"Ctrl-C", "\x03", characterKey(3)},
+    {"Ctrl-T", "\x14", characterKey(20)},
+    {"Ctrl-U", "\x15", characterKey(21)},
+    {"Ctrl-Space", "\x00"s, namedKey(keyCtrl2)},
+    {"Enter", "\r", characterKey(13)},
+    {"Ctrl-Enter (line feed)", "\n", characterKey(10)},
+    {"Tab", "\t", characterKey(9)},
+    {"Backspace (DEL is the erase character)", "\x7f", characterKey(8)},
+    {"Ctrl-Backspace (BS is not)", "\x08", characterKey(127)},
+    {"letter", "a", characterKey('a')},
+    {"tilde", "~", characterKey('~')},
+    {"e acute", "\xc3\xa9", characterKey(0x82)},
+    {"u diaeresis", "\xc3\xbc", characterKey(0x81)},
+    {"pound sign", "\xc2\xa3", characterKey(0x9C)},
+    {"sharp s", "\xc3\x9f", characterKey(0xE1)},
+    {"box drawing horizontal", "\xe2\x94\x80", characterKey(0xC4)},
+    {"full block", "\xe2\x96\x88", characterKey(0xDB)},
+    {"no-break space", "\xc2\xa0", characterKey(0xFF)},
+};
+
+TEST(KeyDecoderTest, RealTerminalSequences) {
+    for (const TerminalCase& c : terminalCases) {
+        SCOPED_TRACE(std::string(c.what) + ": " + printable(c.bytes));
+        EXPECT_EQ(decodeWhole(c.bytes), std::vector<Key>{c.key});
+        EXPECT_EQ(decodeByteByByte(c.bytes), std::vector<Key>{c.key});
+    }
+}
+
+// xterm's modifier parameter, written out: 1 + (Shift 1 | Alt 2 | Ctrl 4).
+const std::pair<int, std::uint8_t> xtermModifierCases[] = {
+    {2, modShift},
+    {3, modAlt},
+    {4, modShift | modAlt},
+    {5, modCtrl},
+    {6, modCtrl | modShift},
+    {7, modCtrl | modAlt},
+    {8, modCtrl | modAlt | modShift},
+};
+
+TEST(KeyDecoderTest, ModifierFormsOfEveryUnmodifiedRow) {
+    for (const KeySequence& row : KeyDecoder::sequences()) {
+        if (row.modifiers != 0 || row.bytes.starts_with("[[")) continue;
+        const std::string_view bytes = row.bytes;
+        const bool numbered = bytes.back() == '~';
+        const std::string number(bytes.substr(1, bytes.size() - 2));
+        for (const auto& [parameter, modifiers] : xtermModifierCases) {
+            const std::string sequence = numbered ? "\x1b[" + number + ";" + std::to_string(parameter) + "~"
+                                                  : "\x1b[1;" + std::to_string(parameter) + bytes.back();
+            SCOPED_TRACE(printable(sequence));
+            EXPECT_EQ(decodeWhole(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
+            EXPECT_EQ(decodeByteByByte(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
+        }
+        if (numbered) {
+            const std::pair<char, std::uint8_t> rxvtSuffixes[] = {
+                {'$', modShift}, {'^', modCtrl}, {'@', modCtrl | modShift}};
+            for (const auto& [suffix, modifiers] : rxvtSuffixes) {
+                const std::string sequence = "\x1b[" + number + suffix;
+                SCOPED_TRACE(printable(sequence));
+                EXPECT_EQ(decodeWhole(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
+                EXPECT_EQ(decodeByteByByte(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------ split input
+
+TEST(KeyDecoderTest, StreamSplitAnywhereDecodesAlike) {
+    const std::string stream =
+        "a\x1b[1;5D\xc3\xa9\x1bOPb\x1b[3~\x1b\x1b[A\x1bx\xe2\x94\x80\x1b[99~\x1b[7$\xf0\x9f\x98\x80\r"s;
+    const std::vector<Key> expected = {
+        characterKey('a'),       namedKey(keyLeft, modCtrl), characterKey(0x82),
+        namedKey(keyF1),         characterKey('b'),          namedKey(keyDelete),
+        namedKey(keyUp, modAlt), characterKey('x', modAlt),  characterKey(0xC4),
+        namedKey(keyHome, modShift), unmappable,             characterKey(13),
+    };
+    EXPECT_EQ(decodeWhole(stream), expected);
+    EXPECT_EQ(decodeByteByByte(stream), expected);
+    for (std::size_t split = 1; split < stream.size(); ++split) {
+        SCOPED_TRACE(split);
+        KeyDecoder decoder;
+        std::vector<Key> keys;
+        decoder.feed(std::string_view(stream).substr(0, split), keys);
+        decoder.feed(std::string_view(stream).substr(split), keys);
+        EXPECT_EQ(keys, expected);
+        EXPECT_FALSE(decoder.hasPending());
+    }
+}
+
+TEST(KeyDecoderTest, Utf8CharacterSplitAcrossFeedsWaitsForItsBytes) {
+    const std::pair<std::string, Key> cases[] = {
+        {"\xc3\xa9", characterKey(0x82)},
+        {"\xe2\x94\x80", characterKey(0xC4)},
+        {"\xe2\x82\xac", unmappable},      // euro sign
+        {"\xf0\x9f\x98\x80", unmappable},  // an emoji: four bytes
+    };
+    for (const auto& [bytes, key] : cases) {
+        for (std::size_t split = 1; split < bytes.size(); ++split) {
+            SCOPED_TRACE(printable(bytes) + " split at " + std::to_string(split));
+            KeyDecoder decoder;
+            std::vector<Key> keys;
+            decoder.feed(bytes.substr(0, split), keys);
+            EXPECT_TRUE(keys.empty());
+            EXPECT_TRUE(decoder.hasPending());
+            EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
+            decoder.feed(bytes.substr(split), keys);
+            EXPECT_EQ(keys, std::vector<Key>{key});
+            EXPECT_FALSE(decoder.hasPending());
+        }
+    }
+}
+
+// ------------------------------------------------------------ Esc
+
+TEST(KeyDecoderTest, LoneEscTimesOutAndExpiresToEsc) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed("\x1b", keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.hasPending());
+    EXPECT_EQ(decoder.pendingTimeout(), KeyDecoder::escapeTimeout);
+    EXPECT_EQ(KeyDecoder::escapeTimeout, std::chrono::milliseconds(50));
+    decoder.expire(keys);
+    EXPECT_EQ(keys, std::vector<Key>{characterKey(27)});
+    EXPECT_FALSE(decoder.hasPending());
+    EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
+
+    // After the expiry the next byte is a key of its own, not Alt with it.
+    decoder.feed("x", keys);
+    EXPECT_EQ(keys, (std::vector<Key>{characterKey(27), characterKey('x')}));
+}
+
+TEST(KeyDecoderTest, EscEscExpiresToAltEsc) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed("\x1b", keys);
+    decoder.feed("\x1b", keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_EQ(decoder.pendingTimeout(), KeyDecoder::escapeTimeout);
+    decoder.expire(keys);
+    EXPECT_EQ(keys, std::vector<Key>{characterKey(27, modAlt)});
+    EXPECT_FALSE(decoder.hasPending());
+}
+
+TEST(KeyDecoderTest, EscFollowedQuicklyByAKeyIsAltWithIt) {
+    const std::pair<std::string, std::vector<Key>> cases[] = {
+        {"x", {characterKey('x', modAlt)}},
+        {"X", {characterKey('X', modAlt)}},
+        {"[A", {namedKey(keyUp)}},  // a sequence that arrived in two reads
+        {"\x1b[A", {namedKey(keyUp, modAlt)}},
+        {"\x1bOP", {namedKey(keyF1, modAlt)}},
+        {"\x1b[1;5D", {namedKey(keyLeft, modAlt | modCtrl)}},
+        {"\x1bx", {characterKey(27, modAlt), characterKey('x')}},
+        {"\xc3\xa9", {characterKey(0x82, modAlt)}},
+        {"\x7f", {characterKey(8, modAlt)}},
+        {"\x00"s, {namedKey(keyCtrl2, modAlt)}},
+        {"\x80", {namedKey(keyUnmappable, modAlt)}},
+    };
+    for (const auto& [after, expected] : cases) {
+        SCOPED_TRACE(printable(after));
+        KeyDecoder decoder;
+        std::vector<Key> keys;
+        decoder.feed("\x1b", keys);
+        decoder.feed(after, keys);
+        EXPECT_EQ(keys, expected);
+        EXPECT_FALSE(decoder.hasPending());
+    }
+}
+
+TEST(KeyDecoderTest, StartedSequenceWaitsWithoutTimeoutAndSurvivesExpire) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\x1b[", "A"},   {"\x1bO", "A"},        {"\x1b\x1b[", "A"}, {"\x1b\x1bO", "P"},
+        {"\x1b[1;", "5D"}, {"\x1b[15", "~"},     {"\x1b[[", "A"},    {"\x1b[7", "$"},
+        {"\x1b\xc3", "\xa9"},
+    };
+    for (const auto& [start, rest] : cases) {
+        SCOPED_TRACE(printable(start));
+        KeyDecoder decoder;
+        std::vector<Key> keys;
+        decoder.feed(start, keys);
+        EXPECT_TRUE(decoder.hasPending());
+        EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
+        decoder.expire(keys);
+        EXPECT_TRUE(keys.empty());
+        EXPECT_TRUE(decoder.hasPending());
+        decoder.feed(rest, keys);
+        EXPECT_EQ(keys.size(), 1u);
+        EXPECT_FALSE(decoder.hasPending());
+        EXPECT_EQ(keys, decodeWhole(start + rest));
+    }
+}
+
+// ------------------------------------------------------------ unknown and broken sequences
+
+TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
+    const std::string unknown[] = {
+        "\x1b[99~",       // no such key number
+        "\x1b[22~",       // the gap between F10 and F11
+        "\x1b[200~",      // bracketed paste start
+        "\x1b[?1;2c",     // a device attributes reply
+        "\x1b[I",         // focus in
+        "\x1b[E",         // keypad 5 (Begin)
+        "\x1b[1;99A",     // modifier out of range
+        "\x1b[2;5A",      // a letter key with a number other than 1
+        "\x1b[3;5;7~",    // too many parameters
+        "\x1b[>4;1m",     // a private parameter string
+        "\x1b[1 q",       // an intermediate byte
+        "\x1b[[Z",        // the Linux console form with an unknown letter
+        "\x1b[[5",        // ... with a digit: one byte all the same
+        "\x1bOx",         // SS3 with an unknown final byte
+        "\x1bO5x",        // ... in the older modifier form
+        "\x1b[5a",        // rxvt's Shift-Up takes no further modifiers
+        "\x1b[27;5;13~",  // xterm's modifyOtherKeys
+        "\x1b[13;5u",     // a CSI u key
+        "\x1b\x1b[99~",   // an unknown sequence after ESC
+    };
+    for (const std::string& sequence : unknown) {
+        SCOPED_TRACE(printable(sequence));
+        const std::vector<Key> expected = {characterKey('a'), characterKey('z')};
+        EXPECT_EQ(decodeWhole("a" + sequence + "z"), expected);
+        EXPECT_EQ(decodeByteByByte("a" + sequence + "z"), expected);
+    }
+}
+
+TEST(KeyDecoderTest, BrokenSequenceIsDroppedAndTheByteThatBrokeItDecoded) {
+    const std::pair<std::string, std::vector<Key>> cases[] = {
+        {"\x1b[12\x1b[A", {namedKey(keyUp)}},
+        {"\x1b[1;5\r", {characterKey(13)}},
+        {"\x1b[[\r", {characterKey(13)}},
+        {"\x1bO5\x1bOP", {namedKey(keyF1)}},
+        // ESC [ or ESC O before what no sequence holds was Alt with [ or O.
+        {"\x1b[\r", {characterKey('[', modAlt), characterKey(13)}},
+        {"\x1bO\x01", {characterKey('O', modAlt), characterKey(1)}},
+        {"\x1b[\x1b[B", {characterKey('[', modAlt), namedKey(keyDown)}},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(printable(bytes));
+        EXPECT_EQ(decodeWhole(bytes), expected);
+        EXPECT_EQ(decodeByteByByte(bytes), expected);
+    }
+}
+
+TEST(KeyDecoderTest, OverlongSequenceIsDroppedToItsFinalByte) {
+    // The longest sequence still taken: 32 bytes in all, leading zeros of
+    // the modifier included.
+    const std::string longest = "\x1b[1;" + std::string(26, '0') + "5D";
+    ASSERT_EQ(longest.size(), KeyDecoder::maxSequenceLength);
+    EXPECT_EQ(decodeWhole(longest), std::vector<Key>{namedKey(keyLeft, modCtrl)});
+    EXPECT_EQ(decodeByteByByte(longest), std::vector<Key>{namedKey(keyLeft, modCtrl)});
+
+    const std::string tooLong = "\x1b[1;" + std::string(27, '0') + "5D";
+    EXPECT_EQ(decodeWhole(tooLong + "z"), std::vector<Key>{characterKey('z')});
+    EXPECT_EQ(decodeByteByByte(tooLong + "z"), std::vector<Key>{characterKey('z')});
+
+    const std::string endless = "\x1b[" + std::string(1000, '1') + ";" + std::string(1000, '2');
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed(endless, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.hasPending());
+    EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
+    decoder.feed("A", keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(decoder.hasPending());
+    decoder.feed("z", keys);
+    EXPECT_EQ(keys, std::vector<Key>{characterKey('z')});
+
+    // A byte that no sequence holds ends the dropping and counts as itself.
+    EXPECT_EQ(decodeWhole("\x1b[" + std::string(100, '1') + "\r"), std::vector<Key>{characterKey(13)});
+}
+
+// ------------------------------------------------------------ characters
+
+TEST(KeyDecoderTest, CodePointsWithoutAPcCharacterAreUnmappable) {
+    const std::string characters[] = {
+        "\xe2\x82\xac",      // euro sign
+        "\xc5\x82",          // l with stroke
+        "\xe4\xb8\xad",      // a CJK ideograph
+        "\xf0\x9f\x98\x80",  // an emoji
+        "\xc2\x80",          // a C1 control
+        // The glyphs of control codes would act as the key of their code
+        // (a heart is Ctrl-C, a note Enter, the house DEL).
+        "\xe2\x99\xa5", "\xe2\x99\xaa", "\xe2\x97\x98", "\xe2\x8c\x82", "\xe2\x98\xba",
+    };
+    for (const std::string& character : characters) {
+        SCOPED_TRACE(printable(character));
+        EXPECT_EQ(decodeWhole(character + "x"), (std::vector<Key>{unmappable, characterKey('x')}));
+        EXPECT_EQ(decodeByteByByte(character + "x"), (std::vector<Key>{unmappable, characterKey('x')}));
+    }
+}
+
+TEST(KeyDecoderTest, InvalidUtf8IsOneUnmappableKeyPerByte) {
+    const std::pair<std::string, std::vector<Key>> cases[] = {
+        {"\x80", {unmappable}},                                          // a lone continuation byte
+        {"\xff\xfe", {unmappable, unmappable}},                          // never in UTF-8
+        {"\xe9t\xe9t", {unmappable, characterKey('t'), unmappable, characterKey('t')}},  // Latin-1
+        {"\xc3(", {unmappable, characterKey('(')}},                      // lead without continuation
+        {"\xe2\x82" "A", {unmappable, unmappable, characterKey('A')}},   // cut short
+        {"\xc0\xaf", {unmappable, unmappable}},                          // overlong slash
+        {"\xe0\x80\xaf", {unmappable, unmappable, unmappable}},          // overlong, three bytes
+        {"\xed\xa0\x80", {unmappable, unmappable, unmappable}},          // a surrogate
+        {"\xf4\x90\x80\x80", {unmappable, unmappable, unmappable, unmappable}},  // past U+10FFFF
+        {"\xf5\x80\x80\x80", {unmappable, unmappable, unmappable, unmappable}},
+        {"\xc3\x1b[A", {unmappable, namedKey(keyUp)}},
+    };
+    for (const auto& [bytes, expected] : cases) {
+        SCOPED_TRACE(printable(bytes));
+        EXPECT_EQ(decodeWhole(bytes), expected);
+        EXPECT_EQ(decodeByteByByte(bytes), expected);
+    }
+}
+
+TEST(KeyDecoderTest, PrintableAndControlBytesPassAsTheirCodes) {
+    for (int byte = 1; byte < 0x80; ++byte) {
+        if (byte == 0x1B || byte == 8 || byte == 0x7F) continue;
+        SCOPED_TRACE(byte);
+        const std::string bytes(1, static_cast<char>(byte));
+        EXPECT_EQ(decodeWhole(bytes), std::vector<Key>{characterKey(static_cast<std::uint8_t>(byte))});
+    }
+}
+
+TEST(KeyDecoderTest, EraseCharacterIsBackspaceAndTheOtherIsCtrlBackspace) {
+    struct Case {
+        std::uint8_t eraseCharacter;
+        char byte;
+        Key key;
+    };
+    const Case cases[] = {
+        {127, '\x7f', characterKey(8)},
+        {127, '\x08', characterKey(127)},
+        {8, '\x08', characterKey(8)},
+        {8, '\x7f', characterKey(127)},
+        // Another control character as the erase character: BS stays Backspace
+        // and DEL Ctrl-Backspace.
+        {0x17, '\x17', characterKey(8)},
+        {0x17, '\x08', characterKey(8)},
+        {0x17, '\x7f', characterKey(127)},
+        // A disabled or printable erase character: DEL is Backspace, and the
+        // byte keeps its own meaning.
+        {0, '\x7f', characterKey(8)},
+        {0, '\x00', namedKey(keyCtrl2)},
+        {'#', '#', characterKey('#')},
+        {'#', '\x7f', characterKey(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("erase " + std::to_string(c.eraseCharacter) + ", byte " + printable(std::string(1, c.byte)));
+        EXPECT_EQ(decodeWhole(std::string(1, c.byte), DecoderSettings{c.eraseCharacter}), std::vector<Key>{c.key});
+        EXPECT_EQ(decodeWhole("\x1b" + std::string(1, c.byte), DecoderSettings{c.eraseCharacter}),
+                  (std::vector<Key>{Key{c.key.code, modAlt, 0}}));
+    }
+}
+
+}  // namespace
+}  // namespace question
