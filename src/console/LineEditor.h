@@ -1,15 +1,78 @@
 #pragma once
 // The line editor every answer is typed in: one line of up to 255
 // characters, shown from where the prompt stopped, edited with the PC's keys.
+//
+// The editor is a step function: step() takes one key and changes the edit
+// line (and the screen); editLine() is the small loop that feeds it keys.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "console/Screen.h"
 #include "platform/KeySource.h"
 #include "platform/Process.h"
 
 namespace question {
+
+// What a key does to the edit line.
+enum class EditAction : std::uint8_t {
+    Type,          // the key's character goes into the pending group
+    EndLine,       // Enter
+    Backspace,
+    DeleteChar,    // Del
+    Left,
+    Right,         // at the end of the text: types one blank
+    Home,
+    End,
+    WordLeft,
+    WordRight,
+    EraseToEnd,
+    EraseAll,
+    Tab,           // blanks up to the next multiple of 8
+    ToggleInsert,
+    ToggleLegend,
+    Break,
+    Bell,
+    Nothing,       // the pending group still goes in first
+    Drop,          // not a key at all: no effect whatsoever
+};
+
+// What a key does to insert mode before it acts.
+enum class InsertEffect : std::uint8_t { Off, Kept, Toggles };
+
+// A range of key codes with the modifiers they must carry. For character
+// codes only Alt counts: Shift and Ctrl are already part of the code.
+struct KeyMatch {
+    int first;
+    int last;
+    std::uint8_t modifiers = 0;
+    bool anyModifiers = false;
+};
+
+struct KeyBinding {
+    KeyMatch keys;
+    EditAction action;
+    InsertEffect insert;
+};
+
+// The key table, walked in order; the first row that matches a key wins and
+// the last row matches every key.
+std::span<const KeyBinding> keyTable();
+const KeyBinding& bindingFor(Key key);
+
+inline constexpr std::size_t maxLineLength = 255;
+inline constexpr std::size_t maxGroupSize = 16;
+
+// The state of one read; created afresh by every read.
+struct EditLine {
+    std::string text;
+    std::size_t cursor = 0;  // 0..text.size()
+    bool insertMode = false;
+    std::string pending;     // typed characters not yet put into the text
+};
 
 class LineEditor {
 public:
@@ -21,10 +84,46 @@ public:
     // of file"; a hang-up or termination signal throws TerminationRequest.
     std::string editLine();
 
+    // The parts of editLine(), for driving the editor key by key.
+    // begin() starts an empty line at the screen's cursor.
+    void begin();
+    // Acts on one key; true once the line has ended.
+    bool step(Key key);
+    // Puts the pending group into the text, as the loop does whenever no key
+    // is waiting at the keyboard.
+    void settle();
+    const EditLine& line() const { return line_; }
+
 private:
+    struct Position {
+        int row;
+        int column;
+    };
+
+    Key nextKey();
+    void act(EditAction action);
+    // Puts a group of characters in at the cursor, or refuses it whole.
+    void putGroup(std::string_view group);
+    void endLine();
+    void breakLine();
+
+    // Display: where text index i stands, counted along the rows from the
+    // origin, with the origin following the view as it scrolls.
+    bool echoes() const;
+    long linearOf(std::size_t index) const;
+    Position rowAndColumn(long linear) const;
+    Position drawPosition(std::size_t index) const;
+    Position cursorPosition(std::size_t index) const;
+    void redraw(std::size_t from, std::size_t previousLength);
+    void placeCursor();
+
     Screen& screen_;
     KeySource& keys_;
     Process& process_;
+    EditLine line_;
+    int originRow_ = 1;
+    int originColumn_ = 1;
+    long originScrollCount_ = 0;
 };
 
 }  // namespace question

@@ -1,0 +1,358 @@
+#include "console/LineEditor.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+#include "console/RunTimeError.h"
+
+namespace question {
+
+// ---------------------------------------------------------------------------
+// The key table
+// ---------------------------------------------------------------------------
+
+namespace {
+
+using enum EditAction;
+using enum InsertEffect;
+
+constexpr KeyMatch code(int c, std::uint8_t modifiers = 0) { return KeyMatch{c, c, modifiers}; }
+constexpr KeyMatch codes(int first, int last, std::uint8_t modifiers = 0) { return KeyMatch{first, last, modifiers}; }
+
+// Rows are tried in order, so the dropped codes come before the typed range
+// that holds them, and the last row catches every key left over.
+constexpr std::array keyTableRows{
+    KeyBinding{code(13), EndLine, Off},
+    KeyBinding{code(8), Backspace, Kept},
+    KeyBinding{code(keyDelete), DeleteChar, Kept},
+    KeyBinding{code(keyLeft), Left, Off},
+    KeyBinding{code(29), Left, Off},  // Ctrl-]
+    KeyBinding{code(keyRight), Right, Off},
+    KeyBinding{code(28), Right, Off},  // Ctrl-backslash
+    KeyBinding{code(keyHome), Home, Off},
+    KeyBinding{code(11), Home, Off},  // Ctrl-K
+    KeyBinding{code(keyEnd), End, Off},
+    KeyBinding{code(14), End, Off},  // Ctrl-N
+    KeyBinding{code(keyLeft, modCtrl), WordLeft, Off},
+    KeyBinding{code(2), WordLeft, Off},  // Ctrl-B
+    KeyBinding{code(keyRight, modCtrl), WordRight, Off},
+    KeyBinding{code(6), WordRight, Off},  // Ctrl-F
+    KeyBinding{code(keyEnd, modCtrl), EraseToEnd, Off},
+    KeyBinding{code(5), EraseToEnd, Off},  // Ctrl-E
+    KeyBinding{code(27), EraseAll, Off},   // Esc
+    KeyBinding{code(21), EraseAll, Off},   // Ctrl-U
+    KeyBinding{code(9), Tab, Kept},
+    KeyBinding{code(keyInsert), ToggleInsert, Toggles},
+    KeyBinding{code(18), ToggleInsert, Toggles},  // Ctrl-R
+    KeyBinding{code(20), ToggleLegend, Kept},     // Ctrl-T
+    KeyBinding{code(10), Nothing, Off},           // Ctrl-J, Ctrl-Enter
+    KeyBinding{code(3), Break, Kept},             // Ctrl-C
+    KeyBinding{code(keyBreak), Break, Kept},
+
+    KeyBinding{code(7), Bell, Kept},   // Ctrl-G
+    KeyBinding{code(12), Bell, Kept},  // Ctrl-L
+    KeyBinding{code(30), Bell, Kept},  // Ctrl-6
+    KeyBinding{code(31), Bell, Kept},  // Ctrl-hyphen
+    KeyBinding{code(keyUp), Bell, Kept},
+    KeyBinding{code(keyDown), Bell, Kept},
+    KeyBinding{code(keyHome, modCtrl), Bell, Kept},
+    KeyBinding{code(keyPageUp), Bell, Kept},
+    KeyBinding{code(keyPageDown), Bell, Kept},
+    KeyBinding{code(keyPageUp, modCtrl), Bell, Kept},
+    KeyBinding{code(keyPageDown, modCtrl), Bell, Kept},
+    KeyBinding{code(keyShiftTab), Bell, Kept},
+    KeyBinding{code(keyCtrl2), Bell, Kept},
+    KeyBinding{code(keyCtrlPrtSc), Bell, Kept},
+    KeyBinding{code(keyUnmappable), Bell, Kept},
+    KeyBinding{codes('A', 'Z', modAlt), Bell, Kept},
+    KeyBinding{codes('a', 'z', modAlt), Bell, Kept},
+    KeyBinding{codes('0', '9', modAlt), Bell, Kept},
+    KeyBinding{code('-', modAlt), Bell, Kept},
+    KeyBinding{code('=', modAlt), Bell, Kept},
+    KeyBinding{codes(keyF1, keyF12, modShift), Bell, Kept},
+    KeyBinding{codes(keyF1, keyF12, modCtrl), Bell, Kept},
+    KeyBinding{codes(keyF1, keyF12, modAlt), Bell, Kept},
+
+    KeyBinding{codes(keyF1, keyF12), Nothing, Kept},  // no function key has text
+
+    // Alt and the keypad (253), and the enhanced keyboard's marks of its
+    // separate cursor block (224, 240), are not characters; nor is code 0.
+    KeyBinding{code(253), Drop, Kept},
+    KeyBinding{code(224), Drop, Kept},
+    KeyBinding{code(240), Drop, Kept},
+    KeyBinding{code(0), Drop, Kept},
+
+    KeyBinding{codes(32, 255), Type, Kept},  // 127 (Ctrl-Backspace) included
+    KeyBinding{code(1), Type, Kept},         // Ctrl-A
+    KeyBinding{code(4), Type, Kept},         // Ctrl-D
+    KeyBinding{codes(15, 17), Type, Kept},   // Ctrl-O, Ctrl-P, Ctrl-Q
+    KeyBinding{code(19), Type, Kept},        // Ctrl-S
+    KeyBinding{codes(22, 26), Type, Kept},   // Ctrl-V .. Ctrl-Z
+
+    KeyBinding{KeyMatch{INT_MIN, INT_MAX, 0, true}, Nothing, Kept},
+};
+
+bool matches(const KeyMatch& match, Key key) {
+    if (key.code < match.first || key.code > match.last) return false;
+    if (match.anyModifiers) return true;
+    std::uint8_t modifiers = key.modifiers;
+    if (key.isCharacter()) modifiers &= modAlt;
+    return modifiers == match.modifiers;
+}
+
+bool isWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+}  // namespace
+
+std::span<const KeyBinding> keyTable() { return keyTableRows; }
+
+const KeyBinding& bindingFor(Key key) {
+    for (const KeyBinding& binding : keyTableRows)
+        if (matches(binding.keys, key)) return binding;
+    return keyTableRows.back();  // not reached: the last row matches every key
+}
+
+// ---------------------------------------------------------------------------
+// The key loop
+// ---------------------------------------------------------------------------
+
+LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
+    : screen_(screen), keys_(keys), process_(process) {}
+
+std::string LineEditor::editLine() {
+    begin();
+    while (!step(nextKey())) {}
+    return line_.text;
+}
+
+void LineEditor::begin() {
+    line_ = EditLine{};
+    originRow_ = screen_.cursorRow();
+    originColumn_ = screen_.cursorColumn();
+    originScrollCount_ = screen_.scrollCount();
+}
+
+Key LineEditor::nextKey() {
+    // Keys typed ahead (or pasted) are taken in groups; a key typed on its
+    // own goes in as soon as the sysop pauses. Redirected input never pauses.
+    if (!process_.inputRedirected() && !keys_.keyWaiting()) settle();
+    TextDisplay& display = screen_.display();
+    display.setCursorShape(line_.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
+    display.setCursorVisible(true);
+    Key key = keys_.waitKey();
+    display.setCursorVisible(false);
+    return key;
+}
+
+bool LineEditor::step(Key key) {
+    if (key.code == keyTerminate) throw TerminationRequest{key.signal};
+    if (key.code == keyEndOfInput) {
+        // What was read is still shown; the text itself is lost with the run.
+        settle();
+        raiseError(err::inputPastEndOfFile);
+    }
+    const KeyBinding& binding = bindingFor(key);
+    if (binding.action == Drop) return false;
+    if (binding.action == Type) {
+        if (line_.pending.size() == maxGroupSize) settle();
+        line_.pending.push_back(static_cast<char>(key.code));
+        return false;
+    }
+    settle();
+    switch (binding.insert) {
+    case Off: line_.insertMode = false; break;
+    case Kept: break;
+    case Toggles: line_.insertMode = !line_.insertMode; break;
+    }
+    if (binding.action == EndLine) {
+        endLine();
+        return true;
+    }
+    act(binding.action);
+    return false;
+}
+
+void LineEditor::settle() {
+    if (line_.pending.empty()) return;
+    std::string group = std::move(line_.pending);
+    line_.pending.clear();
+    putGroup(group);
+}
+
+// ---------------------------------------------------------------------------
+// Editing
+// ---------------------------------------------------------------------------
+
+void LineEditor::putGroup(std::string_view group) {
+    std::string& text = line_.text;
+    const std::size_t cursor = line_.cursor;
+    const std::size_t previousLength = text.size();
+    const std::size_t length = line_.insertMode ? previousLength + group.size()
+                                                : std::max(previousLength, cursor + group.size());
+    if (length > maxLineLength) {
+        screen_.bell();
+        return;
+    }
+    if (line_.insertMode)
+        text.insert(cursor, group);
+    else
+        text.replace(cursor, std::min(group.size(), previousLength - cursor), group);
+    line_.cursor = cursor + group.size();
+    redraw(cursor, previousLength);
+}
+
+void LineEditor::act(EditAction action) {
+    std::string& text = line_.text;
+    std::size_t& cursor = line_.cursor;
+    const std::size_t length = text.size();
+    switch (action) {
+    case Backspace:
+        if (length == 0) return;
+        // At index 0 the character under the cursor goes instead.
+        if (cursor > 0) --cursor;
+        text.erase(cursor, 1);
+        redraw(cursor, length);
+        return;
+    case DeleteChar:
+        if (cursor == length) return;
+        text.erase(cursor, 1);
+        redraw(cursor, length);
+        return;
+    case Left:
+        if (cursor > 0) --cursor;
+        break;
+    case Right:
+        if (cursor == length) {
+            putGroup(" ");
+            return;
+        }
+        ++cursor;
+        break;
+    case Home: cursor = 0; break;
+    case End: cursor = length; break;
+    case WordLeft:
+        while (cursor > 0 && !isWordCharacter(text[cursor - 1])) --cursor;
+        while (cursor > 0 && isWordCharacter(text[cursor - 1])) --cursor;
+        break;
+    case WordRight:
+        while (cursor < length && isWordCharacter(text[cursor])) ++cursor;
+        while (cursor < length && !isWordCharacter(text[cursor])) ++cursor;
+        break;
+    case EraseToEnd:
+        text.erase(cursor);
+        redraw(cursor, length);
+        return;
+    case EraseAll:
+        text.clear();
+        cursor = 0;
+        redraw(0, length);
+        return;
+    case Tab: putGroup(std::string(8 - cursor % 8, ' ')); return;
+    case ToggleInsert: return;  // the mode itself changed before acting
+    case ToggleLegend: screen_.setLegendShown(!screen_.legendShown()); return;
+    case Break: breakLine(); return;
+    case Bell: screen_.bell(); return;
+    case Type:
+    case EndLine:
+    case Nothing:
+    case Drop: return;
+    }
+    placeCursor();
+}
+
+void LineEditor::endLine() {
+    const std::string& text = line_.text;
+    // The rest of the line is written once more, so the cursor passes over
+    // it to the end, and then comes back to where Enter was pressed.
+    redraw(line_.cursor, text.size());
+    if (screen_.outputRedirected) {
+        if (line_.cursor < text.size()) screen_.putText(std::string_view(text).substr(line_.cursor));
+        screen_.putText(text);
+    }
+}
+
+void LineEditor::breakLine() {
+    line_.cursor = line_.text.size();
+    placeCursor();
+    throw BreakRequest{};
+}
+
+// ---------------------------------------------------------------------------
+// Display
+// ---------------------------------------------------------------------------
+//
+// The text runs from the origin along the rows exactly as printed output
+// does, with the deferred wrap at the right edge. A text index is turned into
+// a linear cell number counted from column 1 of the view's top row; when the
+// view scrolls, the origin moves up with it. Cells above the top row have
+// scrolled away: nothing is drawn there, and a cursor that belongs there is
+// shown on the top row in the column it would have (the edit itself still
+// happens at the true index).
+
+bool LineEditor::echoes() const {
+    // With both standard streams redirected nobody watches the screen.
+    return !(process_.inputRedirected() && screen_.outputRedirected);
+}
+
+long LineEditor::linearOf(std::size_t index) const {
+    const long scrolled = screen_.scrollCount() - originScrollCount_;
+    const long row = originRow_ - scrolled;
+    return (row - screen_.viewTop) * screen_.screenWidth + (originColumn_ - 1) + static_cast<long>(index);
+}
+
+LineEditor::Position LineEditor::rowAndColumn(long linear) const {
+    const long width = screen_.screenWidth;
+    long row = linear >= 0 ? linear / width : -((-linear + width - 1) / width);
+    long column = linear - row * width;
+    return Position{static_cast<int>(std::max<long>(screen_.viewTop + row, screen_.viewTop)),
+                    static_cast<int>(column + 1)};
+}
+
+// Where drawing index i begins: after the previous cell, so that a row that
+// is full leaves its wrap pending, as ordinary output does.
+LineEditor::Position LineEditor::drawPosition(std::size_t index) const {
+    const long linear = linearOf(index);
+    if (index == 0) {
+        const long scrolled = screen_.scrollCount() - originScrollCount_;
+        return Position{std::max(static_cast<int>(originRow_ - scrolled), screen_.viewTop), originColumn_};
+    }
+    if (linear > 0 && linear % screen_.screenWidth == 0) {
+        Position previous = rowAndColumn(linear - 1);
+        return Position{previous.row, screen_.screenWidth + 1};
+    }
+    return rowAndColumn(linear);
+}
+
+// Where the cursor stands at index i: on the character's cell, or at the end
+// of the text just after its last character.
+LineEditor::Position LineEditor::cursorPosition(std::size_t index) const {
+    if (index == line_.text.size()) return drawPosition(index);
+    return rowAndColumn(linearOf(index));
+}
+
+void LineEditor::redraw(std::size_t from, std::size_t previousLength) {
+    if (!echoes()) return;
+    const std::string& text = line_.text;
+    // Skip the cells that have scrolled away above the view.
+    const long firstVisible = -linearOf(0);
+    std::size_t index = static_cast<std::size_t>(std::max(static_cast<long>(from), firstVisible));
+    const std::size_t end = std::max(text.size(), previousLength);
+    if (index < end) {
+        Position start = drawPosition(index);
+        screen_.setCursor(start.row, start.column);
+        for (; index < end; ++index)
+            screen_.drawGlyph(index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ');
+    }
+    placeCursor();
+}
+
+void LineEditor::placeCursor() {
+    if (!echoes()) return;
+    Position position = cursorPosition(line_.cursor);
+    screen_.setCursor(position.row, position.column);
+}
+
+}  // namespace question
