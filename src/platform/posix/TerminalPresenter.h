@@ -3,6 +3,8 @@
 // the terminal last showed, built in one buffer and sent in one write.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,27 +24,64 @@ class TerminalPresenter {
 public:
     explicit TerminalPresenter(TerminalCapabilities capabilities = {});
 
-    // The terminal's size in rows and columns; a change repaints fully.
+    // The terminal's size in rows and columns; a change repaints fully. A
+    // size of 0 or less (the size could not be read) counts as 80x25.
     void setSize(int rows, int columns);
+    int terminalRows() const { return terminalRows_; }
+    int terminalColumns() const { return terminalColumns_; }
 
     // The bytes that bring the terminal from what it last showed to the
-    // display. The first call clears the terminal.
+    // display. The first call turns autowrap off and clears the terminal.
+    // A terminal smaller than the display shows the part of it that holds
+    // the cursor, as near the top-left as it can; a larger one shows the
+    // display at its top-left.
     std::string update(const TextDisplay& display);
 
-    // The next update repaints everything (after a stop and continue).
+    // The next update repaints everything (after a stop and continue, or
+    // whenever the terminal may have been written to by someone else).
     void invalidate();
 
-    // The bytes that leave the terminal's modes as they were found: cursor
-    // shown, default shape, autowrap on, default colours, cursor below the
-    // last row drawn.
+    // The bytes that leave the terminal's modes as they were found: default
+    // colours, no scroll region, the terminal's own cursor shape, cursor
+    // shown, autowrap on; the cursor then goes to column 1 of the row below
+    // the display's cursor, so a shell prompt follows below the last output,
+    // as after a program on the PC. Empty when nothing was ever sent. Call
+    // invalidate() before the next update.
     std::string restore() const;
 
+    // restore() into a caller's buffer, without allocating: safe in a signal
+    // handler. Returns the number of bytes written (at most capacity; 64
+    // bytes always suffice).
+    std::size_t restoreInto(char* buffer, std::size_t capacity) const noexcept;
+
 private:
+    // A cell of the terminal's area that shows the display, 1-based.
+    Cell& shown(int row, int column);
+    void start(std::string& out, int rows, int columns);
+    void scrollIfCheaper(std::string& out, const TextDisplay& display, int rowOffset, int columnOffset);
+    void drawRow(std::string& out, const TextDisplay& display, int row, int rowOffset, int columnOffset);
+    void moveTo(std::string& out, int row, int column);
+    void setPen(std::string& out, std::uint8_t attribute);
+    void scrollRegion(std::string& out, int top, int bottom, int count);
+
     TerminalCapabilities capabilities_;
     int terminalRows_ = 25;
     int terminalColumns_ = 80;
-    bool initialized_ = false;
-    std::vector<Cell> shown_;  // what the terminal shows, in terminal cells
+    bool initialized_ = false;  // the terminal holds our modes and shown_ is what it shows
+    bool modesSet_ = false;     // something was sent, so restore has work
+    bool shapeSent_ = false;    // a cursor shape was set and must be given back
+
+    // What the terminal shows in the area that holds the display, in
+    // terminal cells, and the terminal's state as far as it is known.
+    int shownRows_ = 0;
+    int shownColumns_ = 0;
+    std::vector<Cell> shown_;
+    int cursorRow_ = 0;     // where the terminal's cursor stands; 0 = not known
+    int cursorColumn_ = 0;  // 0 = not known
+    std::optional<std::uint8_t> pen_;  // the attribute the terminal draws with
+    std::optional<bool> cursorVisible_;
+    std::optional<CursorShape> cursorShape_;
+    int displayCursorRow_ = 0;  // terminal row of the display's cursor at the last update
 };
 
 }  // namespace question

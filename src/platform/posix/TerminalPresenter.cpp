@@ -1,0 +1,414 @@
+// The terminal presenter: keeps a copy of what the terminal shows and sends
+// only what differs from the display, as one buffer for one write.
+//
+// Every control sequence it sends (ESC is 1Bh, CSI is ESC [, ECMA-48 and the
+// DEC private modes that every terminal of today understands):
+//
+//   CSI ? 7 l        DECAWM off: drawing the last column never wraps, and the
+//                    bottom-right cell never scrolls the terminal
+//   CSI 0 m          SGR: default colours, which is attribute 07h
+//   CSI r            DECSTBM: scroll region back to the whole terminal
+//   CSI H            CUP to the home position, before the first clear
+//   CSI 2 J          ED: clear the terminal, on the first update only
+//   CSI r ; c H      CUP: move the cursor (CSI r H for column 1)
+//   CSI n C          CUF: forward on the same row
+//   CSI n D          CUB: back on the same row
+//   BS               back one column (two BS for two)
+//   CR               column 1 of the same row
+//   CR LF            column 1 of the next row (never on the last row)
+//   CSI K            EL: a row's tail of default blanks
+//   CSI 0;1;5;3f;4b m  SGR: a PC attribute: reset, bright, blink, foreground,
+//                    background (bright and blink only when set)
+//   CSI t ; b r      DECSTBM: the rows that scroll, when not the whole terminal
+//   ESC D            IND: at the bottom of the region, scroll it up a row
+//   ESC M            RI: at the top of the region, scroll it down a row
+//   CSI ? 25 l       DECTCEM: hide the cursor
+//   CSI ? 25 h       DECTCEM: show the cursor
+//   CSI 4 SP q       DECSCUSR: steady underline, the overwrite cursor
+//   CSI 2 SP q       DECSCUSR: steady block, the insert cursor (no terminal
+//                    has a half block)
+//   CSI 0 SP q       DECSCUSR: the terminal's own shape, at restore
+//   CSI ? 2 c        Linux console: underline cursor
+//   CSI ? 4 c        Linux console: lower-half cursor
+//   CSI ? 0 c        Linux console: its default cursor, at restore
+//   CSI ? 7 h        DECAWM on again, at restore
+//   LF               at restore, from the cursor's row to the one below
+//
+// No alternate screen: the last screen stays when the program ends, as on
+// the PC. Every byte of the display is sent as the UTF-8 of its CP437 glyph,
+// so no byte of it can act as a control code.
+
+#include "platform/posix/TerminalPresenter.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/posix/Cp437.h"
+
+namespace question {
+
+namespace {
+
+constexpr std::uint8_t defaultAttribute = 0x07;
+constexpr Cell blankCell{' ', defaultAttribute};
+
+// What a scroll costs beyond the rows it saves: the region, the move to its
+// edge, the region's reset and the absolute move after it, about.
+constexpr int scrollOverhead = 20;
+
+// A row's tail of at least this many changed cells is erased with EL rather
+// than written blank by blank.
+constexpr int eraseTailMinimum = 4;
+
+// The longest gap the cursor crosses by writing the cells it passes over
+// again instead of moving; they already show what they should.
+constexpr int rewriteGapMaximum = 4;
+
+void appendNumber(std::string& out, int value) { out += std::to_string(value); }
+
+std::string csiNumber(int value, char final) {
+    std::string sequence = "\x1b[";
+    if (value != 1) appendNumber(sequence, value);
+    sequence.push_back(final);
+    return sequence;
+}
+
+std::string cursorPosition(int row, int column) {
+    std::string sequence = "\x1b[";
+    if (row != 1 || column != 1) appendNumber(sequence, row);
+    if (column != 1) {
+        sequence.push_back(';');
+        appendNumber(sequence, column);
+    }
+    sequence.push_back('H');
+    return sequence;
+}
+
+// The PC's colour bits are blue, green, red from the lowest; ANSI's are red,
+// green, blue.
+int ansiColour(int pcColour) { return ((pcColour & 1) << 2) | (pcColour & 2) | ((pcColour & 4) >> 2); }
+
+}  // namespace
+
+TerminalCapabilities capabilitiesForTerm(const char* term) {
+    TerminalCapabilities capabilities;
+    if (term == nullptr) return capabilities;
+    const std::string_view name(term);
+    if (name == "linux" || name.starts_with("linux-")) {
+        capabilities.linuxConsoleCursor = true;
+        return capabilities;
+    }
+    static constexpr std::string_view families[] = {
+        "xterm", "vte", "gnome", "tmux", "screen", "rxvt", "kitty", "alacritty", "foot", "konsole", "wezterm", "stterm",
+    };
+    for (std::string_view family : families)
+        if (name.starts_with(family)) capabilities.cursorShapes = true;
+    // st, and the many terminals that name themselves after their colours.
+    if (name == "st" || name.starts_with("st-") || name.ends_with("-256color") || name.ends_with("-direct"))
+        capabilities.cursorShapes = true;
+    return capabilities;
+}
+
+TerminalPresenter::TerminalPresenter(TerminalCapabilities capabilities) : capabilities_(capabilities) {}
+
+void TerminalPresenter::setSize(int rows, int columns) {
+    if (rows <= 0 || columns <= 0) {
+        rows = 25;
+        columns = 80;
+    }
+    if (rows == terminalRows_ && columns == terminalColumns_) return;
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+    invalidate();
+}
+
+void TerminalPresenter::invalidate() { initialized_ = false; }
+
+Cell& TerminalPresenter::shown(int row, int column) {
+    return shown_[static_cast<std::size_t>((row - 1) * shownColumns_ + (column - 1))];
+}
+
+std::string TerminalPresenter::update(const TextDisplay& display) {
+    std::string out;
+    const int rows = std::min(terminalRows_, display.rows());
+    const int columns = std::min(terminalColumns_, display.columns());
+    // The part of the display that holds the cursor, as near the top-left as
+    // it can be: on a terminal one row short the soft-key row shows only
+    // while the cursor is on it.
+    const int rowOffset = std::max(0, display.cursorRow() - rows);
+    const int columnOffset = std::max(0, display.cursorColumn() - columns);
+
+    if (!initialized_ || rows != shownRows_ || columns != shownColumns_) start(out, rows, columns);
+
+    // Hide first, so the cursor is not seen travelling over the changes.
+    const bool visible = display.cursorVisible();
+    if (!visible && cursorVisible_ != visible) {
+        out += "\x1b[?25l";
+        cursorVisible_ = visible;
+    }
+
+    scrollIfCheaper(out, display, rowOffset, columnOffset);
+    for (int row = 1; row <= rows; ++row) drawRow(out, display, row, rowOffset, columnOffset);
+
+    const int cursorRow = display.cursorRow() - rowOffset;
+    moveTo(out, cursorRow, display.cursorColumn() - columnOffset);
+    displayCursorRow_ = cursorRow;
+
+    const CursorShape shape = display.cursorShape();
+    if ((capabilities_.cursorShapes || capabilities_.linuxConsoleCursor) && cursorShape_ != shape) {
+        if (capabilities_.cursorShapes)
+            out += shape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
+        else
+            out += shape == CursorShape::Underline ? "\x1b[?2c" : "\x1b[?4c";
+        cursorShape_ = shape;
+        shapeSent_ = true;
+    }
+
+    if (visible && cursorVisible_ != visible) {
+        out += "\x1b[?25h";
+        cursorVisible_ = visible;
+    }
+    return out;
+}
+
+void TerminalPresenter::start(std::string& out, int rows, int columns) {
+    out += "\x1b[?7l\x1b[0m\x1b[r\x1b[H\x1b[2J";
+    shownRows_ = rows;
+    shownColumns_ = columns;
+    shown_.assign(static_cast<std::size_t>(rows * columns), blankCell);
+    cursorRow_ = 1;
+    cursorColumn_ = 1;
+    pen_ = defaultAttribute;
+    cursorVisible_.reset();
+    cursorShape_.reset();
+    initialized_ = true;
+    modesSet_ = true;
+}
+
+// A scroll is worth it when the rows it moves into place save more cells than
+// its sequences cost: the usual case is the view (every display row but the
+// soft-key row) moving up after a line end on its bottom row, and, on a
+// terminal too small for the display, the shown part moving with the cursor.
+void TerminalPresenter::scrollIfCheaper(std::string& out, const TextDisplay& display, int rowOffset,
+                                        int columnOffset) {
+    const int rows = shownRows_;
+    const int columns = shownColumns_;
+    if (rows < 2) return;
+    auto wanted = [&](int row, int column) -> const Cell& {
+        return display.at(row + rowOffset, column + columnOffset);
+    };
+
+    // Cells in which the wanted row differs from the shown row `source`
+    // (0: a blank row, as a scroll brings in), computed when first asked.
+    std::vector<int> differences(static_cast<std::size_t>((rows + 1) * (rows + 1)), -1);
+    auto difference = [&](int row, int source) {
+        int& known = differences[static_cast<std::size_t>(row * (rows + 1) + source)];
+        if (known < 0) {
+            known = 0;
+            for (int column = 1; column <= columns; ++column)
+                known += wanted(row, column) != (source == 0 ? blankCell : shown(source, column));
+        }
+        return known;
+    };
+
+    int baseline = 0;
+    for (int row = 1; row <= rows; ++row) baseline += difference(row, row);
+    if (baseline <= scrollOverhead) return;
+
+    struct Choice {
+        int top = 0;
+        int bottom = 0;
+        int count = 0;  // rows up; negative: down
+        int cost = 0;
+    } best;
+    best.cost = baseline;
+
+    const int viewBottom = std::min(rows, display.rows() - 1 - rowOffset);
+    const int bottoms[] = {viewBottom, rows};
+    for (int candidate = 0; candidate < (viewBottom == rows ? 1 : 2); ++candidate) {
+        const int top = 1;
+        const int bottom = bottoms[candidate];
+        if (bottom - top < 1) continue;
+        int outside = baseline;
+        for (int row = top; row <= bottom; ++row) outside -= difference(row, row);
+        for (int count = top - bottom; count <= bottom - top; ++count) {
+            if (count == 0) continue;
+            int cost = outside + scrollOverhead + 2 * std::abs(count);
+            bool reusesText = false;
+            for (int row = top; row <= bottom && cost < best.cost; ++row) {
+                const int source = row + count;
+                if (source < top || source > bottom) {
+                    cost += difference(row, 0);
+                    continue;
+                }
+                cost += difference(row, source);
+                reusesText = reusesText || (difference(row, 0) != 0 && difference(row, source) < difference(row, row));
+            }
+            // A scroll that only brings blank rows in is a clear in disguise:
+            // the row erases do that without scrolling anything away.
+            if (reusesText && cost < best.cost) best = {top, bottom, count, cost};
+        }
+    }
+    if (best.count != 0) scrollRegion(out, best.top, best.bottom, best.count);
+}
+
+void TerminalPresenter::scrollRegion(std::string& out, int top, int bottom, int count) {
+    // The rows a scroll brings in take the pen's colours: make them 07h.
+    setPen(out, defaultAttribute);
+    const bool wholeTerminal = top == 1 && bottom == terminalRows_;
+    if (!wholeTerminal) {
+        out += "\x1b[";
+        appendNumber(out, top);
+        out.push_back(';');
+        appendNumber(out, bottom);
+        out.push_back('r');
+        // DECSTBM homes the cursor on most terminals; take no chances.
+        cursorRow_ = 0;
+        cursorColumn_ = 0;
+    }
+    if (count > 0) {
+        moveTo(out, bottom, 1);
+        for (int step = 0; step < count; ++step) out += "\x1b" "D";
+    } else {
+        moveTo(out, top, 1);
+        for (int step = 0; step < -count; ++step) out += "\x1b" "M";
+    }
+    if (!wholeTerminal) {
+        out += "\x1b[r";
+        cursorRow_ = 0;
+        cursorColumn_ = 0;
+    }
+
+    const auto rowStart = [this](int row) { return shown_.begin() + (row - 1) * shownColumns_; };
+    if (count > 0) {
+        std::copy(rowStart(top + count), rowStart(bottom + 1), rowStart(top));
+        std::fill(rowStart(bottom + 1 - count), rowStart(bottom + 1), blankCell);
+    } else {
+        std::copy_backward(rowStart(top), rowStart(bottom + 1 + count), rowStart(bottom + 1));
+        std::fill(rowStart(top), rowStart(top - count), blankCell);
+    }
+}
+
+void TerminalPresenter::drawRow(std::string& out, const TextDisplay& display, int row, int rowOffset,
+                                int columnOffset) {
+    const int columns = shownColumns_;
+    auto wanted = [&](int column) -> const Cell& { return display.at(row + rowOffset, column + columnOffset); };
+
+    int first = 1;
+    while (first <= columns && wanted(first) == shown(row, first)) ++first;
+    if (first > columns) return;
+    // From blankFrom on, the row is to hold nothing but default blanks.
+    int blankFrom = columns + 1;
+    while (blankFrom > first && wanted(blankFrom - 1) == blankCell) --blankFrom;
+
+    for (int column = first; column <= columns; ++column) {
+        const Cell& cell = wanted(column);
+        if (cell == shown(row, column)) continue;
+        if (column >= blankFrom) {
+            int changed = 0;
+            for (int rest = column; rest <= columns; ++rest) changed += shown(row, rest) != blankCell;
+            if (changed >= eraseTailMinimum) {
+                moveTo(out, row, column);
+                setPen(out, defaultAttribute);
+                out += "\x1b[K";
+                for (int rest = column; rest <= columns; ++rest) shown(row, rest) = blankCell;
+                return;
+            }
+        }
+        moveTo(out, row, column);
+        setPen(out, cell.attribute);
+        appendUtf8(out, cp437ToUnicode(cell.character));
+        shown(row, column) = cell;
+        // With autowrap off the cursor stays in the last column; not every
+        // terminal agrees on where exactly, so it counts as unknown there.
+        cursorColumn_ = column < terminalColumns_ ? column + 1 : 0;
+    }
+}
+
+void TerminalPresenter::moveTo(std::string& out, int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    std::string best = cursorPosition(row, column);
+    auto consider = [&best](std::string candidate) {
+        if (candidate.size() < best.size()) best = std::move(candidate);
+    };
+    if (row == cursorRow_) {
+        if (column == 1) consider("\r");
+        if (cursorColumn_ != 0 && column < cursorColumn_) {
+            consider(csiNumber(cursorColumn_ - column, 'D'));
+            if (cursorColumn_ - column <= 2) consider(std::string(static_cast<std::size_t>(cursorColumn_ - column), '\b'));
+        }
+        if (cursorColumn_ != 0 && column > cursorColumn_) {
+            consider(csiNumber(column - cursorColumn_, 'C'));
+            // Or write the cells in between once more, when they are few and
+            // drawn in the current pen.
+            if (column - cursorColumn_ <= rewriteGapMaximum && pen_) {
+                std::string again;
+                bool samePen = true;
+                for (int gap = cursorColumn_; gap < column && samePen; ++gap) {
+                    samePen = shown(row, gap).attribute == *pen_;
+                    appendUtf8(again, cp437ToUnicode(shown(row, gap).character));
+                }
+                if (samePen) consider(std::move(again));
+            }
+        }
+    } else if (cursorRow_ != 0 && row == cursorRow_ + 1 && column == 1) {
+        consider("\r\n");
+    }
+    out += best;
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void TerminalPresenter::setPen(std::string& out, std::uint8_t attribute) {
+    if (pen_ == attribute) return;
+    if (attribute == defaultAttribute) {
+        out += "\x1b[0m";
+    } else {
+        out += "\x1b[0";
+        if (attribute & 0x08) out += ";1";
+        if (attribute & 0x80) out += ";5";
+        out += ";3";
+        appendNumber(out, ansiColour(attribute & 0x07));
+        out += ";4";
+        appendNumber(out, ansiColour((attribute >> 4) & 0x07));
+        out.push_back('m');
+    }
+    pen_ = attribute;
+}
+
+std::size_t TerminalPresenter::restoreInto(char* buffer, std::size_t capacity) const noexcept {
+    if (!modesSet_) return 0;
+    std::size_t length = 0;
+    auto put = [&](std::string_view text) {
+        for (char byte : text)
+            if (length < capacity) buffer[length++] = byte;
+    };
+    auto putNumber = [&](int value) {
+        char digits[12];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        } while (value > 0 && count < 12);
+        while (count > 0) put(std::string_view(&digits[--count], 1));
+    };
+
+    put("\x1b[0m\x1b[r");
+    if (shapeSent_) put(capabilities_.cursorShapes ? "\x1b[0 q" : "\x1b[?0c");
+    put("\x1b[?25h\x1b[?7h");
+    if (displayCursorRow_ > 0) {
+        // Below the cursor's row; on the last row the line feed scrolls the
+        // terminal, as the PC's did.
+        put("\x1b[");
+        putNumber(displayCursorRow_);
+        put("H\n");
+    }
+    return length;
+}
+
+std::string TerminalPresenter::restore() const {
+    char buffer[128];
+    return std::string(buffer, restoreInto(buffer, sizeof buffer));
+}
+
+}  // namespace question
