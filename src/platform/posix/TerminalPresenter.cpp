@@ -41,6 +41,7 @@
 #include "platform/posix/TerminalPresenter.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/posix/Cp437.h"
