@@ -1,6 +1,12 @@
 #pragma once
 // The questionnaire's name as the sysop types it: a device such as SCRN: or
 // LPT1:, or a path into the one file tree.
+//
+// A path may carry a drive prefix ("c:", any letter), which names the one
+// tree; backslash and slash both separate components; "." and ".." are
+// resolved; a relative path is taken from the current directory. The
+// letters stay as typed: the file system tells capitals from small letters,
+// so upper-casing would name a different file.
 
 #include <optional>
 #include <string>
@@ -15,11 +21,12 @@ enum class DeviceName { Keyboard, Screen, Console, Com1, Com2, Lpt1, Lpt2, Lpt3,
 struct OutputName {
     std::optional<DeviceName> device;  // set when the name selects a device
     std::string optionText;            // what follows "XXXX:" for a device
-    std::string pathName;              // the normalised path otherwise
+    std::string pathName;              // the normalised, absolute path otherwise
 };
 
-// Raises 64 "Bad file name" for a path the rules refuse, and 68 "Device
-// unavailable" when the current directory cannot be read.
+// Raises 64 "Bad file name" for a path the rules refuse or a printer whose
+// option text is not empty or "BIN", and 68 "Device unavailable" when the
+// current directory cannot be read.
 OutputName resolveOutputName(std::string_view name, FileServices& files);
 
 }  // namespace question

@@ -7,6 +7,66 @@
 
 namespace question {
 
+namespace {
+
+// A refused write on a device: the hard-error conditions the system names
+// (out of paper, write fault, not ready, unplugged); a printer that refuses
+// for any other reason counts as not available.
+int deviceWriteErrorNumber(int errnoValue, ChannelKind kind) {
+    bool printer = kind == ChannelKind::Printer;
+    int number = translateDeviceFailure(errnoValue, printer, true);
+    if (printer && number == err::deviceIoError) return err::deviceUnavailable;
+    return number;
+}
+
+void useAsCharacterDevice(FileServices& files, ChannelRecord& record, const DeviceInfo& info) {
+    // Every byte goes out at once, and nothing is ever cut.
+    record.isCharacterDevice = true;
+    record.bufferSize = 1;
+    if (info.isTerminal && files.setRawOutput(record.handle) < 0) {
+        files.close(record.handle);  // already failing: result not checked
+        raiseError(err::deviceIoError);
+    }
+}
+
+// Where the printers and serial ports are. A USB printer takes the place of
+// a parallel one of the same number where the system has one.
+struct DevicePaths {
+    const char* preferred;
+    const char* fallback;
+};
+
+DevicePaths devicePaths(DeviceName device) {
+    switch (device) {
+    case DeviceName::Lpt1: return {"/dev/usb/lp0", "/dev/lp0"};
+    case DeviceName::Lpt2: return {"/dev/usb/lp1", "/dev/lp1"};
+    case DeviceName::Lpt3: return {"/dev/usb/lp2", "/dev/lp2"};
+    case DeviceName::Com1: return {"/dev/ttyS0", nullptr};
+    default: return {"/dev/ttyS1", nullptr};
+    }
+}
+
+// A printer or serial port: its device file, written byte by byte.
+void openPort(FileServices& files, DeviceName device, ChannelRecord& record) {
+    DevicePaths paths = devicePaths(device);
+    std::string path = paths.preferred;
+    int handle = files.openExisting(path);
+    if ((handle == -ENOENT || handle == -ENOTDIR) && paths.fallback) {
+        path = paths.fallback;
+        handle = files.openExisting(path);
+    }
+    // Not there, or refused by the system: either way the device cannot be had.
+    if (handle < 0) raiseError(err::deviceUnavailable);
+    record.handle = handle;
+    record.pathName = path;
+
+    DeviceInfo info;
+    if (files.deviceInfo(handle, info) < 0) info = DeviceInfo{};
+    useAsCharacterDevice(files, record, info);
+}
+
+}  // namespace
+
 QuestionnaireFile::QuestionnaireFile(FileServices& files, Screen& screen, Process& process)
     : files_(files), screen_(screen), process_(process) {}
 
@@ -47,17 +107,10 @@ void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record)
 
     DeviceInfo info;
     if (files_.deviceInfo(handle, info) < 0) info = DeviceInfo{};
-    if (info.isCharacterDevice) {
-        // Every byte goes out at once, and nothing is ever cut.
-        record.isCharacterDevice = true;
-        record.bufferSize = 1;
-        if (info.isTerminal && files_.setRawOutput(handle) < 0) {
-            files_.close(handle);  // cannot fail usefully here, not checked
-            raiseError(err::deviceIoError);
-        }
-    } else {
+    if (info.isCharacterDevice)
+        useAsCharacterDevice(files_, record, info);
+    else
         record.truncatePending = true;
-    }
 }
 
 void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record) {
@@ -72,7 +125,22 @@ void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record
         record.kind = ChannelKind::Console;
         record.width = 255;
         return;
-    default: raiseError(err::deviceUnavailable);
+    case DeviceName::Lpt1:
+    case DeviceName::Lpt2:
+    case DeviceName::Lpt3:
+        // The option text was checked with the name.
+        record.kind = ChannelKind::Printer;
+        record.width = 80;
+        openPort(files_, *name.device, record);
+        return;
+    case DeviceName::Com1:
+    case DeviceName::Com2:
+        // The option text is not used: the port keeps the speed and framing
+        // it has (stty sets them); only the output processing is turned off.
+        record.kind = ChannelKind::Serial;
+        record.width = 255;
+        openPort(files_, *name.device, record);
+        return;
     }
 }
 
@@ -105,7 +173,9 @@ void QuestionnaireFile::writeByte(ChannelRecord& channel, std::uint8_t byte) {
     switch (channel.kind) {
     case ChannelKind::Screen: screen_.putChar(byte); return;
     case ChannelKind::Console:
-        if (byte != 0xFF) process_.writeOutput(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+        // Direct console output: standard output when that is redirected,
+        // else drawn on the display, so the terminal's picture stays whole.
+        if (byte != 0xFF) screen_.writeDirect(std::string_view(reinterpret_cast<const char*>(&byte), 1));
         break;
     default:
         if (channel.isCharacterDevice && byte == 0x1A) return;
@@ -133,8 +203,7 @@ void QuestionnaireFile::flush(ChannelRecord& channel) {
     bool cutShort = written >= 0;
     int number;
     if (channel.isCharacterDevice)
-        number = cutShort ? err::deviceIoError
-                          : translateDeviceFailure(static_cast<int>(-written), channel.kind == ChannelKind::Printer, true);
+        number = cutShort ? err::deviceIoError : deviceWriteErrorNumber(static_cast<int>(-written), channel.kind);
     else
         number = cutShort ? err::diskFull : writeErrorNumber(static_cast<int>(-written));
     // A write cut short (a full disk) also gives up the file; a refused one

@@ -29,6 +29,7 @@ int MemoryFiles::openExisting(const std::string& path) {
     if (directories.contains(path)) return -EISDIR;
     if (!directories.contains(parentOf(path))) return -ENOENT;
     if (!files.contains(path) && !characterDevices.contains(path)) return -ENOENT;
+    if (auto refused = openErrors.find(path); refused != openErrors.end()) return -refused->second;
     if (readOnly.contains(path)) return -EACCES;
     int handle = nextHandle_++;
     open_[handle] = OpenFile{path, 0};
@@ -95,7 +96,10 @@ int MemoryFiles::close(int handle) {
     log.push_back("close");
     int result = 0;
     bool failed = failNow(result);
-    if (open_.erase(handle) == 0) return -EBADF;
+    auto found = open_.find(handle);
+    if (found == open_.end()) return -EBADF;
+    rawPaths.erase(found->second.path);
+    open_.erase(found);
     return failed ? result : 0;  // a failed close still gives up the handle, as POSIX does
 }
 
@@ -103,13 +107,22 @@ int MemoryFiles::deviceInfo(int handle, DeviceInfo& info) {
     auto found = open_.find(handle);
     if (found == open_.end()) return -EBADF;
     info.isCharacterDevice = characterDevices.contains(found->second.path);
-    info.isTerminal = false;
+    info.isTerminal = terminals.contains(found->second.path);
     return 0;
 }
 
-int MemoryFiles::setRawOutput(int) { return 0; }
+int MemoryFiles::setRawOutput(int handle) {
+    log.push_back("raw");
+    auto found = open_.find(handle);
+    if (found == open_.end()) return -EBADF;
+    if (!terminals.contains(found->second.path)) return -ENOTTY;
+    if (rawOutputErrno != 0) return -rawOutputErrno;
+    rawPaths.insert(found->second.path);
+    return 0;
+}
 
 int MemoryFiles::currentDirectory(std::string& directory) {
+    if (currentDirectoryErrno != 0) return -currentDirectoryErrno;
     directory = cwd;
     return 0;
 }

@@ -35,6 +35,16 @@ public:
     std::set<std::string> readOnly;              // existing files that refuse writing
     std::string cwd = "/work";
 
+    // Devices: character devices that are also terminals; paths whose open
+    // fails with a chosen errno (a printer that is busy or not attached); the
+    // errno a raw-output switch fails with (0: it works); the errno of
+    // reading the current directory (0: it works).
+    std::set<std::string> terminals;
+    std::map<std::string, int> openErrors;
+    int rawOutputErrno = 0;
+    int currentDirectoryErrno = 0;
+    std::set<std::string> rawPaths;              // paths switched to raw output, while open
+
     // Faults: call number failAt (1-based, over all calls) returns -failErrno,
     // or for a write with failErrno 0 writes only shortCount bytes.
     int failAt = 0;
