@@ -46,7 +46,8 @@ std::string expand(const std::string& expected, const std::string& cwd) {
 std::string outcomeOf(std::string_view name, FileServices& files) {
     try {
         OutputName resolved = resolveOutputName(name, files);
-        if (resolved.device) return std::string("device ") + deviceText(*resolved.device) + " [" + resolved.optionText + "]";
+        if (resolved.device)
+            return std::string("device ") + deviceText(*resolved.device) + " [" + resolved.optionText + "]";
         return resolved.pathName;
     } catch (const RunTimeError& error) {
         return "error " + std::to_string(error.number());

@@ -86,7 +86,8 @@ TEST(DeviceRun, PrinterThatIsNotThereIsDeviceUnavailable) {
     }
     ScratchDirectory dir;
     for (const char* typed : {"lpt1:", "LPT1:bin"}) {
-        RunResult run = runProgram(binary, {.input = std::string(typed) + "\n" + fullNameOnly, .directory = dir.path()});
+        std::string input = std::string(typed) + "\n" + fullNameOnly;
+        RunResult run = runProgram(binary, {.input = input, .directory = dir.path()});
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find(report("Device unavailable")), std::string::npos) << run.output;
     }
@@ -96,7 +97,8 @@ TEST(DeviceRun, PrinterThatIsNotThereIsDeviceUnavailable) {
 TEST(DeviceRun, NullDeviceTakesTheQuestionnaire) {
     ScratchDirectory dir;
     for (const char* typed : {"/dev/null", "c:\\dev\\null"}) {
-        RunResult run = runProgram(binary, {.input = std::string(typed) + "\n" + fullNameOnly, .directory = dir.path()});
+        std::string input = std::string(typed) + "\n" + fullNameOnly;
+        RunResult run = runProgram(binary, {.input = input, .directory = dir.path()});
         EXPECT_EQ(run.status, 0) << typed << "\n" << run.output;
     }
     struct stat status {};
