@@ -1,9 +1,47 @@
 #include "interview/FreeText.h"
 
+#include "console/Numbers.h"
+#include "interview/QuestionBlocks.h"
+
 namespace question {
 
-void collectTextLines(Console&, float, QuestionnaireWriter&) {}
-void runIntroduction(Console&, QuestionnaireWriter&) {}
-void runClosing(Console&, QuestionnaireWriter&) {}
+void collectTextLines(Console& console, float count, QuestionnaireWriter& writer) {
+    countedLoop(count, [&] {
+        std::string line = console.readLine();
+        writer.displayLine(line);
+        // The whole-line read ends no line of its own: this one puts the next
+        // typed line on the row below, as it stands on the next line of the file.
+        console.printTextLine("");
+    });
+}
+
+void runIntroduction(Console& console, QuestionnaireWriter& writer) {
+    console.clearScreen();
+    printBlankLines(console, 3);
+    console.printTextLine("Do you wish to include any instructions or comments before the");
+    if (!askYesNo(console, "questionnaire begins prompting the user for information: ")) return;
+    printBlankLines(console, 2);
+    float count = console.readNumber("How many lines of text would you like to enter: ");
+    printBlankLines(console, 2);
+    console.printTextLine("Please enter the text to display before questionaire below. Please");
+    console.printTextLine("hit <ENTER> at the end of each line.");
+    collectTextLines(console, count, writer);
+}
+
+void runClosing(Console& console, QuestionnaireWriter& writer) {
+    console.clearScreen();
+    printBlankLines(console, 2);
+    console.printTextLine("Would you like to display any closing comments to the user before ");
+    console.printTextLine("they continue the new user process (eg. Thanks for filling out the");
+    if (!askYesNo(console, "questionnaire, or something like that): ")) return;
+    printBlankLines(console, 2);
+    float count = console.readNumber(" How many lines would you like to use for this statement: ");
+    printBlankLines(console, 1);
+    console.printTextLine("Please enter text now (Hit <Enter> at the end of each line):");
+    // Written before the count is used: a count below 1 still leaves them.
+    writer.emptyLine();
+    writer.emptyLine();
+    collectTextLines(console, count, writer);
+}
 
 }  // namespace question
