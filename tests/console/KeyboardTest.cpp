@@ -1,0 +1,149 @@
+// The prompted read on a scripted keyboard: what reaches the caller, what is
+// refused with "Redo from start", and the rows the refusal leaves.
+
+#include <gtest/gtest.h>
+
+#include "console/Keyboard.h"
+#include "console/RunTimeError.h"
+#include "support/FakeProcess.h"
+#include "support/ScreenText.h"
+#include "support/ScriptedKeys.h"
+
+namespace question::test {
+namespace {
+
+struct KeyboardFixture {
+    explicit KeyboardFixture(std::string_view typed, bool inRedirected = false, bool outRedirected = false)
+        : process(inRedirected, outRedirected), screen(display, process), keyboard(screen, keys, process) {
+        screen.clearScreen();
+        keys.type(typed);
+    }
+    TextDisplay display;
+    ScriptedKeys keys;
+    FakeProcess process;
+    Screen screen;
+    Keyboard keyboard;
+};
+
+struct StringItemCase {
+    const char* typed;
+    std::optional<std::string> item;  // nothing: "Redo from start"
+};
+
+class StringItems : public ::testing::TestWithParam<StringItemCase> {};
+
+TEST_P(StringItems, AcceptedOrRefused) {
+    EXPECT_EQ(parseStringItem(GetParam().typed), GetParam().item) << "typed [" << GetParam().typed << "]";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, StringItems,
+    ::testing::Values(StringItemCase{"", ""}, StringItemCase{"   ", ""}, StringItemCase{"yes", "yes"},
+                      StringItemCase{"  \t yes  ", "yes"}, StringItemCase{"yes\t", "yes\t"},
+                      StringItemCase{"Springfield, XX", std::nullopt},
+                      StringItemCase{"\"Springfield, XX\"", "Springfield, XX"},
+                      StringItemCase{"  \"a, \tb\"  ", "a, \tb"}, StringItemCase{"\"open to the end  ", "open to the end  "},
+                      StringItemCase{"\"closed\" more", std::nullopt}, StringItemCase{"\"closed\",", std::nullopt},
+                      StringItemCase{"a\"b\"", "a\"b\""}, StringItemCase{"YES,", std::nullopt},
+                      StringItemCase{",", std::nullopt}, StringItemCase{"\"\"", ""}));
+
+TEST(Keyboard, PromptIsShownUnchangedAndTheAnswerFollowsIt) {
+    KeyboardFixture f("2\r");
+    EXPECT_EQ(f.keyboard.readString("Please select: "), "2");
+    EXPECT_EQ(rowText(f.display, 1), "Please select: 2");
+    EXPECT_EQ(f.screen.cursorRow(), 2);
+    EXPECT_EQ(f.screen.cursorColumn(), 1);
+}
+
+TEST(Keyboard, RefusedAnswerLeavesTheNextRowAndAsksThreeRowsDown) {
+    KeyboardFixture f("Springfield, XX\r\"Springfield, XX\"\r");
+    f.screen.putText("\r\r");  // the question stands on row 3
+    f.screen.putText("keep me");
+    f.screen.setCursor(3, 1);
+    f.display.put(4, 1, Cell{'#', 0x07});  // row r + 1 keeps what it held
+    EXPECT_EQ(f.keyboard.readString("City: "), "Springfield, XX");
+    EXPECT_EQ(rowText(f.display, 3), "City: Springfield, XX");
+    EXPECT_EQ(rowText(f.display, 4), "#");
+    EXPECT_EQ(rowText(f.display, 5), "Redo from start");
+    EXPECT_EQ(rowText(f.display, 6), "City: \"Springfield, XX\"");
+    EXPECT_EQ(f.screen.cursorRow(), 7);
+}
+
+TEST(Keyboard, NumberErrorsShowTheirMessageBeforeRedoFromStart) {
+    KeyboardFixture f("1E+39\r40000%\r12abc\r7\r");
+    EXPECT_EQ(f.keyboard.readNumber("Please select: "), 7.0f);
+    auto rows = screenRows(f.display);
+    std::vector<std::string> expected = {"Please select: 1E+39", "", "Overflow", "Redo from start",
+                                         "Please select: 40000%", "", "Type mismatch", "Redo from start",
+                                         "Please select: 12abc", "", "Redo from start", "Please select: 7"};
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(rows[i], expected[i]) << dumpScreen(f.display);
+}
+
+TEST(Keyboard, EmptyNumberAnswerIsZero) {
+    KeyboardFixture f("\r");
+    EXPECT_EQ(f.keyboard.readNumber(" Please enter option: "), 0.0f);
+}
+
+TEST(Keyboard, ReadLineKeepsEverythingAndWritesNoLineEnd) {
+    const std::string line = "  a, \"b\"  ";
+    KeyboardFixture f(line + "\r");
+    EXPECT_EQ(f.keyboard.readLine(), line);
+    EXPECT_EQ(f.display.rowBytes(1).substr(0, line.size()), line);
+    EXPECT_EQ(f.screen.cursorRow(), 1);
+}
+
+TEST(Keyboard, KeysTypedAfterEnterWaitForTheNextRead) {
+    KeyboardFixture f("first\rsecond\r");
+    EXPECT_EQ(f.keyboard.readString("> "), "first");
+    EXPECT_EQ(f.keyboard.readString("> "), "second");
+}
+
+TEST(Keyboard, WaitForKeyTakesOneKeyAndEchoesNothing) {
+    KeyboardFixture f("xy");
+    f.screen.putText("Press any key to continue....");
+    f.keyboard.waitForKey();
+    EXPECT_EQ(f.keys.remaining(), 1u);
+    EXPECT_EQ(rowText(f.display, 1), "Press any key to continue....");
+    EXPECT_EQ(f.screen.cursorColumn(), 30);
+}
+
+TEST(Keyboard, EndOfRedirectedInputWhileReadingIsFatal) {
+    KeyboardFixture f("partial", true, true);
+    try {
+        f.keyboard.readString("> ");
+        FAIL() << "no error";
+    } catch (const RunTimeError& error) {
+        EXPECT_EQ(error.number(), err::inputPastEndOfFile);
+    }
+}
+
+TEST(Keyboard, BothStreamsRedirectedTheTranscriptHoldsPromptAnswerAndLineEnd) {
+    KeyboardFixture f("a,b\r\"a,b\"\r", true, true);
+    EXPECT_EQ(f.keyboard.readString("Path: "), "a,b");
+    EXPECT_EQ(f.process.output, "Path: a,b\r\n\r\nRedo from start\r\nPath: \"a,b\"\r\n");
+    EXPECT_EQ(rowText(f.display, 1), "");
+}
+
+TEST(Keyboard, KeyboardWithRedirectedOutputEndsTheLineOnBoth) {
+    KeyboardFixture f("yes\r", false, true);
+    EXPECT_EQ(f.keyboard.readString("Q: "), "yes");
+    EXPECT_EQ(f.process.output, "Q: yes\r\n");
+    EXPECT_EQ(rowText(f.display, 1), "yes");  // the echo stood on the terminal
+    EXPECT_EQ(f.screen.cursorRow(), 2);
+}
+
+TEST(TextHelpers, UpperCaseChangesOnlySmallLetters) {
+    EXPECT_EQ(upperCase("y"), "Y");
+    EXPECT_EQ(upperCase("Yes, 12!\t\x82\xE9z"), "YES, 12!\t\x82\xE9Z");
+    EXPECT_EQ(upperCase(""), "");
+}
+
+TEST(TextHelpers, EqualityIsExact) {
+    EXPECT_TRUE(textEqual("YES", "YES"));
+    EXPECT_FALSE(textEqual("YES", "Yes"));
+    EXPECT_FALSE(textEqual("YES", "YES "));
+    EXPECT_FALSE(textEqual("YES", "YE"));
+}
+
+}  // namespace
+}  // namespace question::test
