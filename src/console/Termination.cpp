@@ -35,9 +35,9 @@ void exitPrompt(Console& console) {
     if (console.process.inputRedirected() || console.process.outputRedirected()) return;
     console.screen.writeDirect("\r\nHit any key to return to system");
     // The fixed busy count before the wait; a count, not a timed wait.
-    for (volatile int round = 0; round < 200; round = round + 1)
-        for (volatile int step = 0; step < 1000; step = step + 1) {
-        }
+    volatile int steps = 0;  // keeps the empty iterations from being optimised away
+    for (int round = 0; round < 200; ++round)
+        for (int step = 0; step < 1000; ++step) steps = step;
     console.keys.discardTypeAhead();
     console.keys.waitKey();  // any key ends it, Ctrl-C included
     console.screen.writeDirect("\r\n");

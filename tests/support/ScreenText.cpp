@@ -18,7 +18,7 @@ std::vector<std::string> screenRows(const TextDisplay& display) {
 
 std::string dumpScreen(const TextDisplay& display) {
     std::string dump;
-    char number[8];
+    char number[24];
     for (int row = 1; row <= display.rows(); ++row) {
         std::snprintf(number, sizeof number, "%2d|", row);
         dump += number + rowText(display, row) + "\n";

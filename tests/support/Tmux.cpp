@@ -105,7 +105,7 @@ std::string TmuxSession::dump() const {
     std::string text = "screen:\n";
     auto rows = screen();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        char number[8];
+        char number[24];
         std::snprintf(number, sizeof number, "%2zu|", i + 1);
         text += number + rows[i] + "\n";
     }
@@ -146,6 +146,10 @@ int TmuxSession::programPid(int timeoutMs) const {
         if (std::chrono::steady_clock::now() > deadline) return -1;
         pause();
     }
+}
+
+bool TmuxSession::bellRang() const {
+    return trimmed(tmux("display-message -p -t main '#{window_bell_flag}'")) == "1";
 }
 
 std::string TmuxSession::settingsBefore() const { return trimmed(readFile(state_.file("before"))); }
