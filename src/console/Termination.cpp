@@ -35,7 +35,7 @@ void exitPrompt(Console& console) {
     if (console.process.inputRedirected() || console.process.outputRedirected()) return;
     console.screen.writeDirect("\r\nHit any key to return to system");
     // The fixed busy count before the wait; a count, not a timed wait.
-    volatile int steps = 0;  // keeps the empty iterations from being optimised away
+    [[maybe_unused]] volatile int steps = 0;  // keeps the empty iterations from being optimised away
     for (int round = 0; round < 200; ++round)
         for (int step = 0; step < 1000; ++step) steps = step;
     console.keys.discardTypeAhead();
