@@ -26,9 +26,6 @@ struct EntryLine {
     LineKind kind;
     std::string_view prefix = "";  // answer lines: "", "#" or "?"
     std::string_view text = "";    // display text, or the answer line's prompt
-    // The row of the table stands for the statement that writes the line, so
-    // a failing write names it.
-    CallSite site = CallSite::current();
 };
 
 enum class Entry {
@@ -122,11 +119,11 @@ const std::vector<EntryLine>& entryLines(Entry entry) {
 void writeEntry(QuestionnaireWriter& writer, Entry entry, std::string_view marker, float level = 0.0f) {
     for (const EntryLine& line : entryLines(entry)) {
         switch (line.kind) {
-        case LineKind::Display: writer.displayLine(line.text, line.site); break;
-        case LineKind::Answer: writer.answerLine(line.prefix, marker, line.text, line.site); break;
-        case LineKind::ExtraOptional: writer.answerLine("", optionalMarker, "", line.site); break;
-        case LineKind::Level: writer.levelLine(level, line.site); break;
-        case LineKind::Empty: writer.emptyLine(line.site); break;
+        case LineKind::Display: writer.displayLine(line.text); break;
+        case LineKind::Answer: writer.answerLine(line.prefix, marker, line.text); break;
+        case LineKind::ExtraOptional: writer.answerLine("", optionalMarker, ""); break;
+        case LineKind::Level: writer.levelLine(level); break;
+        case LineKind::Empty: writer.emptyLine(); break;
         }
     }
 }
@@ -182,7 +179,6 @@ struct QuestionBlock {
     // The block's entry is a yes/no answer line whose follow-ups (the blocks
     // below it) stand between brackets.
     bool bracketsFollowUps = false;
-    CallSite site = CallSite::current();
 };
 
 using enum BlockKind;
@@ -190,6 +186,7 @@ using enum ScreenLead;
 using enum MarkerMenuWording;
 
 constexpr std::array questionBlocks{
+    // The name block draws its own screen of options and picks one of two entries.
     QuestionBlock{1, NameChoice, ClearOnly, "", " Please enter option: ", MarkerMenuWording::Name, Entry::FullName, 0},
     QuestionBlock{2, YesNo, ClearOnly, "", " Do you wish to prompt user for address: ", Address,
                   Entry::StreetAddress, 0},
@@ -237,9 +234,9 @@ int groupOf(const QuestionBlock& block) {
 }
 
 void showLead(Console& console, const QuestionBlock& block) {
-    if (block.lead != TwoBlank) console.clearScreen(block.site);
+    if (block.lead != TwoBlank) console.clearScreen();
     if (block.lead != ClearOnly) printBlankLines(console, 2);
-    if (!block.displayLine.empty()) console.printTextLine(block.displayLine, block.site);
+    if (!block.displayLine.empty()) console.printTextLine(block.displayLine);
 }
 
 // Runs the blocks in order and keeps what the later ones depend on.
@@ -263,33 +260,33 @@ private:
     bool answeredYes(int order) const { return yes_[static_cast<std::size_t>(order)]; }
 
     void nameBlock(const QuestionBlock& block) {
-        console_.clearScreen(block.site);
+        console_.clearScreen();
         printBlankLines(console_, 1);
-        console_.printTextLine("Do you wish to prompt the user for:   1. Full Name.", block.site);
-        console_.printTextLine(std::string(38, ' ') + "2. First/Last name separately.", block.site);
-        console_.printTextLine(std::string(38, ' ') + "3. No name prompt.", block.site);
+        console_.printTextLine("Do you wish to prompt the user for:   1. Full Name.");
+        console_.printTextLine(std::string(38, ' ') + "2. First/Last name separately.");
+        console_.printTextLine(std::string(38, ' ') + "3. No name prompt.");
         printBlankLines(console_, 1);
-        float option = console_.readNumber(block.prompt, block.site);
+        float option = console_.readNumber(block.prompt);
         if (numbersEqual(option, 3.0f)) return;
-        std::string_view marker = askMarker(console_, block.menu, block.site);
+        std::string_view marker = askMarker(console_, block.menu);
         writeEntry(writer_, numbersEqual(option, 1.0f) ? Entry::FullName : Entry::FirstAndLastName, marker);
     }
 
     void yesNoBlock(const QuestionBlock& block) {
         showLead(console_, block);
-        if (!askYesNo(console_, block.prompt, block.site)) return;
+        if (!askYesNo(console_, block.prompt)) return;
         yes_[static_cast<std::size_t>(block.order)] = true;
-        std::string_view marker = askMarker(console_, block.menu, block.site);
+        std::string_view marker = askMarker(console_, block.menu);
         openGroupFor(block);
         writeEntry(writer_, block.entry, marker);
     }
 
     void accessLevelBlock(const QuestionBlock& block) {
         showLead(console_, block);
-        if (!askYesNo(console_, block.prompt, block.site)) return;
+        if (!askYesNo(console_, block.prompt)) return;
         yes_[static_cast<std::size_t>(block.order)] = true;
         printBlankLines(console_, 2);
-        float level = console_.readNumber(" What security level (number) what you like to assign them: ", block.site);
+        float level = console_.readNumber(" What security level (number) what you like to assign them: ");
         openGroupFor(block);
         writeEntry(writer_, block.entry, optionalMarker, level);
     }
@@ -298,7 +295,7 @@ private:
     void openGroupFor(const QuestionBlock& block) {
         int group = groupOf(block);
         if (group == 0 || openGroup_ == group) return;
-        writer_.bracketLine(block.site);
+        writer_.bracketLine();
         openGroup_ = group;
     }
 
@@ -309,8 +306,8 @@ private:
         if (group == 0 || openGroup_ != group) return;
         for (int later = block.order + 1; later <= static_cast<int>(questionBlocks.size()); ++later)
             if (groupOf(blockAt(later)) == group && stillAskable(blockAt(later), block.order)) return;
-        writer_.bracketLine(block.site);
-        writer_.emptyLine(block.site);
+        writer_.bracketLine();
+        writer_.emptyLine();
         openGroup_ = 0;
     }
 

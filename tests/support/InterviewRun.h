@@ -1,0 +1,37 @@
+#pragma once
+// A whole interview in-process: the answers as one string of keys in, the
+// questionnaire's bytes, the exit status, what reached standard output and
+// the screen out.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/TextDisplay.h"
+
+namespace question::test {
+
+struct InterviewOptions {
+    bool inputRedirected = false;
+    bool outputRedirected = false;
+    // Stop the run at the first wait for a key once the keys are used up,
+    // leaving the screen as that read shows it (instead of running on into
+    // the end of input).
+    bool stopWhenKeysRunOut = false;
+};
+
+struct InterviewResult {
+    int status = -1;
+    bool stopped = false;            // the run was stopped at a read (stopWhenKeysRunOut)
+    std::string questionnaire;       // the bytes of the one file the run created
+    std::string questionnairePath;   // empty when no file was created
+    std::map<std::string, std::string> files;  // every file of the tree afterwards
+    std::string output;              // standard output
+    TextDisplay display;             // the screen at the end
+    int bells = 0;
+};
+
+// `keys` are typed one at a time, as a sysop types: "out.que\r" + "n\r" ...
+InterviewResult runWholeInterview(std::string_view keys, const InterviewOptions& options = {});
+
+}  // namespace question::test
