@@ -41,6 +41,9 @@ public:
     std::string settingsAfter() const;
     // The program's process id, for signals from outside.
     int programPid(int timeoutMs = 10000) const;
+    // Whether the program has rung the bell since the session began (tmux's
+    // bell flag of the window, which nothing clears while no client watches).
+    bool bellRang() const;
 
     void resize(int columns, int rows);
 
