@@ -7,26 +7,20 @@
 namespace question {
 
 int translateDeviceFailure(int e, bool onPrinter, bool onCharacterDevice) {
-    switch (e) {
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:
-    case EDEADLK:
-    case ENOLCK: return err::permissionDenied;  // sharing or lock violation
-    case EROFS: return err::permissionDenied;   // write-protected
-    case ENXIO:
-    case ENODEV: return err::deviceUnavailable;  // unknown unit
+    // The hard-error conditions, tested in order; the first that holds wins.
+    if (e == EBUSY || e == ETXTBSY || e == EAGAIN || e == EDEADLK || e == ENOLCK)
+        return err::permissionDenied;                                     // sharing or lock violation
+    if (e == EROFS) return err::permissionDenied;                         // write-protected
+    if (e == ENXIO || e == ENODEV) return err::deviceUnavailable;         // unknown unit
+    if (onPrinter && e == ENOSPC) return err::outOfPaper;
+    if (onCharacterDevice && e == EIO) return err::deviceFault;           // write fault on a device
 #ifdef ENOMEDIUM
-    case ENOMEDIUM: return err::diskNotReady;
+    if (e == ENOMEDIUM) return err::diskNotReady;                         // an empty drive
 #endif
 #ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE: return err::diskMediaError;
+    if (e == EMEDIUMTYPE) return err::diskMediaError;                     // unknown media
 #endif
-    case ETIMEDOUT: return onCharacterDevice ? err::deviceTimeout : err::diskNotReady;
-    default: break;
-    }
-    if (onPrinter && e == ENOSPC) return err::outOfPaper;
-    if (onCharacterDevice && e == EIO) return err::deviceFault;  // write fault on a device
+    if (onCharacterDevice && e == ETIMEDOUT) return err::deviceTimeout;   // a device that is not ready
     return err::deviceIoError;
 }
 

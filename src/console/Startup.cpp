@@ -11,4 +11,8 @@ void startupChecks(Console& console) {
     }
 }
 
+std::string lowLevelReport(const LowLevelFailure& failure) {
+    return "\r\nrun-time error " + std::string(failure.code) + "\r\n" + std::string(failure.text) + "\r\n";
+}
+
 }  // namespace question

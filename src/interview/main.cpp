@@ -4,9 +4,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "console/Console.h"
+#include "console/Startup.h"
+#include "console/Termination.h"
 #include "interview/Interview.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileServices.h"
@@ -17,7 +20,31 @@
 
 using namespace question;
 
+namespace {
+
+// The stack a run needs at its deepest, with room to spare (reading
+// redirected input holds a 64 KiB buffer). Below it the run would fault half
+// way through the interview, so it does not start.
+constexpr rlim_t stackNeeded = 256 * 1024;
+
+bool stackFits() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) != 0) return true;
+    return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= stackNeeded;
+}
+
+// Written before anything else exists; nothing checks the result.
+void writeEarly(const std::string& text) {
+    [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
+}
+
+}  // namespace
+
 int main() {
+    if (!stackFits()) {
+        writeEarly(lowLevelReport(stackOverflow));
+        return exitStatus::lowLevel;
+    }
     installSignalHandlers();
 
     bool inputIsTerminal = isatty(STDIN_FILENO) == 1;

@@ -14,6 +14,10 @@ int wakePipe[2] = {-1, -1};
 volatile std::sig_atomic_t pendingMask = 0;
 EmergencyRestore emergencyRestore = nullptr;
 
+// The crash handlers run on a stack of their own, so that a stack that has
+// run out can still have its terminal put back.
+alignas(16) char crashStack[64 * 1024];
+
 // The signals taken in the main flow, by bit.
 constexpr int takenSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP, SIGCONT, SIGQUIT};
 
@@ -59,7 +63,11 @@ void installSignalHandlers() {
     }
     for (int signal : takenSignals) handle(signal, recordSignal, SA_RESTART);
     handle(SIGPIPE, SIG_IGN, 0);
-    for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) handle(signal, crashSignal, SA_RESETHAND);
+    stack_t alternate{};
+    alternate.ss_sp = crashStack;
+    alternate.ss_size = sizeof crashStack;
+    int onStack = sigaltstack(&alternate, nullptr) == 0 ? SA_ONSTACK : 0;
+    for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) handle(signal, crashSignal, SA_RESETHAND | onStack);
 }
 
 int signalWakeDescriptor() { return wakePipe[0]; }
