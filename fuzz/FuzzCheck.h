@@ -27,13 +27,16 @@ inline std::string escaped(std::string_view text) {
     return out;
 }
 
-[[noreturn]] inline void broken(const char* invariant, const std::string& detail) {
+[[noreturn]] inline void broken(const char* invariant, const std::string& detail = {}) {
     std::fprintf(stderr, "broken invariant: %s\n  %s\n", invariant, detail.c_str());
     std::abort();
 }
 
-inline void check(bool holds, const char* invariant, const std::string& detail = {}) {
-    if (!holds) broken(invariant, detail);
-}
-
 }  // namespace question::fuzz
+
+// FUZZ_CHECK(condition, invariant[, detail]): the detail is built only when
+// the invariant is broken, so checks cost nothing on the fuzzer's hot path.
+#define FUZZ_CHECK(condition, ...)                                        \
+    do {                                                                  \
+        if (!(condition)) ::question::fuzz::broken(__VA_ARGS__);          \
+    } while (false)

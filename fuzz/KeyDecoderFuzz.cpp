@@ -25,7 +25,6 @@
 #include "platform/posix/KeyDecoder.h"
 
 using namespace question;
-using question::fuzz::check;
 using question::fuzz::escaped;
 
 namespace {
@@ -60,7 +59,7 @@ struct Decoded {
 // bytes are taken as they stand only if the decoder asks for it.
 void finish(KeyDecoder& decoder, Decoded& decoded) {
     if (decoder.pendingTimeout()) decoder.expire(decoded.keys);
-    check(!decoder.pendingTimeout() || decoder.hasPending(), "a timeout is asked for only with bytes pending");
+    FUZZ_CHECK(!decoder.pendingTimeout() || decoder.hasPending(), "a timeout is asked for only with bytes pending");
     decoded.pending = decoder.hasPending();
 }
 
@@ -94,7 +93,7 @@ Decoded split(std::string_view bytes, DecoderSettings settings, std::uint64_t se
         if (!decoder.pendingTimeout()) {
             const std::size_t before = decoded.keys.size();
             decoder.expire(decoded.keys);
-            check(decoded.keys.size() == before, "expire() does nothing when no timeout was asked for");
+            FUZZ_CHECK(decoded.keys.size() == before, "expire() does nothing when no timeout was asked for");
         }
     }
     finish(decoder, decoded);
@@ -102,13 +101,13 @@ Decoded split(std::string_view bytes, DecoderSettings settings, std::uint64_t se
 }
 
 void checkRealKeys(const std::vector<Key>& keys, std::size_t byteCount) {
-    check(keys.size() <= byteCount, "every key takes at least one byte", describe(keys));
+    FUZZ_CHECK(keys.size() <= byteCount, "every key takes at least one byte", describe(keys));
     for (const Key& key : keys) {
         const bool named = key.code >= keyUp && key.code <= keyBreak;
-        check(key.isCharacter() || named, "the decoder gives character codes and named keys only", describe(keys));
-        check((key.modifiers & ~(modShift | modAlt | modCtrl)) == 0, "modifiers are Shift, Alt and Ctrl",
+        FUZZ_CHECK(key.isCharacter() || named, "the decoder gives character codes and named keys only", describe(keys));
+        FUZZ_CHECK((key.modifiers & ~(modShift | modAlt | modCtrl)) == 0, "modifiers are Shift, Alt and Ctrl",
               describe(keys));
-        check(key.signal == 0, "a decoded key carries no signal", describe(keys));
+        FUZZ_CHECK(key.signal == 0, "a decoded key carries no signal", describe(keys));
     }
 }
 
@@ -200,11 +199,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Decoded reference = whole(input, settings);
         checkRealKeys(reference.keys, input.size());
         const Decoded single = byteByByte(input, settings);
-        check(single.keys == reference.keys && single.pending == reference.pending,
+        FUZZ_CHECK(single.keys == reference.keys && single.pending == reference.pending,
               "bytes fed one at a time decode as when fed whole",
               "\"" + escaped(input) + "\": whole " + describe(reference.keys) + ", byte by byte " + describe(single.keys));
         const Decoded chunks = split(input, settings, seed);
-        check(chunks.keys == reference.keys && chunks.pending == reference.pending,
+        FUZZ_CHECK(chunks.keys == reference.keys && chunks.pending == reference.pending,
               "bytes split anywhere decode as when fed whole",
               "\"" + escaped(input) + "\": whole " + describe(reference.keys) + ", split " + describe(chunks.keys));
         return 0;
@@ -213,9 +212,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Script script = keyScript(input, settings);
     for (const Decoded& decoded :
          {whole(script.bytes, settings), byteByByte(script.bytes, settings), split(script.bytes, settings, seed)}) {
-        check(decoded.keys == script.keys, "the keys a terminal sends decode as those keys",
+        FUZZ_CHECK(decoded.keys == script.keys, "the keys a terminal sends decode as those keys",
               "\"" + escaped(script.bytes) + "\": expected " + describe(script.keys) + ", got " + describe(decoded.keys));
-        check(!decoded.pending, "nothing stays pending after whole keys", "\"" + escaped(script.bytes) + "\"");
+        FUZZ_CHECK(!decoded.pending, "nothing stays pending after whole keys", "\"" + escaped(script.bytes) + "\"");
     }
     return 0;
 }

@@ -28,7 +28,6 @@
 #include "support/ScriptedKeys.h"
 
 using namespace question;
-using question::fuzz::check;
 using question::fuzz::escaped;
 
 namespace {
@@ -59,7 +58,7 @@ public:
         try {
             ended = editor_.step(key);
         } catch (const BreakRequest&) {
-            check(editor_.line().cursor == editor_.line().text.size(), "a break moves the cursor to the end");
+            FUZZ_CHECK(editor_.line().cursor == editor_.line().text.size(), "a break moves the cursor to the end");
             ended = true;
         }
         checkInvariants(ended ? "end of a read" : "a key");
@@ -68,7 +67,7 @@ public:
 
     void pause() {
         editor_.settle();
-        check(editor_.line().pending.empty(), "a pause puts the pending group into the text");
+        FUZZ_CHECK(editor_.line().pending.empty(), "a pause puts the pending group into the text");
         checkInvariants("a pause");
     }
 
@@ -102,21 +101,21 @@ private:
     void checkInvariants(const char* when) {
         const EditLine& line = editor_.line();
         const std::string where = std::string("after ") + when;
-        check(line.text.size() <= maxLineLength, "the text holds at most 255 characters", where);
-        check(line.cursor <= line.text.size(), "the cursor stands within the text", where);
-        check(line.pending.size() <= maxGroupSize, "the pending group holds at most 16 characters", where);
+        FUZZ_CHECK(line.text.size() <= maxLineLength, "the text holds at most 255 characters", where);
+        FUZZ_CHECK(line.cursor <= line.text.size(), "the cursor stands within the text", where);
+        FUZZ_CHECK(line.pending.size() <= maxGroupSize, "the pending group holds at most 16 characters", where);
         longest_ = std::max(longest_, line.text.size());
         if (!echoes_) return;
 
         for (std::size_t i = 0; i < longest_; ++i) {
             const long linear = linearOf(i);
             if (!visible(linear)) {
-                check(linear < 0, "the text never runs below the view", where + ": index " + std::to_string(i) + ", " + state());
+                FUZZ_CHECK(linear < 0, "the text never runs below the view", where + ": index " + std::to_string(i) + ", " + state());
                 continue;
             }
             const Cell& cell = display_.at(rowOf(linear), columnOf(linear));
             const std::uint8_t expected = i < line.text.size() ? static_cast<std::uint8_t>(line.text[i]) : ' ';
-            check(cell.character == expected && cell.attribute == 0x07,
+            FUZZ_CHECK(cell.character == expected && cell.attribute == 0x07,
                   i < line.text.size() ? "the screen shows the text from the origin on"
                                        : "the screen shows blanks where a longer text stood",
                   where + ": index " + std::to_string(i) + ", " + state());
@@ -131,7 +130,7 @@ private:
         const bool onCell = visible(linear) && row == rowOf(linear) && column == columnOf(linear);
         const bool wrapPending = line.cursor == line.text.size() && linear > 0 && linear % screen_.screenWidth == 0 &&
                                  row == rowOf(linear - 1) && column == screen_.screenWidth;
-        check(onCell || wrapPending, "the cursor stands on the cell of the cursor index", where + ", " + state());
+        FUZZ_CHECK(onCell || wrapPending, "the cursor stands on the cell of the cursor index", where + ", " + state());
     }
 
     TextDisplay display_{80, 25};

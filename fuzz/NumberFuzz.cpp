@@ -1,13 +1,23 @@
 // The number reader fed any line: parseNumber from a position in it, and the
 // number item of a prompted read with its acceptance rule. Overflow (6) and
-// Type mismatch (13) are the only errors it may raise; an accepted value
-// prints as a text that reads back as a value printing the same; and plain
-// decimal texts read as the correctly rounded single-precision value.
+// Type mismatch (13) are the only errors it may raise. Blanks around an
+// answer, a "!" or "#" suffix and a leading minus sign behave as they must;
+// plain decimal texts read as the correctly rounded single-precision value.
+// Every accepted value, and any bit pattern taken from the input, prints by
+// the printing rule (written out here as a model), and the printed text reads
+// back as an answer close to the value printed.
+//
+// Printing and reading back is not the identity at a power of ten: 1E+28
+// prints from the float just above 10^28, but reads back as the float just
+// below it, which prints as 9.999999E+27. The read-back is therefore checked
+// for correct rounding, not for printing the same text.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -18,7 +28,6 @@
 #include "console/RunTimeError.h"
 
 using namespace question;
-using question::fuzz::check;
 using question::fuzz::escaped;
 
 namespace {
@@ -38,7 +47,7 @@ ItemOutcome numberItem(std::string_view line) {
             outcome.value = *value;
         }
     } catch (const RunTimeError& error) {
-        check(error.number() == err::overflow || error.number() == err::typeMismatch,
+        FUZZ_CHECK(error.number() == err::overflow || error.number() == err::typeMismatch,
               "the number item raises only Overflow or Type mismatch",
               "error " + std::to_string(error.number()) + " for \"" + escaped(line) + "\"");
         outcome.error = error.number();
@@ -105,25 +114,96 @@ std::optional<PlainDecimal> plainDecimal(std::string_view text) {
     return PlainDecimal{forStrtod, significant == 0};
 }
 
+// The printing rule written out: 16 significant digits of the value widened
+// to double, then 7 by looking at the 8th digit alone, then the fixed or the
+// exponent form.
+std::string modelFormat(float value) {
+    std::string out(1, value < 0 ? '-' : ' ');
+    const double magnitude = std::fabs(static_cast<double>(value));
+    if (magnitude == 0) return out + "0 ";
+    char sixteen[40];
+    std::snprintf(sixteen, sizeof sixteen, "%.15e", magnitude);  // d.ddddddddddddddde+XX
+    std::string digits = std::string(1, sixteen[0]) + std::string(sixteen + 2, 15);
+    int leadExponent = std::atoi(std::strchr(sixteen, 'e') + 1);
+    auto dropTrailingZeros = [&digits] {
+        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    };
+    dropTrailingZeros();
+    if (digits.size() > 7) {
+        const bool up = digits[7] >= '5';
+        digits.resize(7);
+        if (up) {
+            int i = 6;
+            while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+            if (i < 0) {
+                digits = "1";
+                ++leadExponent;
+            } else {
+                ++digits[i];
+            }
+        }
+        dropTrailingZeros();
+    }
+    const int n = static_cast<int>(digits.size());
+    const int e = leadExponent - (n - 1);  // the magnitude is D times 10^e
+    if (e >= -7 && n + e <= 7) {
+        const int p = n + e;
+        if (p <= 0)
+            out += "." + std::string(static_cast<std::size_t>(-p), '0') + digits;
+        else if (p < n)
+            out += digits.substr(0, static_cast<std::size_t>(p)) + "." + digits.substr(static_cast<std::size_t>(p));
+        else
+            out += digits + std::string(static_cast<std::size_t>(p - n), '0');
+    } else {
+        const int x = e + n - 1;
+        char exponent[8];
+        std::snprintf(exponent, sizeof exponent, "E%c%02d", x < 0 ? '-' : '+', std::abs(x));
+        out += digits.substr(0, 1) + (n > 1 ? "." + digits.substr(1) : "") + exponent;
+    }
+    return out + " ";
+}
+
+// A decimal in plain form reads as the exact value rounded to double, then
+// to single precision; beyond the single-precision range it is an Overflow.
+void checkPlainDecimal(std::string_view text, const ItemOutcome& outcome) {
+    const std::optional<PlainDecimal> plain = plainDecimal(text);
+    if (!plain) return;
+    const double wide = std::strtod(plain->text.c_str(), nullptr);
+    const float expected = static_cast<float>(wide);
+    if (std::isinf(wide) || std::isinf(expected)) {
+        FUZZ_CHECK(outcome.error == err::overflow, "a decimal number beyond single precision is an Overflow",
+                   "\"" + escaped(text) + "\": " + describe(outcome));
+        return;
+    }
+    FUZZ_CHECK(outcome.accepted, "a plain decimal number is accepted", "\"" + escaped(text) + "\": " + describe(outcome));
+    // Subnormal values may be kept or become zero.
+    const bool subnormal = expected != 0.0f && std::abs(expected) < std::numeric_limits<float>::min();
+    FUZZ_CHECK(outcome.value == expected || (subnormal && outcome.value == 0.0f),
+               "a plain decimal number reads as its correctly rounded value",
+               "\"" + escaped(text) + "\": " + describe(outcome));
+    if (plain->zeroMantissa)
+        FUZZ_CHECK(!std::signbit(outcome.value), "a mantissa of zeros gives the positive zero, whatever its sign",
+                   "\"" + escaped(text) + "\"");
+}
+
 void checkPrintedText(float value) {
     const std::string text = formatNumber(value);
-    check(text.size() >= 3 && text.size() <= 14, "a printed number has 3 to 14 characters", "\"" + text + "\"");
-    check(text.back() == ' ', "a printed number ends in a blank", "\"" + text + "\"");
-    check(text.front() == (value < 0 ? '-' : ' '), "the sign position is '-' for a negative value, else a blank",
-          "\"" + text + "\"");
-    for (std::size_t i = 1; i + 1 < text.size(); ++i)
-        check(isDigit(text[i]) || text[i] == '.' || text[i] == 'E' || text[i] == '+' || text[i] == '-',
-              "a printed number holds only digits, a point and an exponent", "\"" + text + "\"");
+    const std::string model = modelFormat(value);
+    FUZZ_CHECK(text == model, "a number prints by the printing rule",
+               "value " + std::to_string(value) + " prints as \"" + text + "\", the rule says \"" + model + "\"");
+    FUZZ_CHECK(text.size() >= 3 && text.size() <= 14, "a printed number has 3 to 14 characters", "\"" + text + "\"");
 
-    // The printed text reads back, as an answer, as a value that prints the
-    // same: seven digits are enough to name a single-precision value's text.
+    // The printed text reads back, as an answer, as the single-precision value
+    // nearest to it, which is close to the value printed.
     const ItemOutcome again = numberItem(text);
-    check(again.accepted, "a printed number is accepted as an answer", "\"" + text + "\": " + describe(again));
-    check(formatNumber(again.value) == text, "a printed number reads back to a value printing the same",
-          "\"" + text + "\" reads back as \"" + formatNumber(again.value) + "\"");
+    FUZZ_CHECK(again.accepted, "a printed number is accepted as an answer", "\"" + text + "\": " + describe(again));
+    std::string_view unpadded(text);
+    unpadded.remove_prefix(unpadded.front() == ' ' ? 1 : 0);
+    unpadded.remove_suffix(1);
+    checkPlainDecimal(unpadded, again);
     const float tolerance = std::abs(value) * 1e-6f + std::numeric_limits<float>::denorm_min();
-    check(std::abs(again.value - value) <= tolerance, "a printed number reads back close to its value",
-          "\"" + text + "\"");
+    FUZZ_CHECK(std::abs(again.value - value) <= tolerance, "a printed number reads back close to its value",
+               "\"" + text + "\"");
 }
 
 }  // namespace
@@ -137,24 +217,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t position = size == 0 ? 0 : data[0] % (size + 1);
     try {
         const ParsedNumber number = parseNumber(line, position);
-        check(number.end >= position && number.end <= size, "parseNumber ends inside the line after its start",
+        FUZZ_CHECK(number.end >= position && number.end <= size, "parseNumber ends inside the line after its start",
               "\"" + escaped(line) + "\" from " + std::to_string(position) + " ends at " + std::to_string(number.end));
-        check(std::isfinite(number.value), "parseNumber gives a finite value", "\"" + escaped(line) + "\"");
+        FUZZ_CHECK(std::isfinite(number.value), "parseNumber gives a finite value", "\"" + escaped(line) + "\"");
     } catch (const RunTimeError& error) {
-        check(error.number() == err::overflow || error.number() == err::typeMismatch,
+        FUZZ_CHECK(error.number() == err::overflow || error.number() == err::typeMismatch,
               "parseNumber raises only Overflow or Type mismatch", "error " + std::to_string(error.number()));
     }
 
     const ItemOutcome outcome = numberItem(line);
     if (outcome.accepted) {
-        check(std::isfinite(outcome.value), "an accepted number is finite", "\"" + escaped(line) + "\"");
+        FUZZ_CHECK(std::isfinite(outcome.value), "an accepted number is finite", "\"" + escaped(line) + "\"");
         checkPrintedText(outcome.value);
     }
 
     // Blanks around an answer change nothing.
     const std::string padded = "  " + std::string(line) + " \t";
     const ItemOutcome paddedOutcome = numberItem(padded);
-    check(sameOutcome(outcome, paddedOutcome), "blanks around a number answer change nothing",
+    FUZZ_CHECK(sameOutcome(outcome, paddedOutcome), "blanks around a number answer change nothing",
           "\"" + escaped(line) + "\": " + describe(outcome) + ", padded: " + describe(paddedOutcome));
 
     // A "!" or "#" suffix changes nothing, written right after the answer.
@@ -162,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome.accepted && std::string_view(" \t\n\r!#%&").find(last) == std::string_view::npos) {
         for (const char suffix : {'!', '#'}) {
             const ItemOutcome suffixed = numberItem(std::string(line) + suffix);
-            check(sameOutcome(outcome, suffixed), "a ! or # suffix does not change a number",
+            FUZZ_CHECK(sameOutcome(outcome, suffixed), "a ! or # suffix does not change a number",
                   "\"" + escaped(line) + "\": " + describe(outcome) + ", with " + suffix + ": " + describe(suffixed));
         }
     }
@@ -178,29 +258,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ItemOutcome expected = outcome;
         if (expected.accepted) expected.value = -expected.value;
         // A value too small to keep may come out as either zero.
-        check(sameOutcome(expected, negated, false), "a minus sign negates a decimal number",
+        FUZZ_CHECK(sameOutcome(expected, negated, false), "a minus sign negates a decimal number",
               "\"" + escaped(line) + "\": " + describe(outcome) + ", negated: " + describe(negated));
     }
 
-    // Plain decimal texts: the exact value rounded to double, then to single
-    // precision; beyond the single-precision range, Overflow.
-    if (std::optional<PlainDecimal> plain = plainDecimal(line)) {
-        const double wide = std::strtod(plain->text.c_str(), nullptr);
-        const float expected = static_cast<float>(wide);
-        if (std::isinf(wide) || std::isinf(expected)) {
-            check(outcome.error == err::overflow, "a decimal number beyond single precision is an Overflow",
-                  "\"" + escaped(line) + "\": " + describe(outcome));
-        } else {
-            check(outcome.accepted, "a plain decimal number is accepted", "\"" + escaped(line) + "\": " + describe(outcome));
-            // Subnormal values may be kept or become zero.
-            const bool subnormal = expected != 0.0f && std::abs(expected) < std::numeric_limits<float>::min();
-            check(outcome.value == expected || (subnormal && outcome.value == 0.0f),
-                  "a plain decimal number reads as its correctly rounded value",
-                  "\"" + escaped(line) + "\": " + describe(outcome));
-            if (plain->zeroMantissa)
-                check(!std::signbit(outcome.value), "a mantissa of zeros gives the positive zero, whatever its sign",
-                      "\"" + escaped(line) + "\"");
-        }
+    checkPlainDecimal(line, outcome);
+
+    // Any single-precision value, from the first four bytes, prints by the rule.
+    if (size >= 4) {
+        std::uint32_t bits;
+        std::memcpy(&bits, data, sizeof bits);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) checkPrintedText(value);
     }
     return 0;
 }

@@ -20,7 +20,6 @@
 #include "support/MemoryFiles.h"
 
 using namespace question;
-using question::fuzz::check;
 using question::fuzz::escaped;
 
 namespace {
@@ -68,25 +67,25 @@ bool hasDrivePrefix(std::string_view name) { return name.size() >= 2 && name[1] 
 
 void checkCleanPath(std::string_view name, const std::string& path) {
     const std::string detail = "\"" + escaped(name) + "\" gives \"" + escaped(path) + "\"";
-    check(!path.empty() && path.front() == '/', "a path is absolute", detail);
-    check(path.find("//") == std::string::npos, "a path holds no empty component", detail);
-    check(path.find('\\') == std::string::npos, "a path's separators are slashes", detail);
-    check(path.size() < 4096, "a path fits the system's limit", detail);
+    FUZZ_CHECK(!path.empty() && path.front() == '/', "a path is absolute", detail);
+    FUZZ_CHECK(path.find("//") == std::string::npos, "a path holds no empty component", detail);
+    FUZZ_CHECK(path.find('\\') == std::string::npos, "a path's separators are slashes", detail);
+    FUZZ_CHECK(path.size() < 4096, "a path fits the system's limit", detail);
     std::size_t start = 1;
     while (start < path.size()) {
         std::size_t end = path.find('/', start);
         if (end == std::string::npos) end = path.size();
         const std::string_view component = std::string_view(path).substr(start, end - start);
-        check(component != "." && component != "..", "a path has no . or .. component", detail);
-        check(component.front() != '.', "no component begins with a dot", detail);
+        FUZZ_CHECK(component != "." && component != "..", "a path has no . or .. component", detail);
+        FUZZ_CHECK(component.front() != '.', "no component begins with a dot", detail);
         int dots = 0;
         for (char c : component) {
             const auto byte = static_cast<unsigned char>(c);
-            check(byte >= 0x20 && std::string_view("\"+,:;<=>[]|*?").find(c) == std::string_view::npos,
+            FUZZ_CHECK(byte >= 0x20 && std::string_view("\"+,:;<=>[]|*?").find(c) == std::string_view::npos,
                   "a path holds no refused character", detail);
             if (c == '.') ++dots;
         }
-        check(dots <= 1, "a component has at most one dot", detail);
+        FUZZ_CHECK(dots <= 1, "a component has at most one dot", detail);
         start = end + 1;
     }
 }
@@ -95,24 +94,24 @@ void checkName(std::string_view name, test::MemoryFiles& files, bool directoryRe
     const Outcome outcome = resolve(name, files);
     const std::string detail = "\"" + escaped(name) + "\": " + describe(outcome);
 
-    check(outcome.error == 0 || outcome.error == err::badFileName ||
+    FUZZ_CHECK(outcome.error == 0 || outcome.error == err::badFileName ||
               (outcome.error == err::deviceUnavailable && !directoryReadable),
           "a name is refused only as a bad file name, or for want of a current directory", detail);
     if (hasDeviceForm(name))
-        check(outcome.error == err::badFileName || outcome.name.device.has_value(),
+        FUZZ_CHECK(outcome.error == err::badFileName || outcome.name.device.has_value(),
               "a name of the device form names a device", detail);
     if (outcome.error != 0) return;
 
     if (outcome.name.device) {
-        check(hasDeviceForm(name), "only a name of the device form names a device", detail);
-        check(outcome.name.optionText == name.substr(5), "a device's option text is what follows its colon", detail);
+        FUZZ_CHECK(hasDeviceForm(name), "only a name of the device form names a device", detail);
+        FUZZ_CHECK(outcome.name.optionText == name.substr(5), "a device's option text is what follows its colon", detail);
         const DeviceName device = *outcome.name.device;
         if (device == DeviceName::Lpt1 || device == DeviceName::Lpt2 || device == DeviceName::Lpt3) {
             std::string option;
             for (char c : outcome.name.optionText.substr(std::min(outcome.name.optionText.find_first_not_of(' '),
                                                                   outcome.name.optionText.size())))
                 option += upper(c);
-            check(option.empty() || option == "BIN", "a printer takes no option but BIN", detail);
+            FUZZ_CHECK(option.empty() || option == "BIN", "a printer takes no option but BIN", detail);
         }
         return;
     }
@@ -124,14 +123,14 @@ void checkName(std::string_view name, test::MemoryFiles& files, bool directoryRe
     test::MemoryFiles unreadable;
     unreadable.currentDirectoryErrno = EACCES;
     const Outcome again = resolve(path, unreadable);
-    check(again.error == 0 && !again.name.device && again.name.pathName == path, "a clean path resolves to itself",
+    FUZZ_CHECK(again.error == 0 && !again.name.device && again.name.pathName == path, "a clean path resolves to itself",
           "\"" + escaped(path) + "\": " + describe(again));
 
     // A relative name is the current directory joined with it.
     const std::string_view rest = hasDrivePrefix(name) ? name.substr(2) : name;
     if (directoryReadable && (rest.empty() || (rest.front() != '/' && rest.front() != '\\'))) {
         const Outcome joined = resolve(files.cwd + "/" + std::string(rest), unreadable);
-        check(sameOutcome(outcome, joined), "a relative name is the current directory joined with it",
+        FUZZ_CHECK(sameOutcome(outcome, joined), "a relative name is the current directory joined with it",
               detail + ", joined: " + describe(joined));
     }
 }
@@ -155,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             again.currentDirectoryErrno = files.currentDirectoryErrno;
             const Outcome plain = resolve(name, files);
             const Outcome prefixed = resolve("c:" + std::string(name), again);
-            check(sameOutcome(plain, prefixed), "a drive prefix changes nothing",
+            FUZZ_CHECK(sameOutcome(plain, prefixed), "a drive prefix changes nothing",
                   "\"" + escaped(name) + "\": " + describe(plain) + ", with c: " + describe(prefixed));
         }
     }

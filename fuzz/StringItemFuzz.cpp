@@ -13,7 +13,6 @@
 #include "console/Keyboard.h"
 
 using namespace question;
-using question::fuzz::check;
 using question::fuzz::escaped;
 
 namespace {
@@ -68,27 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::optional<std::string> item = parseStringItem(text);
     const std::optional<std::string> model = modelItem(text);
-    check(item == model, "the string item follows its rule",
+    FUZZ_CHECK(item == model, "the string item follows its rule",
           "\"" + escaped(text) + "\" gives " + shown(item) + ", the rule says " + shown(model));
     if (!item) return 0;
 
-    check(item->size() <= text.size(), "an item is no longer than its answer");
+    FUZZ_CHECK(item->size() <= text.size(), "an item is no longer than its answer");
     const std::size_t first = text.find_first_not_of(" \t");
     const bool quoted = first != std::string_view::npos && text[first] == '"';
     if (quoted) {
-        check(item->find('"') == std::string::npos, "a quoted item holds no double quote", shown(item));
+        FUZZ_CHECK(item->find('"') == std::string::npos, "a quoted item holds no double quote", shown(item));
     } else {
-        check(item->find(',') == std::string::npos, "an unquoted item holds no comma", shown(item));
-        check(item->empty() || item->back() != ' ', "an unquoted item has no trailing space", shown(item));
-        check(item->empty() || (item->front() != ' ' && item->front() != '\t'),
+        FUZZ_CHECK(item->find(',') == std::string::npos, "an unquoted item holds no comma", shown(item));
+        FUZZ_CHECK(item->empty() || item->back() != ' ', "an unquoted item has no trailing space", shown(item));
+        FUZZ_CHECK(item->empty() || (item->front() != ' ' && item->front() != '\t'),
               "an unquoted item has no leading blank", shown(item));
         // What was accepted, typed again as it came out, gives the same item.
-        check(parseStringItem(*item) == item, "an unquoted item reads back as itself", shown(item));
+        FUZZ_CHECK(parseStringItem(*item) == item, "an unquoted item reads back as itself", shown(item));
     }
     if (item->find('"') == std::string::npos) {
-        check(parseStringItem("\"" + *item + "\"") == item, "an item between double quotes reads back as itself",
+        FUZZ_CHECK(parseStringItem("\"" + *item + "\"") == item, "an item between double quotes reads back as itself",
               shown(item));
-        check(parseStringItem(" \t\"" + *item) == item, "an item after an unclosed double quote reads back as itself",
+        FUZZ_CHECK(parseStringItem(" \t\"" + *item) == item, "an item after an unclosed double quote reads back as itself",
               shown(item));
     }
     return 0;
