@@ -12,10 +12,6 @@ namespace question {
 
 namespace {
 
-void blankLines(Console& console, int count) {
-    for (int i = 0; i < count; ++i) console.printTextLine("");
-}
-
 std::string indent(int blanks, const std::string& text) { return std::string(static_cast<std::size_t>(blanks), ' ') + text; }
 
 // The credit wording.
@@ -28,28 +24,28 @@ const std::string authorCity = "Sampleton, XX 00000";
 
 void titleScreen(Console& console) {
     console.clearScreen();
-    blankLines(console, 5);
+    printBlankLines(console, 5);
     console.printTextLine(indent(16, "Tindrake BBS New User Questionnaire Generator"));
-    blankLines(console, 1);
+    printBlankLines(console, 1);
     console.printTextLine(indent(31, "By: " + authorName));
-    blankLines(console, 1);
+    printBlankLines(console, 1);
     console.printTextLine(indent(21, boardLine));
-    blankLines(console, 3);
+    printBlankLines(console, 3);
     console.printTextLine(indent(23, producerCredit));
-    blankLines(console, 4);
+    printBlankLines(console, 4);
     console.printTextLine(" " + softwareCredit);
 }
 
 void creditsScreen(Console& console) {
     console.clearScreen();
-    blankLines(console, 3);
+    printBlankLines(console, 3);
     console.printTextLine("The Tindrake BBS New User Questionaire Generator is brought to you courtesy");
-    blankLines(console, 1);
+    printBlankLines(console, 1);
     console.printTextLine("of " + authorName + " and " + boardLine + ".");
-    blankLines(console, 3);
+    printBlankLines(console, 3);
     console.printTextLine("                    This program may be used to update the");
     console.printTextLine("                    questionaire whenever you wish!");
-    blankLines(console, 4);
+    printBlankLines(console, 4);
     console.printTextLine("If you enjoy using Tindrake BBS New User Questionaire Generator, and would like");
     console.printTextLine("to make a contribution of a dollar or so, I won't turn it away, but it is");
     console.printTextLine("not required.");
@@ -57,9 +53,9 @@ void creditsScreen(Console& console) {
     console.printTextLine(indent(54, authorName));
     console.printTextLine(indent(54, authorStreet));
     console.printTextLine(indent(54, authorCity));
-    blankLines(console, 2);
+    printBlankLines(console, 2);
     console.printTextLine(softwareCredit);
-    blankLines(console, 1);
+    printBlankLines(console, 1);
 }
 
 }  // namespace
@@ -69,7 +65,7 @@ void runInterview(Console& console) {
     console.titlePause();
 
     console.clearScreen();
-    blankLines(console, 2);
+    printBlankLines(console, 2);
     console.printTextLine("Please enter the drive, path, and file name of your Tindrake new user");
     std::string path = console.readString("questionnaire. (eg. c:\\tk\\work\\tknewu.que): ");
     console.openForOutput(path, 1);
