@@ -38,7 +38,11 @@ int openErrorNumber(int e) {
     case EIO: return err::deviceIoError;
     case EBUSY:
     case ETXTBSY:
+    case EAGAIN:  // a lock held on the file
+    case EDEADLK:
+    case ENOLCK:
     case EROFS:
+    case ETIMEDOUT:
     case ENXIO:
     case ENODEV:
 #ifdef ENOMEDIUM

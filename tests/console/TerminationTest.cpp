@@ -1,0 +1,474 @@
+// The ends of a run: the error texts, the report's form and location, and
+// whole interviews in-process that end by a failing file call, a break, a
+// hang-up or a termination signal, with the exact report, the bytes that
+// reached the questionnaire and the exit status.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/RunTimeError.h"
+#include "console/Startup.h"
+#include "console/Termination.h"
+#include "interview/Interview.h"
+#include "support/FakeProcess.h"
+#include "support/MemoryFiles.h"
+#include "support/ScreenText.h"
+#include "support/ScriptedKeys.h"
+
+namespace question::test {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Texts and the report's form
+
+TEST(ErrorMessage, NumbersWithoutAnEntryAreUnprintable) {
+    for (int number : {1, 8, 12, 100, 0, 254, 255, 256, -1}) EXPECT_EQ(errorMessage(number), "Unprintable error") << number;
+}
+
+TEST(ErrorMessage, EveryNumberTheProgramRaisesHasItsText) {
+    const std::vector<std::pair<int, std::string>> texts = {
+        {6, "Overflow"},
+        {7, "Out of memory"},
+        {13, "Type mismatch"},
+        {14, "Out of string space"},
+        {24, "Device timeout"},
+        {25, "Device fault"},
+        {27, "Out of paper"},
+        {52, "Bad file name or number"},
+        {53, "File not found"},
+        {54, "Bad file mode"},
+        {57, "Device I/O error"},
+        {61, "Disk full"},
+        {62, "Input past end of file"},
+        {64, "Bad file name"},
+        {67, "Too many files"},
+        {68, "Device unavailable"},
+        {70, "Permission denied"},
+        {71, "Disk not ready"},
+        {72, "Disk-media error"},
+        {75, "Path/File access error"},
+        {76, "Path not found"},
+    };
+    for (const auto& [number, text] : texts) EXPECT_EQ(errorMessage(number), text) << number;
+}
+
+TEST(ErrorLocationForm, FourUpperCaseHexDigitsAColonAndFourMore) {
+    EXPECT_EQ(formatLocation({0, 0}), "0000:0000");
+    EXPECT_EQ(formatLocation({0x00AB, 0x0C3F}), "00AB:0C3F");
+    EXPECT_EQ(formatLocation({0xFFFF, 0xFFFF}), "FFFF:FFFF");
+    EXPECT_EQ(formatLocation({0x1, 0xA}), "0001:000A");
+}
+
+TEST(FatalReport, FormPerClassOfError) {
+    ErrorLocation at{0x12AB, 0x0042};
+    EXPECT_EQ(fatalReport(RunTimeError(61), at), "\r\nDisk full in module QUESTION at address 12AB:0042\r\n");
+    EXPECT_EQ(fatalReport(RunTimeError(100), at),
+              "\r\nUnprintable error in module QUESTION at address 12AB:0042\r\n");
+    EXPECT_EQ(fatalReport(RunTimeError(ErrorClass::Internal, "String space corrupt"), at),
+              "\r\nString space corrupt in module QUESTION at address 12AB:0042\r\n");
+    EXPECT_EQ(fatalReport(RunTimeError(ErrorClass::Startup, "Requires DOS 2.10 or later"), at),
+              "\r\nRequires DOS 2.10 or later\r\n");
+}
+
+TEST(LowLevelReport, CodeAndTextOnLinesOfTheirOwn) {
+    EXPECT_EQ(lowLevelReport(stackOverflow), "\r\nrun-time error R6000\r\n- stack overflow\r\n");
+}
+
+TEST(ExitStatus, OnlyTheNormalEndIsZero) {
+    EXPECT_EQ(exitStatus::normal, 0);
+    EXPECT_EQ(exitStatus::failure, 1);
+    EXPECT_EQ(exitStatus::breakKey, 130);
+    EXPECT_EQ(exitStatus::lowLevel, 255);
+    EXPECT_EQ(exitStatus::signalBase + SIGTERM, 143);
+    EXPECT_EQ(exitStatus::signalBase + SIGHUP, 129);
+}
+
+// ---------------------------------------------------------------------------
+// Whole interviews in-process
+
+// The line in the interview's sources where a statement stands, so that a
+// report can be checked to name the interview and not the services.
+int sourceLine(const std::string& relativePath, const std::string& statement) {
+    auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+    std::ifstream source(root / relativePath);
+    std::string text;
+    int number = 0, found = 0, matches = 0;
+    while (std::getline(source, text)) {
+        ++number;
+        if (text.find(statement) != std::string::npos) {
+            found = number;
+            ++matches;
+        }
+    }
+    EXPECT_EQ(matches, 1) << statement << " in " << relativePath;
+    return found;
+}
+
+const std::string questionnairePath = "/work/q.que";
+
+std::string padded(std::string text, std::size_t width) {
+    text.resize(width, '.');
+    return text;
+}
+
+// Sixty introduction lines of 40 bytes (2520 bytes with their line ends, so
+// the first four flushes of the questionnaire fall inside them), yes to
+// every question block with their follow-ups, and a short closing text.
+struct Script {
+    std::vector<std::string> introLines;
+    std::vector<std::string> closingLines;
+    std::vector<std::string> answers;
+
+    Script() {
+        for (int i = 1; i <= 60; ++i) introLines.push_back(padded("Introduction line " + std::to_string(i) + " ", 40));
+        for (int i = 1; i <= 3; ++i) closingLines.push_back("Closing line " + std::to_string(i));
+        answers = {"q.que", "y", "60"};
+        answers.insert(answers.end(), introLines.begin(), introLines.end());
+        answers.insert(answers.end(), {"1", "1"});                            // block 1: full name, optional
+        for (int block = 2; block <= 9; ++block) answers.insert(answers.end(), {"y", "1"});
+        answers.insert(answers.end(), {"y", "2", "y", "1", "y", "1", "y", "1"});  // blocks 10 to 13
+        answers.insert(answers.end(), {"y", "50"});                            // block 14: the level
+        for (int block = 15; block <= 18; ++block) answers.insert(answers.end(), {"y", "1"});
+        answers.insert(answers.end(), {"y", "3"});
+        answers.insert(answers.end(), closingLines.begin(), closingLines.end());
+    }
+    std::size_t introBytes() const { return introLines.size() * 42; }
+    std::size_t closingBytes() const {
+        std::size_t bytes = 0;
+        for (const auto& line : closingLines) bytes += line.size() + 2;
+        return bytes;
+    }
+};
+
+struct InterviewRun {
+    explicit InterviewRun(bool redirected = true, MemoryFiles* fileServices = nullptr)
+        : process(redirected, redirected),
+          files(fileServices ? *fileServices : ownFiles),
+          console(Platform{display, keys, files, process}) {}
+
+    void answer(const std::vector<std::string>& answers) {
+        for (const auto& text : answers) keys.type(text + "\r");
+    }
+    int run() { return runProgram(console); }
+    std::string file() const { return files.files.contains(questionnairePath) ? files.files.at(questionnairePath) : ""; }
+
+    TextDisplay display{80, 25};
+    ScriptedKeys keys;
+    FakeProcess process;
+    MemoryFiles ownFiles;
+    MemoryFiles& files;
+    Console console;
+};
+
+const std::regex reportTail(R"(\r\n([^\r\n]*) in module QUESTION at address ([0-9A-F]{4}):([0-9A-F]{4})\r\n$)");
+
+struct Report {
+    std::string text;
+    ErrorLocation location;
+};
+
+// The report that ends the output, if the output ends with one.
+std::optional<Report> finalReport(const std::string& output) {
+    std::smatch match;
+    if (!std::regex_search(output, match, reportTail)) return std::nullopt;
+    return Report{match[1].str(), ErrorLocation{static_cast<std::uint16_t>(std::stoul(match[2].str(), nullptr, 16)),
+                                                static_cast<std::uint16_t>(std::stoul(match[3].str(), nullptr, 16))}};
+}
+
+std::size_t count(const std::string& text, const std::string& piece) {
+    std::size_t found = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++found;
+    return found;
+}
+
+TEST(WholeRun, NormalEndWritesTheWholeQuestionnaireAndGivesZero) {
+    Script script;
+    InterviewRun run;
+    run.answer(script.answers);
+    run.keys.type("x");  // the credits' key
+    EXPECT_EQ(run.run(), 0) << run.process.output;
+    EXPECT_EQ(run.keys.remaining(), 0u) << "the script and the interview disagree";
+    EXPECT_EQ(count(run.process.output, " in module QUESTION"), 0u);
+    std::string file = run.file();
+    ASSERT_GT(file.size(), 2560u);
+    std::string intro;
+    for (const auto& line : script.introLines) intro += line + "\r\n";
+    EXPECT_EQ(file.substr(0, intro.size()), intro);
+    EXPECT_EQ(file.substr(file.size() - script.closingBytes()), "Closing line 1\r\nClosing line 2\r\nClosing line 3\r\n");
+    EXPECT_EQ(run.files.openHandles(), 0);
+}
+
+// How the Nth call's failure shows, by the kind of call and the errno.
+struct ErrnoNumbers {
+    int errnoValue;
+    const char* name;
+    int open;    // opening the existing file (0: the open goes on to create)
+    int create;  // creating it
+    int write;   // writing a buffer (and the cut at the first flush)
+    int close;   // closing the file
+};
+
+const std::vector<ErrnoNumbers> errnoNumbers = {
+    {EACCES, "EACCES", 75, 75, 75, 75},
+    {EPERM, "EPERM", 75, 75, 75, 75},
+    {EISDIR, "EISDIR", 75, 75, 57, 57},
+    {ENOTDIR, "ENOTDIR", 76, 76, 57, 57},
+    {ENOENT, "ENOENT", 0, 76, 57, 57},
+    {EMFILE, "EMFILE", 67, 67, 57, 57},
+    {ENFILE, "ENFILE", 67, 67, 57, 57},
+    {ENAMETOOLONG, "ENAMETOOLONG", 64, 64, 57, 57},
+    {ELOOP, "ELOOP", 64, 64, 57, 57},
+    {EIO, "EIO", 57, 57, 57, 57},
+    {EBUSY, "EBUSY", 70, 70, 70, 70},
+    {ETXTBSY, "ETXTBSY", 70, 70, 70, 70},
+    {EAGAIN, "EAGAIN", 70, 70, 70, 70},
+    {ENOLCK, "ENOLCK", 70, 70, 70, 70},
+    {EROFS, "EROFS", 70, 70, 70, 70},
+    {ENXIO, "ENXIO", 68, 68, 68, 68},
+    {ENODEV, "ENODEV", 68, 68, 68, 68},
+    {ENOMEDIUM, "ENOMEDIUM", 71, 71, 71, 71},
+    {EMEDIUMTYPE, "EMEDIUMTYPE", 72, 72, 72, 72},
+    {ENOSPC, "ENOSPC", 67, 67, 61, 61},
+    {EDQUOT, "EDQUOT", 67, 67, 61, 61},
+    {EFBIG, "EFBIG", 67, 67, 61, 61},
+    {ETIMEDOUT, "ETIMEDOUT", 57, 57, 57, 57},
+    {EINVAL, "EINVAL", 67, 67, 57, 57},
+    {0, "short write", 0, 0, 61, 0},  // a write that delivers 100 bytes only
+};
+
+constexpr std::size_t shortCount = 100;
+
+// For N = 1, 2, ... the Nth file call of the run fails, with every errno
+// that maps to a number (and a short write): the report, the questionnaire's
+// bytes afterwards and the exit status; until the run makes fewer than N calls.
+TEST(WholeRun, FaultOnEachFileCall) {
+    Script script;
+    InterviewRun reference;
+    reference.answer(script.answers);
+    ASSERT_EQ(reference.run(), 0);
+    const std::string full = reference.file();
+    const std::vector<std::string> calls = reference.files.log;  // a disk file: one entry per counted call
+    ASSERT_EQ(static_cast<int>(calls.size()), reference.files.calls);
+
+    const int openLine = sourceLine("src/interview/Interview.cpp", "console.openForOutput(path, 1);");
+    const int closeLine = sourceLine("src/interview/Interview.cpp", "console.closeChannel(1);");
+    const int textLine = sourceLine("src/interview/FreeText.cpp", "writer.displayLine(line);");
+    std::optional<std::uint16_t> interviewSegment, freeTextSegment;
+    auto sameSegment = [](std::optional<std::uint16_t>& seen, std::uint16_t segment) {
+        if (!seen) seen = segment;
+        return *seen == segment;
+    };
+
+    std::size_t flushes = 0;  // buffers handed to a write so far, in the reference run
+    int lastN = 0;
+    for (int n = 1;; ++n) {
+        const std::string call = n <= static_cast<int>(calls.size()) ? calls[n - 1] : "";
+        bool anyFailed = false;
+        std::optional<ErrorLocation> locationAtN;
+        for (const ErrnoNumbers& fault : errnoNumbers) {
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + "), " + fault.name);
+            MemoryFiles files;
+            files.failAt = n;
+            files.failErrno = fault.errnoValue;
+            files.shortCount = shortCount;
+            InterviewRun run(true, &files);
+            run.answer(script.answers);
+            int status = run.run();
+            if (files.calls < n) {
+                EXPECT_EQ(status, 0);
+                continue;
+            }
+            anyFailed = true;
+
+            // What the reference run tells of this call.
+            int number = 0;
+            std::string kept = full;
+            std::optional<int> line;  // the interview's statement the report must name
+            bool inFreeText = false;
+            if (call.starts_with("open")) {
+                number = fault.open;
+                kept = "";
+                line = openLine;
+            } else if (call.starts_with("create")) {
+                number = fault.create;
+                kept = "";
+                line = openLine;
+            } else if (call == "truncate") {
+                // The cut failed; the buffer was not yet handed to a write, so
+                // the termination's close still writes it.
+                number = fault.write;
+                kept = full.substr(0, 512);
+            } else if (call.starts_with("write")) {
+                number = fault.write;
+                std::size_t start = 512 * flushes;
+                kept = full.substr(0, start + (fault.errnoValue == 0 ? shortCount : 0));
+                bool last = n + 1 < static_cast<int>(calls.size()) && calls[n] == "seek";
+                if (last) line = closeLine;
+            } else if (call == "close") {
+                number = fault.close;
+                line = closeLine;
+            }
+            if (fault.errnoValue == 0 && !call.starts_with("write")) number = 0;  // only a write can be cut short
+            // The byte whose arrival set off the flush: inside the sysop's own
+            // text, the statement is the one that writes those lines.
+            if ((call == "truncate" || call.starts_with("write")) && !line) {
+                std::size_t trigger = 512 * (flushes + 1);
+                inFreeText = trigger < script.introBytes() || trigger >= full.size() - script.closingBytes();
+                if (inFreeText) line = textLine;
+            }
+
+            if (number == 0) {  // the failure changed nothing: a missing file is what the open expects
+                EXPECT_EQ(status, 0) << run.process.output;
+                EXPECT_EQ(run.file(), full);
+                continue;
+            }
+            EXPECT_EQ(status, 1);
+            auto report = finalReport(run.process.output);
+            ASSERT_TRUE(report) << run.process.output.substr(run.process.output.size() > 200 ? run.process.output.size() - 200 : 0);
+            EXPECT_EQ(report->text, errorMessage(number)) << number;
+            EXPECT_EQ(count(run.process.output, " in module QUESTION"), 1u);
+            if (kept.empty() && line == openLine)
+                EXPECT_FALSE(files.files.contains(questionnairePath)) << "nothing is created";
+            else
+                EXPECT_EQ(run.file(), kept) << "size " << run.file().size() << ", expected " << kept.size();
+            EXPECT_EQ(files.openHandles(), 0);
+            if (line) {
+                EXPECT_EQ(report->location.offset, *line);
+                EXPECT_TRUE(sameSegment(inFreeText ? freeTextSegment : interviewSegment, report->location.segment));
+            }
+            // Whatever the errno, the same call names the same statement.
+            if (!locationAtN) locationAtN = report->location;
+            EXPECT_EQ(report->location, *locationAtN);
+        }
+        if (call.starts_with("write")) ++flushes;
+        if (!anyFailed) break;
+        lastN = n;
+    }
+    EXPECT_EQ(lastN, static_cast<int>(calls.size())) << "every call of the run was made to fail";
+    ASSERT_TRUE(interviewSegment && freeTextSegment);
+    EXPECT_NE(*interviewSegment, *freeTextSegment);
+}
+
+TEST(WholeRun, ReportIsTheSameInTwoRuns) {
+    Script script;
+    std::vector<std::string> reports;
+    for (int i = 0; i < 2; ++i) {
+        MemoryFiles files;
+        files.failAt = 5;  // the second buffer
+        files.failErrno = ENOSPC;
+        InterviewRun run(true, &files);
+        run.answer(script.answers);
+        EXPECT_EQ(run.run(), 1);
+        auto at = run.process.output.rfind("\r\nDisk full");
+        ASSERT_NE(at, std::string::npos);
+        reports.push_back(run.process.output.substr(at));
+    }
+    EXPECT_EQ(reports[0], reports[1]);
+}
+
+// A close that fails while the termination closes what a failure left open
+// is reported in the same form; the run still ends, with every handle given up.
+class ClosesFail : public MemoryFiles {
+public:
+    int close(int handle) override {
+        MemoryFiles::close(handle);
+        return -EIO;
+    }
+};
+
+TEST(WholeRun, FailedCloseDuringTerminationIsReportedToo) {
+    Script script;
+    ClosesFail files;
+    files.failAt = 4;  // the first buffer's write is refused: the file stays open
+    files.failErrno = EACCES;
+    InterviewRun run(true, &files);
+    run.answer(script.answers);
+    EXPECT_EQ(run.run(), 1);
+    const std::string& output = run.process.output;
+    auto first = output.find("\r\nPath/File access error in module QUESTION at address ");
+    ASSERT_NE(first, std::string::npos) << output;
+    auto location = output.substr(first + 55, 9);
+    EXPECT_EQ(output.substr(first), "\r\nPath/File access error in module QUESTION at address " + location +
+                                         "\r\n\r\nDevice I/O error in module QUESTION at address " + location + "\r\n");
+    EXPECT_EQ(files.openHandles(), 0);
+    EXPECT_EQ(run.file(), "");
+}
+
+// A break in mid-answer with both streams on the terminal.
+TEST(WholeRun, BreakInMidAnswerShowsBreakThenTheExitPrompt) {
+    Script script;
+    InterviewRun run(false);
+    std::vector<std::string> before(script.answers.begin(), script.answers.begin() + 3 + 5);  // five text lines
+    run.answer(before);
+    run.keys.type("half typed");
+    run.keys.press(characterKey(3));
+    run.keys.type("k");  // the exit prompt's key
+    EXPECT_EQ(run.run(), 130);
+    EXPECT_EQ(run.keys.remaining(), 0u);
+    EXPECT_GE(run.keys.discards(), 2);  // at the break, and before the exit prompt's key
+
+    auto rows = screenRows(run.display);
+    int row = -1;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].find("half typed") != std::string::npos) row = static_cast<int>(i);
+    ASSERT_GE(row, 0) << dumpScreen(run.display);
+    EXPECT_EQ(rows[row], "half typed*Break*") << dumpScreen(run.display);
+    EXPECT_EQ(rows[row + 1], "Hit any key to return to system") << dumpScreen(run.display);
+    EXPECT_EQ(run.display.cursorRow(), row + 3);
+    EXPECT_EQ(run.display.cursorColumn(), 1);
+
+    std::string lines;
+    for (int i = 0; i < 5; ++i) lines += script.introLines[i] + "\r\n";
+    EXPECT_EQ(run.file(), lines);
+    EXPECT_EQ(run.files.openHandles(), 0);
+}
+
+TEST(WholeRun, BreakWithRedirectedStreamsEndsWithBreakAlone) {
+    Script script;
+    InterviewRun run(true);
+    run.answer({"q.que", "y", "2", "one"});
+    run.keys.type("tw");
+    run.keys.press(characterKey(3));
+    EXPECT_EQ(run.run(), 130);
+    const std::string& output = run.process.output;
+    ASSERT_GE(output.size(), 7u);
+    EXPECT_EQ(output.substr(output.size() - 7), "*Break*");
+    EXPECT_EQ(count(output, "Hit any key"), 0u);
+    EXPECT_EQ(run.file(), "one\r\n");
+}
+
+// A termination signal or a terminal that ended: the file closed with every
+// line, nothing shown, no key read.
+TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{0, 129}}) {
+        SCOPED_TRACE(c.signal);
+        Script script;
+        InterviewRun run(false);
+        run.answer({"q.que", "y", "3", "first", "second"});
+        run.keys.type("thi");
+        run.keys.press(Key{keyTerminate, 0, c.signal});
+        run.keys.type("left over");
+        EXPECT_EQ(run.run(), c.status);
+        EXPECT_EQ(run.keys.remaining(), 9u) << "no key is read after the end";
+        EXPECT_EQ(run.file(), "first\r\nsecond\r\n");
+        EXPECT_EQ(run.files.openHandles(), 0);
+        std::string screen = dumpScreen(run.display);
+        EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("*Break*"), std::string::npos) << screen;
+    }
+}
+
+}  // namespace
+}  // namespace question::test
