@@ -207,6 +207,13 @@ const std::vector<KeyCase> keyCases = {
     {"CtrlJTypedAtTheKeyboardDoesNothing",
      {{text("ab"), "ab", 3}, {keysThenText({"C-j"}, "c"), "abc", 4}},
      "abc"},
+    // The terminal's own uses of these keys (flow control, literal next,
+    // suspend) are off: they are typed, shown as their PC glyphs.
+    {"ControlCodesAreTypedAsCharacters",
+     {{text("a"), "a", 2},
+      {keysThenText({"C-s", "C-q", "C-v", "C-z", "C-o"}, "b"),
+       "a\u203C\u25C4\u25AC\u2192\u263C" "b", 8}},
+     "a\x13\x11\x16\x1A\x0F" "b"},
     {"AltWithALetterRingsTheBell",
      {{text("ab"), "ab", 3}, {keys({"M-x"}), "ab", 3, true}, {text("c"), "abc", 4, true}},
      "abc"},
