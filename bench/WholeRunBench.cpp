@@ -110,8 +110,12 @@ public:
         if (bestShift > 0 && best < plain / 2 && best < fromBlank / 2) {
             ++figures.scrollUpdates;
             // IND or RI: the presenter scrolls its region with them.
-            const bool scrolled =
-                bytes.find("\x1b" "D") != std::string::npos || bytes.find("\x1b" "M") != std::string::npos;
+            const bool scrolled = bytes.find(
+                                      "\x1b"
+                                      "D") != std::string::npos ||
+                                  bytes.find(
+                                      "\x1b"
+                                      "M") != std::string::npos;
             if (!scrolled) {
                 ++figures.repaints;
                 if (std::getenv("WHOLE_RUN_VERBOSE"))
@@ -195,9 +199,9 @@ std::vector<Key> sysopRun(int closingLines) {
     script.answer("Welcome to the board! Please answer the questions below as well");
     script.type("as you can.").press(keyHome).press(keyInsert).type("Please answer ").press(keyEnd).type("\r");
     script.answer("The sysop reads every questionnaire.");
-    script.answer("1").answer("1");                                 // full name, optional
+    script.answer("1").answer("1");  // full name, optional
     for (int block = 2; block <= 13; ++block) script.answer("y").answer(block % 2 ? "1" : "2");
-    script.answer("y").answer("100");                               // access level
+    script.answer("y").answer("100");  // access level
     for (int block = 15; block <= 18; ++block) script.answer("yes").answer("2");
     script.answer("y").answer(std::to_string(closingLines));
     for (int line = 1; line <= closingLines; ++line) {

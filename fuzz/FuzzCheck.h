@@ -36,7 +36,7 @@ inline std::string escaped(std::string_view text) {
 
 // FUZZ_CHECK(condition, invariant[, detail]): the detail is built only when
 // the invariant is broken, so checks cost nothing on the fuzzer's hot path.
-#define FUZZ_CHECK(condition, ...)                                        \
-    do {                                                                  \
-        if (!(condition)) ::question::fuzz::broken(__VA_ARGS__);          \
+#define FUZZ_CHECK(condition, ...)                               \
+    do {                                                         \
+        if (!(condition)) ::question::fuzz::broken(__VA_ARGS__); \
     } while (false)

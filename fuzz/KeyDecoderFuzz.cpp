@@ -106,7 +106,7 @@ void checkRealKeys(const std::vector<Key>& keys, std::size_t byteCount) {
         const bool named = key.code >= keyUp && key.code <= keyBreak;
         FUZZ_CHECK(key.isCharacter() || named, "the decoder gives character codes and named keys only", describe(keys));
         FUZZ_CHECK((key.modifiers & ~(modShift | modAlt | modCtrl)) == 0, "modifiers are Shift, Alt and Ctrl",
-              describe(keys));
+                   describe(keys));
         FUZZ_CHECK(key.signal == 0, "a decoded key carries no signal", describe(keys));
     }
 }
@@ -138,9 +138,8 @@ Script keyScript(std::string_view input, const DecoderSettings& settings) {
             script.keys.push_back(characterKey(c));
         } else if (b < 0x80) {
             // C0 codes other than NUL and ESC, and DEL.
-            static constexpr std::uint8_t controls[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
-                                                        12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                                        23, 24, 25, 26, 28, 29, 30, 31, 127};
+            static constexpr std::uint8_t controls[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
+                                                        17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 30, 31, 127};
             const std::uint8_t c = controls[(b - 0x5F) % std::size(controls)];
             script.bytes += static_cast<char>(c);
             script.keys.push_back(controlKey(c, settings));
@@ -200,20 +199,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkRealKeys(reference.keys, input.size());
         const Decoded single = byteByByte(input, settings);
         FUZZ_CHECK(single.keys == reference.keys && single.pending == reference.pending,
-              "bytes fed one at a time decode as when fed whole",
-              "\"" + escaped(input) + "\": whole " + describe(reference.keys) + ", byte by byte " + describe(single.keys));
+                   "bytes fed one at a time decode as when fed whole",
+                   "\"" + escaped(input) + "\": whole " + describe(reference.keys) + ", byte by byte " +
+                       describe(single.keys));
         const Decoded chunks = split(input, settings, seed);
-        FUZZ_CHECK(chunks.keys == reference.keys && chunks.pending == reference.pending,
-              "bytes split anywhere decode as when fed whole",
-              "\"" + escaped(input) + "\": whole " + describe(reference.keys) + ", split " + describe(chunks.keys));
+        FUZZ_CHECK(
+            chunks.keys == reference.keys && chunks.pending == reference.pending,
+            "bytes split anywhere decode as when fed whole",
+            "\"" + escaped(input) + "\": whole " + describe(reference.keys) + ", split " + describe(chunks.keys));
         return 0;
     }
 
     const Script script = keyScript(input, settings);
     for (const Decoded& decoded :
          {whole(script.bytes, settings), byteByByte(script.bytes, settings), split(script.bytes, settings, seed)}) {
-        FUZZ_CHECK(decoded.keys == script.keys, "the keys a terminal sends decode as those keys",
-              "\"" + escaped(script.bytes) + "\": expected " + describe(script.keys) + ", got " + describe(decoded.keys));
+        FUZZ_CHECK(
+            decoded.keys == script.keys, "the keys a terminal sends decode as those keys",
+            "\"" + escaped(script.bytes) + "\": expected " + describe(script.keys) + ", got " + describe(decoded.keys));
         FUZZ_CHECK(!decoded.pending, "nothing stays pending after whole keys", "\"" + escaped(script.bytes) + "\"");
     }
     return 0;

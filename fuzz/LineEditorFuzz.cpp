@@ -81,7 +81,8 @@ private:
         return (row - screen_.viewTop) * screen_.screenWidth + (originColumn_ - 1) + static_cast<long>(index);
     }
     bool visible(long linear) const {
-        return linear >= 0 && linear < static_cast<long>(screen_.viewBottom - screen_.viewTop + 1) * screen_.screenWidth;
+        return linear >= 0 &&
+               linear < static_cast<long>(screen_.viewBottom - screen_.viewTop + 1) * screen_.screenWidth;
     }
     int rowOf(long linear) const { return screen_.viewTop + static_cast<int>(linear / screen_.screenWidth); }
     int columnOf(long linear) const { return 1 + static_cast<int>(linear % screen_.screenWidth); }
@@ -110,15 +111,16 @@ private:
         for (std::size_t i = 0; i < longest_; ++i) {
             const long linear = linearOf(i);
             if (!visible(linear)) {
-                FUZZ_CHECK(linear < 0, "the text never runs below the view", where + ": index " + std::to_string(i) + ", " + state());
+                FUZZ_CHECK(linear < 0, "the text never runs below the view",
+                           where + ": index " + std::to_string(i) + ", " + state());
                 continue;
             }
             const Cell& cell = display_.at(rowOf(linear), columnOf(linear));
             const std::uint8_t expected = i < line.text.size() ? static_cast<std::uint8_t>(line.text[i]) : ' ';
             FUZZ_CHECK(cell.character == expected && cell.attribute == 0x07,
-                  i < line.text.size() ? "the screen shows the text from the origin on"
-                                       : "the screen shows blanks where a longer text stood",
-                  where + ": index " + std::to_string(i) + ", " + state());
+                       i < line.text.size() ? "the screen shows the text from the origin on"
+                                            : "the screen shows blanks where a longer text stood",
+                       where + ": index " + std::to_string(i) + ", " + state());
         }
 
         // The cursor: on the cell of its index, or, at the end of a text that

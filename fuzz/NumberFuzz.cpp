@@ -48,8 +48,8 @@ ItemOutcome numberItem(std::string_view line) {
         }
     } catch (const RunTimeError& error) {
         FUZZ_CHECK(error.number() == err::overflow || error.number() == err::typeMismatch,
-              "the number item raises only Overflow or Type mismatch",
-              "error " + std::to_string(error.number()) + " for \"" + escaped(line) + "\"");
+                   "the number item raises only Overflow or Type mismatch",
+                   "error " + std::to_string(error.number()) + " for \"" + escaped(line) + "\"");
         outcome.error = error.number();
     }
     return outcome;
@@ -175,7 +175,8 @@ void checkPlainDecimal(std::string_view text, const ItemOutcome& outcome) {
                    "\"" + escaped(text) + "\": " + describe(outcome));
         return;
     }
-    FUZZ_CHECK(outcome.accepted, "a plain decimal number is accepted", "\"" + escaped(text) + "\": " + describe(outcome));
+    FUZZ_CHECK(outcome.accepted, "a plain decimal number is accepted",
+               "\"" + escaped(text) + "\": " + describe(outcome));
     // Subnormal values may be kept or become zero.
     const bool subnormal = expected != 0.0f && std::abs(expected) < std::numeric_limits<float>::min();
     FUZZ_CHECK(outcome.value == expected || (subnormal && outcome.value == 0.0f),
@@ -217,12 +218,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t position = size == 0 ? 0 : data[0] % (size + 1);
     try {
         const ParsedNumber number = parseNumber(line, position);
-        FUZZ_CHECK(number.end >= position && number.end <= size, "parseNumber ends inside the line after its start",
-              "\"" + escaped(line) + "\" from " + std::to_string(position) + " ends at " + std::to_string(number.end));
+        FUZZ_CHECK(
+            number.end >= position && number.end <= size, "parseNumber ends inside the line after its start",
+            "\"" + escaped(line) + "\" from " + std::to_string(position) + " ends at " + std::to_string(number.end));
         FUZZ_CHECK(std::isfinite(number.value), "parseNumber gives a finite value", "\"" + escaped(line) + "\"");
     } catch (const RunTimeError& error) {
         FUZZ_CHECK(error.number() == err::overflow || error.number() == err::typeMismatch,
-              "parseNumber raises only Overflow or Type mismatch", "error " + std::to_string(error.number()));
+                   "parseNumber raises only Overflow or Type mismatch", "error " + std::to_string(error.number()));
     }
 
     const ItemOutcome outcome = numberItem(line);
@@ -235,15 +237,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string padded = "  " + std::string(line) + " \t";
     const ItemOutcome paddedOutcome = numberItem(padded);
     FUZZ_CHECK(sameOutcome(outcome, paddedOutcome), "blanks around a number answer change nothing",
-          "\"" + escaped(line) + "\": " + describe(outcome) + ", padded: " + describe(paddedOutcome));
+               "\"" + escaped(line) + "\": " + describe(outcome) + ", padded: " + describe(paddedOutcome));
 
     // A "!" or "#" suffix changes nothing, written right after the answer.
     const char last = size == 0 ? ' ' : line.back();
     if (outcome.accepted && std::string_view(" \t\n\r!#%&").find(last) == std::string_view::npos) {
         for (const char suffix : {'!', '#'}) {
             const ItemOutcome suffixed = numberItem(std::string(line) + suffix);
-            FUZZ_CHECK(sameOutcome(outcome, suffixed), "a ! or # suffix does not change a number",
-                  "\"" + escaped(line) + "\": " + describe(outcome) + ", with " + suffix + ": " + describe(suffixed));
+            FUZZ_CHECK(
+                sameOutcome(outcome, suffixed), "a ! or # suffix does not change a number",
+                "\"" + escaped(line) + "\": " + describe(outcome) + ", with " + suffix + ": " + describe(suffixed));
         }
     }
 
@@ -259,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (expected.accepted) expected.value = -expected.value;
         // A value too small to keep may come out as either zero.
         FUZZ_CHECK(sameOutcome(expected, negated, false), "a minus sign negates a decimal number",
-              "\"" + escaped(line) + "\": " + describe(outcome) + ", negated: " + describe(negated));
+                   "\"" + escaped(line) + "\": " + describe(outcome) + ", negated: " + describe(negated));
     }
 
     checkPlainDecimal(line, outcome);

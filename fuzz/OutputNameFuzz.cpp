@@ -82,7 +82,7 @@ void checkCleanPath(std::string_view name, const std::string& path) {
         for (char c : component) {
             const auto byte = static_cast<unsigned char>(c);
             FUZZ_CHECK(byte >= 0x20 && std::string_view("\"+,:;<=>[]|*?").find(c) == std::string_view::npos,
-                  "a path holds no refused character", detail);
+                       "a path holds no refused character", detail);
             if (c == '.') ++dots;
         }
         FUZZ_CHECK(dots <= 1, "a component has at most one dot", detail);
@@ -95,21 +95,22 @@ void checkName(std::string_view name, test::MemoryFiles& files, bool directoryRe
     const std::string detail = "\"" + escaped(name) + "\": " + describe(outcome);
 
     FUZZ_CHECK(outcome.error == 0 || outcome.error == err::badFileName ||
-              (outcome.error == err::deviceUnavailable && !directoryReadable),
-          "a name is refused only as a bad file name, or for want of a current directory", detail);
+                   (outcome.error == err::deviceUnavailable && !directoryReadable),
+               "a name is refused only as a bad file name, or for want of a current directory", detail);
     if (hasDeviceForm(name))
         FUZZ_CHECK(outcome.error == err::badFileName || outcome.name.device.has_value(),
-              "a name of the device form names a device", detail);
+                   "a name of the device form names a device", detail);
     if (outcome.error != 0) return;
 
     if (outcome.name.device) {
         FUZZ_CHECK(hasDeviceForm(name), "only a name of the device form names a device", detail);
-        FUZZ_CHECK(outcome.name.optionText == name.substr(5), "a device's option text is what follows its colon", detail);
+        FUZZ_CHECK(outcome.name.optionText == name.substr(5), "a device's option text is what follows its colon",
+                   detail);
         const DeviceName device = *outcome.name.device;
         if (device == DeviceName::Lpt1 || device == DeviceName::Lpt2 || device == DeviceName::Lpt3) {
             std::string option;
-            for (char c : outcome.name.optionText.substr(std::min(outcome.name.optionText.find_first_not_of(' '),
-                                                                  outcome.name.optionText.size())))
+            for (char c : outcome.name.optionText.substr(
+                     std::min(outcome.name.optionText.find_first_not_of(' '), outcome.name.optionText.size())))
                 option += upper(c);
             FUZZ_CHECK(option.empty() || option == "BIN", "a printer takes no option but BIN", detail);
         }
@@ -124,14 +125,14 @@ void checkName(std::string_view name, test::MemoryFiles& files, bool directoryRe
     unreadable.currentDirectoryErrno = EACCES;
     const Outcome again = resolve(path, unreadable);
     FUZZ_CHECK(again.error == 0 && !again.name.device && again.name.pathName == path, "a clean path resolves to itself",
-          "\"" + escaped(path) + "\": " + describe(again));
+               "\"" + escaped(path) + "\": " + describe(again));
 
     // A relative name is the current directory joined with it.
     const std::string_view rest = hasDrivePrefix(name) ? name.substr(2) : name;
     if (directoryReadable && (rest.empty() || (rest.front() != '/' && rest.front() != '\\'))) {
         const Outcome joined = resolve(files.cwd + "/" + std::string(rest), unreadable);
         FUZZ_CHECK(sameOutcome(outcome, joined), "a relative name is the current directory joined with it",
-              detail + ", joined: " + describe(joined));
+                   detail + ", joined: " + describe(joined));
     }
 }
 
@@ -155,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const Outcome plain = resolve(name, files);
             const Outcome prefixed = resolve("c:" + std::string(name), again);
             FUZZ_CHECK(sameOutcome(plain, prefixed), "a drive prefix changes nothing",
-                  "\"" + escaped(name) + "\": " + describe(plain) + ", with c: " + describe(prefixed));
+                       "\"" + escaped(name) + "\": " + describe(plain) + ", with c: " + describe(prefixed));
         }
     }
     return 0;

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> item = parseStringItem(text);
     const std::optional<std::string> model = modelItem(text);
     FUZZ_CHECK(item == model, "the string item follows its rule",
-          "\"" + escaped(text) + "\" gives " + shown(item) + ", the rule says " + shown(model));
+               "\"" + escaped(text) + "\" gives " + shown(item) + ", the rule says " + shown(model));
     if (!item) return 0;
 
     FUZZ_CHECK(item->size() <= text.size(), "an item is no longer than its answer");
@@ -80,15 +80,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(item->find(',') == std::string::npos, "an unquoted item holds no comma", shown(item));
         FUZZ_CHECK(item->empty() || item->back() != ' ', "an unquoted item has no trailing space", shown(item));
         FUZZ_CHECK(item->empty() || (item->front() != ' ' && item->front() != '\t'),
-              "an unquoted item has no leading blank", shown(item));
+                   "an unquoted item has no leading blank", shown(item));
         // What was accepted, typed again as it came out, gives the same item.
         FUZZ_CHECK(parseStringItem(*item) == item, "an unquoted item reads back as itself", shown(item));
     }
     if (item->find('"') == std::string::npos) {
         FUZZ_CHECK(parseStringItem("\"" + *item + "\"") == item, "an item between double quotes reads back as itself",
-              shown(item));
-        FUZZ_CHECK(parseStringItem(" \t\"" + *item) == item, "an item after an unclosed double quote reads back as itself",
-              shown(item));
+                   shown(item));
+        FUZZ_CHECK(parseStringItem(" \t\"" + *item) == item,
+                   "an item after an unclosed double quote reads back as itself", shown(item));
     }
     return 0;
 }

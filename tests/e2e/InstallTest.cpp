@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/ProgramRun.h"
 
@@ -54,7 +54,8 @@ bool haveCommand(const std::string& name) { return shell("command -v " + name).s
 class Install : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shell install = shell("cmake --install " + quoted(buildDirectory.string()) + " --prefix " + quoted(prefix.path()));
+        Shell install =
+            shell("cmake --install " + quoted(buildDirectory.string()) + " --prefix " + quoted(prefix.path()));
         ASSERT_EQ(install.status, 0) << install.output;
     }
 
@@ -96,9 +97,9 @@ TEST_F(Install, ManShowsThePage) {
         GTEST_SKIP() << "neither man nor groff is installed: the page cannot be rendered";
     }
     ASSERT_EQ(shown.status, 0) << shown.output;
-    for (const char* heading : {"NAME", "SYNOPSIS", "DESCRIPTION", "SCREENS", "LINE EDITOR KEYS",
-                                "OUTPUT NAMES AND DEVICES", "BATCH USE", "FILES", "EXIT STATUS", "ENVIRONMENT",
-                                "THE PC ON POSIX"})
+    for (const char* heading :
+         {"NAME", "SYNOPSIS", "DESCRIPTION", "SCREENS", "LINE EDITOR KEYS", "OUTPUT NAMES AND DEVICES", "BATCH USE",
+          "FILES", "EXIT STATUS", "ENVIRONMENT", "THE PC ON POSIX"})
         EXPECT_NE(shown.output.find(heading), std::string::npos) << "no section " << heading << " in\n" << shown.output;
     // The NAME line, whatever the justification did to its blanks.
     EXPECT_NE(shown.output.find("questionnaire of a Tindrake bulletin"), std::string::npos) << shown.output;
