@@ -32,7 +32,9 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
         dup2(in[0], STDIN_FILENO);
         dup2(out[1], STDOUT_FILENO);
         dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        // Nothing of the test process leaks into the run: it starts with the
+        // three standard streams only, as from a shell.
+        close_range(3, ~0U, 0);
         // No controlling terminal: the run is a pure batch run.
         setsid();
         if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
