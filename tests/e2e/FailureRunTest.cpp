@@ -82,60 +82,90 @@ TEST(FailureRun, FileSizeLimitCutsAWriteShortAndKeepsEveryEarlierBuffer) {
     }
 }
 
+// The sanitizer runtimes need spare descriptors for their own checks, so a
+// run that has none left cannot be watched by them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+struct RefusedPath {
+    const char* what;
+    std::string path;
+    std::string report;
+    std::function<void(const ScratchDirectory&)> prepare;
+    std::optional<rlim_t> openFiles = std::nullopt;
+    bool unprivileged = false;
+    std::function<void(const ScratchDirectory&)> verify = [](const ScratchDirectory&) {};
+};
+
 // The open refused before any question: the report follows the typed path
-// at once, nothing else is shown, and the file is as it was.
+// at once, nothing else is shown, and nothing is created. Returns the
+// report's location.
+std::string refusedBeforeAnyQuestion(const RefusedPath& c) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    // Permissions do not stop root: the permission case runs as an ordinary
+    // user, with a copy of the program that user may run.
+    std::string program = dir.file("question");
+    std::filesystem::copy_file(binary, program);
+    std::filesystem::permissions(program, std::filesystem::perms(0755));
+    c.prepare(dir);
+    auto before = std::filesystem::directory_iterator(dir.path());
+    std::size_t entries = static_cast<std::size_t>(std::distance(before, std::filesystem::directory_iterator()));
+
+    RunOptions options{.input = c.path + "\n" + longAnswers(), .directory = dir.path(), .openFilesLimit = c.openFiles};
+    if (c.unprivileged && geteuid() == 0) options.userId = 65534;
+    RunResult run = runProgram(program, options);
+    EXPECT_EQ(run.status, 1) << run.output << run.errors;
+    std::string rest = afterPath(run.output, c.path);
+    EXPECT_EQ(endingReport(rest), c.report) << rest;
+    EXPECT_TRUE(rest.starts_with("\r\n" + c.report + " in module QUESTION at address ")) << rest;
+    EXPECT_EQ(rest.size(), c.report.size() + 44) << "nothing but the report after the path: " << rest;
+    auto after = std::filesystem::directory_iterator(dir.path());
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), entries)
+        << "nothing is created";
+    c.verify(dir);
+    return rest.size() >= 11 ? rest.substr(rest.size() - 11) : rest;
+}
+
 TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
-    struct Case {
-        const char* what;
-        std::string path;
-        std::string report;
-        std::function<void(const ScratchDirectory&)> prepare;
-        std::optional<rlim_t> openFiles;
-        bool unprivileged;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<RefusedPath> cases = {
         {"read-only existing file", "ro.que", "Path/File access error",
          [](const ScratchDirectory& dir) {
              writeFile(dir.file("ro.que"), "keep");
              std::filesystem::permissions(dir.file("ro.que"), std::filesystem::perms(0444));
          },
-         std::nullopt, true},
+         std::nullopt, true,
+         [](const ScratchDirectory& dir) { EXPECT_EQ(readFile(dir.file("ro.que")), "keep"); }},
         {"a directory of that name", "sub", "Path/File access error",
-         [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }, std::nullopt, false},
-        {"a missing directory", "nowhere/q.que", "Path not found", [](const ScratchDirectory&) {}, std::nullopt, false},
-        {"no free handle", "q.que", "Too many files", [](const ScratchDirectory&) {}, rlim_t{5}, false},
+         [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
+        {"a missing directory", "nowhere/q.que", "Path not found", [](const ScratchDirectory&) {}},
+        {"a file the user may not even see", "closed/q.que", "Path/File access error",
+         [](const ScratchDirectory& dir) {
+             std::filesystem::create_directory(dir.file("closed"));
+             std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0700));
+         },
+         std::nullopt, true},
     };
-    std::set<std::string> reports;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ScratchDirectory dir;
-        std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
-        // Permissions do not stop root: the permission case runs as an
-        // ordinary user, with a copy of the program that user may run.
-        std::string program = dir.file("question");
-        std::filesystem::copy_file(binary, program);
-        std::filesystem::permissions(program, std::filesystem::perms(0755));
-        c.prepare(dir);
-        auto before = std::filesystem::directory_iterator(dir.path());
-        std::size_t entries = static_cast<std::size_t>(std::distance(before, std::filesystem::directory_iterator()));
+    std::set<std::string> locations;
+    for (const RefusedPath& c : cases) locations.insert(refusedBeforeAnyQuestion(c));
+    EXPECT_EQ(locations.size(), 1u) << "every refusal names the same statement, the open";
+}
 
-        RunOptions options{.input = c.path + "\n" + longAnswers(), .directory = dir.path(), .openFilesLimit = c.openFiles};
-        if (c.unprivileged && geteuid() == 0) options.userId = 65534;
-        RunResult run = runProgram(program, options);
-        EXPECT_EQ(run.status, 1) << run.output;
-        std::string rest = afterPath(run.output, c.path);
-        EXPECT_EQ(endingReport(rest), c.report) << rest;
-        EXPECT_TRUE(rest.starts_with("\r\n" + c.report + " in module QUESTION at address ")) << rest;
-        EXPECT_EQ(rest.size(), c.report.size() + 44) << "nothing but the report after the path: " << rest;
-        reports.insert(rest.substr(rest.size() - 11));
-        auto after = std::filesystem::directory_iterator(dir.path());
-        EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), entries)
-            << "nothing is created";
-        if (std::string(c.what) == "read-only existing file") {
-            EXPECT_EQ(readFile(dir.file("ro.que")), "keep");
-        }
-    }
-    EXPECT_EQ(reports.size(), 1u) << "every refusal names the same statement, the open";
+// Standard input, output and error and the key wait's wake-up pipe take the
+// first five descriptors: a limit of five leaves none for the questionnaire.
+TEST(FailureRun, NoFreeHandleIsTooManyFiles) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own";
+    refusedBeforeAnyQuestion({"no free handle", "q.que", "Too many files", [](const ScratchDirectory&) {}, rlim_t{5}});
 }
 
 TEST(FailureRun, FullDeviceRefusesTheFirstByte) {
