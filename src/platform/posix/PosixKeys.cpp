@@ -52,7 +52,10 @@ std::optional<Key> PosixKeySource::waitReadable(int timeoutMs, bool& readable) {
         int count = poll(waits, signalWakeDescriptor() >= 0 ? 2 : 1, timeoutMs);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return std::nullopt;  // timed out
-        if (waits[1].revents & POLLIN) continue;
+        if (waits[1].revents & POLLIN) {
+            drainSignalWake();
+            continue;
+        }
         readable = true;  // also on a hang-up or error: the read will tell
         return std::nullopt;
     }
@@ -148,7 +151,6 @@ std::optional<Key> StreamKeySource::nextBuffered() {
 }
 
 Key StreamKeySource::waitKey() {
-    process_.present();
     for (;;) {
         if (auto key = takeSignals()) return *key;
         if (!signalKeys_.empty()) {
@@ -158,6 +160,9 @@ Key StreamKeySource::waitKey() {
         }
         if (auto key = nextBuffered()) return *key;
         if (ended_) return namedKey(keyEndOfInput);
+        // Only a wait that may block needs the terminal and the transcript
+        // up to date; bytes already read are keys without waiting.
+        process_.present();
         fill(true);
     }
 }

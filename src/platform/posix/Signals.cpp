@@ -73,19 +73,22 @@ void installSignalHandlers() {
 int signalWakeDescriptor() { return wakePipe[0]; }
 
 int takeSignal() {
-    char buffer[64];
-    while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
-    }
+    // Called before every key: no system call unless a signal is there.
+    if (pendingMask == 0) return 0;
     for (int signal : takenSignals) {
         int bit = bitOf(signal);
         if (pendingMask & bit) {
             pendingMask = pendingMask & ~bit;
-            // Others may still wait: keep the pipe readable for them.
-            if (pendingMask) recordSignal(0);
             return signal;
         }
     }
     return 0;
+}
+
+void drainSignalWake() {
+    char buffer[64];
+    while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
+    }
 }
 
 void stopProcess(void (*suspend)(), void (*resume)()) {

@@ -13,8 +13,12 @@ void installSignalHandlers();
 // The read end of the self-pipe: readable while a signal waits to be taken.
 int signalWakeDescriptor();
 
-// The next signal that arrived and was not yet taken, or 0. Drains the pipe.
+// The next signal that arrived and was not yet taken, or 0.
 int takeSignal();
+
+// Empties the self-pipe once it has woken a wait; the signals it stood for
+// are then taken with takeSignal().
+void drainSignalWake();
 
 // A stop from outside (SIGTSTP): the terminal is left as found by `suspend`,
 // the process stops, and on continuing `resume` runs.
