@@ -1,6 +1,7 @@
 #include "platform/posix/TerminalSession.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -73,8 +74,12 @@ void TerminalSession::enterRaw() {
 
 void TerminalSession::setRestoreBytes(const std::string& bytes) {
     std::size_t length = std::min(bytes.size(), sizeof emergency.bytes);
-    emergency.length = 0;  // never half-updated for a handler
+    // Never half-updated for a handler: the fences keep the compiler from
+    // moving the copy out from between the two stores of the length.
+    emergency.length = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     std::memcpy(emergency.bytes, bytes.data(), length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
     emergency.length = length;
 }
 
