@@ -109,10 +109,30 @@ bool isWordCharacter(char c) {
 
 std::span<const KeyBinding> keyTable() { return keyTableRows; }
 
-const KeyBinding& bindingFor(Key key) {
+namespace {
+
+const KeyBinding& searchTable(Key key) {
     for (const KeyBinding& binding : keyTableRows)
         if (matches(binding.keys, key)) return binding;
     return keyTableRows.back();  // not reached: the last row matches every key
+}
+
+// The rows of the plain character codes, looked up once: a long answer read
+// from a file is hundreds of thousands of such keys.
+const std::array<const KeyBinding*, 256>& characterRows() {
+    static const std::array<const KeyBinding*, 256> rows = [] {
+        std::array<const KeyBinding*, 256> found{};
+        for (int code = 0; code < 256; ++code) found[static_cast<std::size_t>(code)] = &searchTable(characterKey(static_cast<std::uint8_t>(code)));
+        return found;
+    }();
+    return rows;
+}
+
+}  // namespace
+
+const KeyBinding& bindingFor(Key key) {
+    if (key.isCharacter() && key.modifiers == 0) return *characterRows()[static_cast<std::size_t>(key.code)];
+    return searchTable(key);
 }
 
 // ---------------------------------------------------------------------------
