@@ -9,18 +9,18 @@ namespace question {
 int translateDeviceFailure(int e, bool onPrinter, bool onCharacterDevice) {
     // The hard-error conditions, tested in order; the first that holds wins.
     if (e == EBUSY || e == ETXTBSY || e == EAGAIN || e == EDEADLK || e == ENOLCK)
-        return err::permissionDenied;                                     // sharing or lock violation
-    if (e == EROFS) return err::permissionDenied;                         // write-protected
-    if (e == ENXIO || e == ENODEV) return err::deviceUnavailable;         // unknown unit
+        return err::permissionDenied;                              // sharing or lock violation
+    if (e == EROFS) return err::permissionDenied;                  // write-protected
+    if (e == ENXIO || e == ENODEV) return err::deviceUnavailable;  // unknown unit
     if (onPrinter && e == ENOSPC) return err::outOfPaper;
-    if (onCharacterDevice && e == EIO) return err::deviceFault;           // write fault on a device
+    if (onCharacterDevice && e == EIO) return err::deviceFault;  // write fault on a device
 #ifdef ENOMEDIUM
-    if (e == ENOMEDIUM) return err::diskNotReady;                         // an empty drive
+    if (e == ENOMEDIUM) return err::diskNotReady;  // an empty drive
 #endif
 #ifdef EMEDIUMTYPE
-    if (e == EMEDIUMTYPE) return err::diskMediaError;                     // unknown media
+    if (e == EMEDIUMTYPE) return err::diskMediaError;  // unknown media
 #endif
-    if (onCharacterDevice && e == ETIMEDOUT) return err::deviceTimeout;   // a device that is not ready
+    if (onCharacterDevice && e == ETIMEDOUT) return err::deviceTimeout;  // a device that is not ready
     return err::deviceIoError;
 }
 

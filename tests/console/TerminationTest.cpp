@@ -30,7 +30,8 @@ namespace {
 // Texts and the report's form
 
 TEST(ErrorMessage, NumbersWithoutAnEntryAreUnprintable) {
-    for (int number : {1, 8, 12, 100, 0, 254, 255, 256, -1}) EXPECT_EQ(errorMessage(number), "Unprintable error") << number;
+    for (int number : {1, 8, 12, 100, 0, 254, 255, 256, -1})
+        EXPECT_EQ(errorMessage(number), "Unprintable error") << number;
 }
 
 TEST(ErrorMessage, EveryNumberTheProgramRaisesHasItsText) {
@@ -70,8 +71,7 @@ TEST(ErrorLocationForm, FourUpperCaseHexDigitsAColonAndFourMore) {
 TEST(FatalReport, FormPerClassOfError) {
     ErrorLocation at{0x12AB, 0x0042};
     EXPECT_EQ(fatalReport(RunTimeError(61), at), "\r\nDisk full in module QUESTION at address 12AB:0042\r\n");
-    EXPECT_EQ(fatalReport(RunTimeError(100), at),
-              "\r\nUnprintable error in module QUESTION at address 12AB:0042\r\n");
+    EXPECT_EQ(fatalReport(RunTimeError(100), at), "\r\nUnprintable error in module QUESTION at address 12AB:0042\r\n");
     EXPECT_EQ(fatalReport(RunTimeError(ErrorClass::Internal, "String space corrupt"), at),
               "\r\nString space corrupt in module QUESTION at address 12AB:0042\r\n");
     EXPECT_EQ(fatalReport(RunTimeError(ErrorClass::Startup, "Requires DOS 2.10 or later"), at),
@@ -132,10 +132,10 @@ struct Script {
         for (int i = 1; i <= 3; ++i) closingLines.push_back("Closing line " + std::to_string(i));
         answers = {"q.que", "y", "60"};
         answers.insert(answers.end(), introLines.begin(), introLines.end());
-        answers.insert(answers.end(), {"1", "1"});                            // block 1: full name, optional
+        answers.insert(answers.end(), {"1", "1"});  // block 1: full name, optional
         for (int block = 2; block <= 9; ++block) answers.insert(answers.end(), {"y", "1"});
         answers.insert(answers.end(), {"y", "2", "y", "1", "y", "1", "y", "1"});  // blocks 10 to 13
-        answers.insert(answers.end(), {"y", "50"});                            // block 14: the level
+        answers.insert(answers.end(), {"y", "50"});                               // block 14: the level
         for (int block = 15; block <= 18; ++block) answers.insert(answers.end(), {"y", "1"});
         answers.insert(answers.end(), {"y", "3"});
         answers.insert(answers.end(), closingLines.begin(), closingLines.end());
@@ -158,7 +158,9 @@ struct InterviewRun {
         for (const auto& text : answers) keys.type(text + "\r");
     }
     int run() { return runProgram(console); }
-    std::string file() const { return files.files.contains(questionnairePath) ? files.files.at(questionnairePath) : ""; }
+    std::string file() const {
+        return files.files.contains(questionnairePath) ? files.files.at(questionnairePath) : "";
+    }
 
     TextDisplay display{80, 25};
     ScriptedKeys keys;
@@ -202,7 +204,8 @@ TEST(WholeRun, NormalEndWritesTheWholeQuestionnaireAndGivesZero) {
     std::string intro;
     for (const auto& line : script.introLines) intro += line + "\r\n";
     EXPECT_EQ(file.substr(0, intro.size()), intro);
-    EXPECT_EQ(file.substr(file.size() - script.closingBytes()), "Closing line 1\r\nClosing line 2\r\nClosing line 3\r\n");
+    EXPECT_EQ(file.substr(file.size() - script.closingBytes()),
+              "Closing line 1\r\nClosing line 2\r\nClosing line 3\r\n");
     EXPECT_EQ(run.files.openHandles(), 0);
 }
 
@@ -332,7 +335,8 @@ TEST(WholeRun, FaultOnEachFileCall) {
             }
             EXPECT_EQ(status, 1);
             auto report = finalReport(run.process.output);
-            ASSERT_TRUE(report) << run.process.output.substr(run.process.output.size() > 200 ? run.process.output.size() - 200 : 0);
+            ASSERT_TRUE(report) << run.process.output.substr(
+                run.process.output.size() > 200 ? run.process.output.size() - 200 : 0);
             EXPECT_EQ(report->text, errorMessage(number)) << number;
             EXPECT_EQ(count(run.process.output, " in module QUESTION"), 1u);
             if (kept.empty() && line == openLine)
@@ -397,7 +401,7 @@ TEST(WholeRun, FailedCloseDuringTerminationIsReportedToo) {
     ASSERT_NE(first, std::string::npos) << output;
     auto location = output.substr(first + 55, 9);
     EXPECT_EQ(output.substr(first), "\r\nPath/File access error in module QUESTION at address " + location +
-                                         "\r\n\r\nDevice I/O error in module QUESTION at address " + location + "\r\n");
+                                        "\r\n\r\nDevice I/O error in module QUESTION at address " + location + "\r\n");
     EXPECT_EQ(files.openHandles(), 0);
     EXPECT_EQ(run.file(), "");
 }

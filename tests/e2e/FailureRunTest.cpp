@@ -74,7 +74,8 @@ TEST(FailureRun, FileSizeLimitCutsAWriteShortAndKeepsEveryEarlierBuffer) {
     for (rlim_t limit : {rlim_t{1200}, rlim_t{1024}, rlim_t{300}}) {
         SCOPED_TRACE(limit);
         std::filesystem::remove(dir.file("q.que"));
-        RunResult run = runProgram(binary, {.input = "q.que\n" + longAnswers(), .directory = dir.path(), .fileSizeLimit = limit});
+        RunResult run =
+            runProgram(binary, {.input = "q.que\n" + longAnswers(), .directory = dir.path(), .fileSizeLimit = limit});
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_EQ(endingReport(run.output), "Disk full");
         EXPECT_EQ(readFile(dir.file("q.que")), full.substr(0, limit));
@@ -144,8 +145,7 @@ TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
              writeFile(dir.file("ro.que"), "keep");
              std::filesystem::permissions(dir.file("ro.que"), std::filesystem::perms(0444));
          },
-         std::nullopt, true,
-         [](const ScratchDirectory& dir) { EXPECT_EQ(readFile(dir.file("ro.que")), "keep"); }},
+         std::nullopt, true, [](const ScratchDirectory& dir) { EXPECT_EQ(readFile(dir.file("ro.que")), "keep"); }},
         {"a directory of that name", "sub", "Path/File access error",
          [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
         {"a missing directory", "nowhere/q.que", "Path not found", [](const ScratchDirectory&) {}},
@@ -191,7 +191,8 @@ TEST(FailureRun, ReportIsTheSameInTwoRuns) {
     std::vector<std::string> outputs;
     for (int i = 0; i < 2; ++i) {
         ScratchDirectory dir;
-        RunResult run = runProgram(binary, {.input = "q.que\n" + longAnswers(), .directory = dir.path(), .fileSizeLimit = 700});
+        RunResult run =
+            runProgram(binary, {.input = "q.que\n" + longAnswers(), .directory = dir.path(), .fileSizeLimit = 700});
         EXPECT_EQ(run.status, 1);
         outputs.push_back(run.output);
     }
@@ -228,7 +229,8 @@ TEST(FailureRun, StackLimitTooSmallIsStackOverflowAtStartUp) {
     for (const Case& c : {Case{64, false}, Case{200, false}, Case{1024, true}}) {
         SCOPED_TRACE(c.kilobytes);
         std::string wrapper = dir.file("limited" + std::to_string(c.kilobytes));
-        writeFile(wrapper, "#!/bin/sh\nulimit -s " + std::to_string(c.kilobytes) + " || exit 99\nexec '" + binary + "'\n");
+        writeFile(wrapper,
+                  "#!/bin/sh\nulimit -s " + std::to_string(c.kilobytes) + " || exit 99\nexec '" + binary + "'\n");
         std::filesystem::permissions(wrapper, std::filesystem::perms(0755));
         RunResult run = runProgram(wrapper, {.input = "q.que\n" + longAnswers(), .directory = dir.path()});
         if (c.runs) {

@@ -76,7 +76,8 @@ TEST(TerminalFailure, MissingDirectoryShowsTheReportAndTheExitPrompt) {
     ASSERT_GE(rows.size(), 9u) << tmux.dump();
     EXPECT_EQ(rows[3], pathPrompt + "nowhere/q.que") << tmux.dump();
     EXPECT_EQ(rows[4], "") << tmux.dump();
-    EXPECT_TRUE(std::regex_match(rows[5], std::regex(R"(Path not found in module QUESTION at address [0-9A-F]{4}:[0-9A-F]{4})")))
+    EXPECT_TRUE(std::regex_match(rows[5],
+                                 std::regex(R"(Path not found in module QUESTION at address [0-9A-F]{4}:[0-9A-F]{4})")))
         << tmux.dump();
     EXPECT_EQ(rows[6], "") << tmux.dump();
     EXPECT_EQ(rows[7], exitPrompt) << tmux.dump();
@@ -203,8 +204,10 @@ public:
             if (poll(&wait, 1, 50) > 0) {
                 char buffer[4096];
                 ssize_t count = read(master_, buffer, sizeof buffer);
-                if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
-                else if (count < 0 && errno != EINTR && errno != EAGAIN) return false;
+                if (count > 0)
+                    output_.append(buffer, static_cast<std::size_t>(count));
+                else if (count < 0 && errno != EINTR && errno != EAGAIN)
+                    return false;
             }
         }
         return true;
