@@ -85,9 +85,9 @@ TEST(TerminalFailure, MissingDirectoryShowsTheReportAndTheExitPrompt) {
 
     tmux.sendKeys({"x"});
     EXPECT_EQ(tmux.waitForExit(), 1) << tmux.dump();
-    // The key's line end puts the cursor on row 9; leaving the terminal
-    // moves to the row below the cursor's, for the shell's prompt.
-    EXPECT_EQ(tmux.cursor(), std::make_pair(10, 1)) << tmux.dump();
+    // The key's line end puts the cursor on row 9, where the shell's prompt
+    // then follows: no empty row is left between.
+    EXPECT_EQ(tmux.cursor(), std::make_pair(9, 1)) << tmux.dump();
     EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
     EXPECT_TRUE(directoryHoldsOnly(dir.path(), 0)) << "nothing is created";
 }

@@ -84,6 +84,25 @@ TEST(TerminalPresenter, RestoreIsEmptyWhenNothingWasSentAndFitsItsBuffer) {
     EXPECT_EQ(presenter.restoreInto(small, sizeof small), sizeof small) << "cut at the capacity";
 }
 
+TEST(TerminalPresenter, RestoreLeavesTheShellPromptWhereTheOutputStopped) {
+    struct Case {
+        const char* what;
+        const char* rowText;
+        int cursorColumn;
+        const char* ending;
+    };
+    for (const Case& c : {Case{"after text on the row", "Press any key", 14, "\x1b[9H\n"},
+                          Case{"at the start of a blank row", "", 1, "\x1b[9H"},
+                          Case{"at the start of a row that holds text", "text", 1, "\x1b[9H\n"}}) {
+        TerminalPresenter presenter({false, false});
+        TextDisplay display;
+        writeText(display, 9, 1, c.rowText);
+        display.setCursor(9, c.cursorColumn);
+        presenter.update(display);
+        EXPECT_TRUE(presenter.restore().ends_with(c.ending)) << c.what;
+    }
+}
+
 TEST(TerminalPresenter, CapabilitiesForTerm) {
     struct Case {
         const char* term;

@@ -154,6 +154,9 @@ std::string TerminalPresenter::update(const TextDisplay& display) {
     const int cursorRow = display.cursorRow() - rowOffset;
     moveTo(out, cursorRow, display.cursorColumn() - columnOffset);
     displayCursorRow_ = cursorRow;
+    displayLineEnded_ = display.cursorColumn() == 1;
+    for (int column = 1; displayLineEnded_ && column <= display.columns(); ++column)
+        displayLineEnded_ = display.at(display.cursorRow(), column).character == ' ';
 
     const CursorShape shape = display.cursorShape();
     if ((capabilities_.cursorShapes || capabilities_.linuxConsoleCursor) && cursorShape_ != shape) {
@@ -398,11 +401,13 @@ std::size_t TerminalPresenter::restoreInto(char* buffer, std::size_t capacity) c
     if (shapeSent_) put(capabilities_.cursorShapes ? "\x1b[0 q" : "\x1b[?0c");
     put("\x1b[?25h\x1b[?7h");
     if (displayCursorRow_ > 0) {
-        // Below the cursor's row; on the last row the line feed scrolls the
+        // The shell's prompt follows where the program's output stopped: on
+        // the cursor's row when its line was already ended (after an exit
+        // prompt), else below it; on the last row the line feed scrolls the
         // terminal, as the PC's did.
         put("\x1b[");
         putNumber(displayCursorRow_);
-        put("H\n");
+        put(displayLineEnded_ ? "H" : "H\n");
     }
     return length;
 }

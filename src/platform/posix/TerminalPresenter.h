@@ -82,6 +82,7 @@ private:
     std::optional<bool> cursorVisible_;
     std::optional<CursorShape> cursorShape_;
     int displayCursorRow_ = 0;  // terminal row of the display's cursor at the last update
+    bool displayLineEnded_ = false;  // that cursor stood at the start of a blank row
 };
 
 }  // namespace question
