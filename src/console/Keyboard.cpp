@@ -75,9 +75,7 @@ Value Keyboard::promptedRead(std::string_view prompt,
     }
 }
 
-std::string Keyboard::readString(std::string_view prompt) {
-    return promptedRead<std::string>(prompt, parseStringItem);
-}
+std::string Keyboard::readString(std::string_view prompt) { return promptedRead<std::string>(prompt, parseStringItem); }
 
 float Keyboard::readNumber(std::string_view prompt) {
     return promptedRead<float>(prompt, [](std::string_view text) { return parseNumberItem(text); });

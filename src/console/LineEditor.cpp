@@ -101,9 +101,7 @@ bool matches(const KeyMatch& match, Key key) {
     return modifiers == match.modifiers;
 }
 
-bool isWordCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
+bool isWordCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 }  // namespace
 
@@ -122,7 +120,8 @@ const KeyBinding& searchTable(Key key) {
 const std::array<const KeyBinding*, 256>& characterRows() {
     static const std::array<const KeyBinding*, 256> rows = [] {
         std::array<const KeyBinding*, 256> found{};
-        for (int code = 0; code < 256; ++code) found[static_cast<std::size_t>(code)] = &searchTable(characterKey(static_cast<std::uint8_t>(code)));
+        for (int code = 0; code < 256; ++code)
+            found[static_cast<std::size_t>(code)] = &searchTable(characterKey(static_cast<std::uint8_t>(code)));
         return found;
     }();
     return rows;
@@ -210,8 +209,8 @@ void LineEditor::putGroup(std::string_view group) {
     std::string& text = line_.text;
     const std::size_t cursor = line_.cursor;
     const std::size_t previousLength = text.size();
-    const std::size_t length = line_.insertMode ? previousLength + group.size()
-                                                : std::max(previousLength, cursor + group.size());
+    const std::size_t length =
+        line_.insertMode ? previousLength + group.size() : std::max(previousLength, cursor + group.size());
     if (length > maxLineLength) {
         screen_.bell();
         return;

@@ -19,25 +19,25 @@ namespace question {
 
 // What a key does to the edit line.
 enum class EditAction : std::uint8_t {
-    Type,          // the key's character goes into the pending group
-    EndLine,       // Enter
+    Type,     // the key's character goes into the pending group
+    EndLine,  // Enter
     Backspace,
-    DeleteChar,    // Del
+    DeleteChar,  // Del
     Left,
-    Right,         // at the end of the text: types one blank
+    Right,  // at the end of the text: types one blank
     Home,
     End,
     WordLeft,
     WordRight,
     EraseToEnd,
     EraseAll,
-    Tab,           // blanks up to the next multiple of 8
+    Tab,  // blanks up to the next multiple of 8
     ToggleInsert,
     ToggleLegend,
     Break,
     Bell,
-    Nothing,       // the pending group still goes in first
-    Drop,          // not a key at all: no effect whatsoever
+    Nothing,  // the pending group still goes in first
+    Drop,     // not a key at all: no effect whatsoever
 };
 
 // What a key does to insert mode before it acts.
@@ -71,7 +71,7 @@ struct EditLine {
     std::string text;
     std::size_t cursor = 0;  // 0..text.size()
     bool insertMode = false;
-    std::string pending;     // typed characters not yet put into the text
+    std::string pending;  // typed characters not yet put into the text
 };
 
 class LineEditor {

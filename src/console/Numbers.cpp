@@ -27,8 +27,7 @@ DecimalDigits sevenDigits(double magnitude) {
     // 16 significant digits of the exact (widened) value, correctly rounded:
     // "d.ddddddddddddddde+XX".
     char text[32];
-    const auto written =
-        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 15);
+    const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 15);
 
     DecimalDigits result;
     result.digits[0] = text[0];
@@ -81,10 +80,14 @@ bool isItemBlank(char c) { return c == ' ' || c == '\t'; }
 
 int digitValue(char c, int base) {
     int value;
-    if (c >= '0' && c <= '9') value = c - '0';
-    else if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-    else return -1;
+    if (c >= '0' && c <= '9')
+        value = c - '0';
+    else if (c >= 'A' && c <= 'F')
+        value = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+        value = c - 'a' + 10;
+    else
+        return -1;
     return value < base ? value : -1;
 }
 
@@ -111,18 +114,15 @@ ParsedNumber parseRadixForm(std::string_view line, std::size_t i) {
     const std::int64_t signedDigits = negative ? -digits : digits;
 
     // Up to 65535 the digits are a 16-bit pattern, beyond that a 32-bit one.
-    const std::int64_t patternValue =
-        signedDigits >= 0 && signedDigits <= 0xFFFF
-            ? static_cast<std::int16_t>(static_cast<std::uint16_t>(signedDigits))
-            : static_cast<std::int32_t>(static_cast<std::uint32_t>(signedDigits));
+    const std::int64_t patternValue = signedDigits >= 0 && signedDigits <= 0xFFFF
+                                          ? static_cast<std::int16_t>(static_cast<std::uint16_t>(signedDigits))
+                                          : static_cast<std::int32_t>(static_cast<std::uint32_t>(signedDigits));
 
     std::int64_t value = patternValue;
     if (i < line.size()) {
         switch (line[i]) {
         case '!':
-        case '#':
-            ++i;
-            break;
+        case '#': ++i; break;
         case '%':
             if (signedDigits < -32768 || signedDigits > 0xFFFF) raiseError(err::typeMismatch);
             ++i;
@@ -132,8 +132,7 @@ ParsedNumber parseRadixForm(std::string_view line, std::size_t i) {
             value = signedDigits;  // a long integer: no 16-bit reading
             ++i;
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return {static_cast<float>(value), i};
@@ -238,7 +237,7 @@ ParsedNumber parseDecimalForm(std::string_view line, std::size_t i) {
 
     const std::int64_t power = shift + exponent;
     const std::int64_t leadingDecade = power + digitCount - 1;
-    if (leadingDecade > 38) raiseError(err::overflow);  // at least 1E+39
+    if (leadingDecade > 38) raiseError(err::overflow);             // at least 1E+39
     if (leadingDecade < -60) return {negative ? -0.0f : 0.0f, i};  // far below the smallest value
 
     // A clean "digits e power" text for the correctly rounded decimal to

@@ -31,9 +31,8 @@ constexpr std::string_view refusedCharacters = "\"+,:;<=>[]|*?";
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upper(x) == upper(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
 std::optional<DeviceName> deviceOf(std::string_view name) {
@@ -80,8 +79,7 @@ std::vector<std::string> currentComponents(FileServices& files) {
 std::string normalisePath(std::string_view name, FileServices& files) {
     std::string_view rest = name;
     // A drive prefix names the one tree; any other colon is refused below.
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-        rest = name.substr(2);
+    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) rest = name.substr(2);
 
     std::vector<std::string> components;
     if (rest.empty() || !isSeparator(rest.front())) components = currentComponents(files);

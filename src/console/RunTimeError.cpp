@@ -49,9 +49,7 @@ std::string errorMessage(int number) {
     return "Unprintable error";
 }
 
-std::string RunTimeError::message() const {
-    return kind_ == ErrorClass::Numbered ? errorMessage(number_) : message_;
-}
+std::string RunTimeError::message() const { return kind_ == ErrorClass::Numbered ? errorMessage(number_) : message_; }
 
 void raiseError(int number) { throw RunTimeError(number); }
 

@@ -19,9 +19,7 @@ Screen::Screen(TextDisplay& display, Process& process)
     syncCursor();
 }
 
-void Screen::syncCursor() {
-    display_.setCursor(cursorRow_, std::min(cursorColumn_, screenWidth));
-}
+void Screen::syncCursor() { display_.setCursor(cursorRow_, std::min(cursorColumn_, screenWidth)); }
 
 void Screen::clearScreen() {
     display_.clearRows(viewTop, viewBottom, attribute);
@@ -72,13 +70,29 @@ void Screen::putChar(std::uint8_t byte) {
         return;
     case 0x0A:
     case 0x0D: lineEndOnDisplay(); return;
-    case 0x0B: cursorRow_ = viewTop; cursorColumn_ = 1; syncCursor(); return;
+    case 0x0B:
+        cursorRow_ = viewTop;
+        cursorColumn_ = 1;
+        syncCursor();
+        return;
     case 0x0C: clearScreen(); return;
     // Cursor moves inside the view, never scrolling.
-    case 0x1C: cursorColumn_ = std::min(cursorColumn_ + 1, screenWidth); syncCursor(); return;
-    case 0x1D: cursorColumn_ = std::max(std::min(cursorColumn_, screenWidth) - 1, 1); syncCursor(); return;
-    case 0x1E: cursorRow_ = std::max(cursorRow_ - 1, viewTop); syncCursor(); return;
-    case 0x1F: cursorRow_ = std::min(cursorRow_ + 1, viewBottom); syncCursor(); return;
+    case 0x1C:
+        cursorColumn_ = std::min(cursorColumn_ + 1, screenWidth);
+        syncCursor();
+        return;
+    case 0x1D:
+        cursorColumn_ = std::max(std::min(cursorColumn_, screenWidth) - 1, 1);
+        syncCursor();
+        return;
+    case 0x1E:
+        cursorRow_ = std::max(cursorRow_ - 1, viewTop);
+        syncCursor();
+        return;
+    case 0x1F:
+        cursorRow_ = std::min(cursorRow_ + 1, viewBottom);
+        syncCursor();
+        return;
     default: drawPrintable(byte); return;
     }
 }
@@ -86,8 +100,8 @@ void Screen::putChar(std::uint8_t byte) {
 void Screen::putText(std::string_view text) {
     if (outputRedirected) {
         // One write for the common case of printable bytes.
-        bool plain = std::all_of(text.begin(), text.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
+        bool plain =
+            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
         if (plain) {
             process_.writeOutput(text);
             streamColumn_ += static_cast<int>(text.size());

@@ -8,8 +8,7 @@ namespace question {
 
 std::string fatalReport(const RunTimeError& error, ErrorLocation location) {
     std::string report = "\r\n" + error.message();
-    if (error.kind() != ErrorClass::Startup)
-        report += " in module QUESTION at address " + formatLocation(location);
+    if (error.kind() != ErrorClass::Startup) report += " in module QUESTION at address " + formatLocation(location);
     report += "\r\n";
     return report;
 }

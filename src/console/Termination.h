@@ -11,10 +11,10 @@ namespace question {
 
 namespace exitStatus {
 inline constexpr int normal = 0;
-inline constexpr int failure = 1;      // a fatal run-time report, or a failed start-up check
-inline constexpr int breakKey = 130;   // Ctrl-C or Ctrl-Break, as a shell reports an interrupt
-inline constexpr int lowLevel = 255;   // the low-level start-up failures
-inline constexpr int signalBase = 128; // plus the signal's number
+inline constexpr int failure = 1;       // a fatal run-time report, or a failed start-up check
+inline constexpr int breakKey = 130;    // Ctrl-C or Ctrl-Break, as a shell reports an interrupt
+inline constexpr int lowLevel = 255;    // the low-level start-up failures
+inline constexpr int signalBase = 128;  // plus the signal's number
 }  // namespace exitStatus
 
 // The report line of a fatal error: CR LF, the text, and for numbered errors

@@ -12,7 +12,9 @@ namespace question {
 
 namespace {
 
-std::string indent(int blanks, const std::string& text) { return std::string(static_cast<std::size_t>(blanks), ' ') + text; }
+std::string indent(int blanks, const std::string& text) {
+    return std::string(static_cast<std::size_t>(blanks), ' ') + text;
+}
 
 // The credit wording.
 const std::string authorName = "Sam Sample";

@@ -55,6 +55,7 @@ enum class Entry {
 // pair up whichever follow-ups the sysop asks for.
 const std::vector<EntryLine>& entryLines(Entry entry) {
     using enum LineKind;
+    // clang-format off
     static const std::vector<EntryLine> fullName{
         {Empty}, {Empty}, {Answer, "", "Please enter your FULL name: "}, {Empty}};
     static const std::vector<EntryLine> firstAndLastName{
@@ -91,6 +92,7 @@ const std::vector<EntryLine>& entryLines(Entry entry) {
     static const std::vector<EntryLine> comments{
         {Display, "", "Please enter any additional comments you may have: "}, {Answer, "", ""}, {ExtraOptional}};
 
+    // clang-format on
     switch (entry) {
     case Entry::FullName: return fullName;
     case Entry::FirstAndLastName: return firstAndLastName;
@@ -173,9 +175,9 @@ struct QuestionBlock {
     ScreenLead lead;
     std::string_view displayLine;  // empty: none
     std::string_view prompt;
-    MarkerMenuWording menu;        // unused by the access-level block
+    MarkerMenuWording menu;  // unused by the access-level block
     Entry entry;
-    int parent;                    // 0: asked whatever was answered before
+    int parent;  // 0: asked whatever was answered before
     // The block's entry is a yes/no answer line whose follow-ups (the blocks
     // below it) stand between brackets.
     bool bracketsFollowUps = false;
@@ -185,6 +187,7 @@ using enum BlockKind;
 using enum ScreenLead;
 using enum MarkerMenuWording;
 
+// clang-format off
 constexpr std::array questionBlocks{
     // The name block draws its own screen of options and picks one of two entries.
     QuestionBlock{1, NameChoice, ClearOnly, "", " Please enter option: ", MarkerMenuWording::Name, Entry::FullName, 0},
@@ -223,6 +226,7 @@ constexpr std::array questionBlocks{
     QuestionBlock{18, YesNo, ClearTwoBlank, "", "Would you like to prompt user for comments: ", Standard,
                   Entry::Comments, 0},
 };
+// clang-format on
 
 const QuestionBlock& blockAt(int order) { return questionBlocks[static_cast<std::size_t>(order - 1)]; }
 
@@ -321,7 +325,7 @@ private:
     Console& console_;
     QuestionnaireWriter& writer_;
     std::array<bool, questionBlocks.size() + 1> yes_{};  // by order; a skipped block counts as no
-    int openGroup_ = 0;                                 // the block whose follow-ups are open, or 0
+    int openGroup_ = 0;                                  // the block whose follow-ups are open, or 0
 };
 
 }  // namespace
@@ -343,8 +347,8 @@ std::string_view askMarker(Console& console, MarkerMenuWording wording, CallSite
     const MarkerMenu& menu = markerMenu(wording);
     printBlankLines(console, menu.blankLinesBefore);
     console.printTextLine(menu.firstLine, site);
-    console.printTextLine(std::string(static_cast<std::size_t>(menu.secondLineIndent), ' ') + std::string(secondMenuLine),
-                          site);
+    console.printTextLine(
+        std::string(static_cast<std::size_t>(menu.secondLineIndent), ' ') + std::string(secondMenuLine), site);
     float choice = console.readNumber("Please select: ", site);
     return numbersEqual(choice, 1.0f) ? optionalMarker : requiredMarker;
 }

@@ -69,9 +69,8 @@ int main() {
     PosixFileServices files;
     std::unique_ptr<KeySource> keys;
     if (inputIsTerminal)
-        keys = std::make_unique<TerminalKeySource>(STDIN_FILENO, process,
-                                                   DecoderSettings{terminal ? terminal->eraseCharacter()
-                                                                            : std::uint8_t{127}});
+        keys = std::make_unique<TerminalKeySource>(
+            STDIN_FILENO, process, DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}});
     else
         keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process);
 

@@ -10,6 +10,7 @@ namespace question {
 namespace {
 
 // The glyph of every byte, as the PC's character generator draws it.
+// clang-format off
 constexpr std::array<char32_t, 256> glyphs = {
     // 00h..1Fh: the pictures the PC shows for the control codes.
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -66,6 +67,7 @@ struct ReverseEntry {
     char32_t codePoint;
     std::uint8_t code;
 };
+// clang-format on
 
 // Every glyph but those of 00h and ASCII, plus the look-alikes, sorted by
 // code point for a binary search. No code point appears twice.

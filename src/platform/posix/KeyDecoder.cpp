@@ -166,7 +166,8 @@ std::optional<Key> lookupSequence(std::string_view bytes) {
 
     // rxvt: CSI n $ is Shift, CSI n ^ Ctrl, CSI n @ Ctrl-Shift with key CSI n ~.
     if (bytes.front() == '[' && (finalByte == '$' || finalByte == '^' || finalByte == '@')) {
-        if (parameterText.empty() || !std::all_of(parameterText.begin(), parameterText.end(), [](char c) { return isDigit(c); }))
+        if (parameterText.empty() ||
+            !std::all_of(parameterText.begin(), parameterText.end(), [](char c) { return isDigit(c); }))
             return std::nullopt;
         const std::uint8_t modifiers = finalByte == '$' ? modShift : finalByte == '^' ? modCtrl : modCtrl | modShift;
         return modifiedKey(std::string("[").append(parameterText).append("~"), modifiers);
@@ -340,7 +341,8 @@ Step decodeKey(std::string_view bytes, const DecoderSettings& settings) {
 // Backspace without taking a key away: then Delete is the erase character.
 DecoderSettings usableSettings(DecoderSettings settings) {
     const std::uint8_t erase = settings.eraseCharacter;
-    if (erase == 0 || erase == escapeByte || (erase >= 0x20 && erase != deleteByte)) settings.eraseCharacter = deleteByte;
+    if (erase == 0 || erase == escapeByte || (erase >= 0x20 && erase != deleteByte))
+        settings.eraseCharacter = deleteByte;
     return settings;
 }
 

@@ -90,8 +90,7 @@ void PosixProcess::hold(std::chrono::milliseconds duration) {
     timespec remaining{static_cast<time_t>(duration.count() / 1000),
                        static_cast<long>(duration.count() % 1000) * 1000000L};
     // A signal interrupts the sleep; it is taken at the next key wait.
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
 }
 
 void PosixProcess::repaint() {

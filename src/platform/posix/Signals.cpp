@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <initializer_list>
 #include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace question {
@@ -87,8 +87,7 @@ int takeSignal() {
 
 void drainSignalWake() {
     char buffer[64];
-    while (read(wakePipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (read(wakePipe[0], buffer, sizeof buffer) > 0) {}
 }
 
 void stopProcess(void (*suspend)(), void (*resume)()) {

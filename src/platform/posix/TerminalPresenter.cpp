@@ -193,8 +193,7 @@ void TerminalPresenter::start(std::string& out, int rows, int columns) {
 // its sequences cost: the usual case is the view (every display row but the
 // soft-key row) moving up after a line end on its bottom row, and, on a
 // terminal too small for the display, the shown part moving with the cursor.
-void TerminalPresenter::scrollIfCheaper(std::string& out, const TextDisplay& display, int rowOffset,
-                                        int columnOffset) {
+void TerminalPresenter::scrollIfCheaper(std::string& out, const TextDisplay& display, int rowOffset, int columnOffset) {
     const int rows = shownRows_;
     const int columns = shownColumns_;
     if (rows < 2) return;
@@ -272,10 +271,16 @@ void TerminalPresenter::scrollRegion(std::string& out, int top, int bottom, int 
     }
     if (count > 0) {
         moveTo(out, bottom, 1);
-        for (int step = 0; step < count; ++step) out += "\x1b" "D";
+        for (int step = 0; step < count; ++step)
+            out +=
+                "\x1b"
+                "D";
     } else {
         moveTo(out, top, 1);
-        for (int step = 0; step < -count; ++step) out += "\x1b" "M";
+        for (int step = 0; step < -count; ++step)
+            out +=
+                "\x1b"
+                "M";
     }
     if (!wholeTerminal) {
         out += "\x1b[r";
@@ -339,7 +344,8 @@ void TerminalPresenter::moveTo(std::string& out, int row, int column) {
         if (column == 1) consider("\r");
         if (cursorColumn_ != 0 && column < cursorColumn_) {
             consider(csiNumber(cursorColumn_ - column, 'D'));
-            if (cursorColumn_ - column <= 2) consider(std::string(static_cast<std::size_t>(cursorColumn_ - column), '\b'));
+            if (cursorColumn_ - column <= 2)
+                consider(std::string(static_cast<std::size_t>(cursorColumn_ - column), '\b'));
         }
         if (cursorColumn_ != 0 && column > cursorColumn_) {
             consider(csiNumber(column - cursorColumn_, 'C'));

@@ -13,8 +13,8 @@
 namespace question {
 
 struct TerminalCapabilities {
-    bool cursorShapes = false;         // DECSCUSR is understood (told by TERM)
-    bool linuxConsoleCursor = false;   // the Linux console's CSI ? n c cursor size
+    bool cursorShapes = false;        // DECSCUSR is understood (told by TERM)
+    bool linuxConsoleCursor = false;  // the Linux console's CSI ? n c cursor size
 };
 
 // Which terminals take which cursor-shape sequence, from the value of TERM.
@@ -76,12 +76,12 @@ private:
     int shownRows_ = 0;
     int shownColumns_ = 0;
     std::vector<Cell> shown_;
-    int cursorRow_ = 0;     // where the terminal's cursor stands; 0 = not known
-    int cursorColumn_ = 0;  // 0 = not known
+    int cursorRow_ = 0;                // where the terminal's cursor stands; 0 = not known
+    int cursorColumn_ = 0;             // 0 = not known
     std::optional<std::uint8_t> pen_;  // the attribute the terminal draws with
     std::optional<bool> cursorVisible_;
     std::optional<CursorShape> cursorShape_;
-    int displayCursorRow_ = 0;  // terminal row of the display's cursor at the last update
+    int displayCursorRow_ = 0;       // terminal row of the display's cursor at the last update
     bool displayLineEnded_ = false;  // that cursor stood at the start of a blank row
 };
 
