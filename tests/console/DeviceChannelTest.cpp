@@ -153,7 +153,9 @@ TEST(DeviceChannel, PrinterNamesOpenTheirDeviceFiles) {
         if (c.opened.empty()) {
             EXPECT_EQ(channel, nullptr) << c.name;
             EXPECT_EQ(f.files.openHandles(), 0) << c.name;
-            if (c.number == err::badFileName) EXPECT_TRUE(f.files.log.empty()) << c.name;
+            if (c.number == err::badFileName) {
+                EXPECT_TRUE(f.files.log.empty()) << c.name;
+            }
             continue;
         }
         ASSERT_NE(channel, nullptr) << c.name;

@@ -159,7 +159,9 @@ TEST(DeviceRun, ExistingFileIsReplacedWhenTypedInDosForm) {
     RunResult run = runProgram(binary, {.input = dosForm(root, "TkNewU.Que") + "\n" + fullNameOnly, .directory = "/"});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readFile(root + "/TkNewU.Que"), fullNameQuestionnaire);
-    if (caseSensitive) EXPECT_EQ(readFile(root + "/TKNEWU.QUE"), "other file");
+    if (caseSensitive) {
+        EXPECT_EQ(readFile(root + "/TKNEWU.QUE"), "other file");
+    }
 }
 
 TEST(DeviceRun, ReadOnlyFileIsRefusedForAnUnprivilegedUser) {
