@@ -12,30 +12,16 @@
 #include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
 #include "support/FakeProcess.h"
+#include "support/ChannelFixture.h"
 #include "support/MemoryFiles.h"
 #include "support/ScreenText.h"
 
 namespace question::test {
 namespace {
 
-struct DeviceFixture {
-    explicit DeviceFixture(bool outputRedirected = false)
-        : process(false, outputRedirected), screen(display, process), channels(files, screen, process),
-          print(screen, channels) {
-        screen.clearScreen();
+struct DeviceFixture : ChannelFixture {
+    explicit DeviceFixture(bool outputRedirected = false) : ChannelFixture(outputRedirected) {
         files.directories.insert("/dev");
-    }
-    void line(const std::string& text) {
-        print.selectChannel(1);
-        print.printTextLine(text);
-    }
-    int errorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const RunTimeError& error) {
-            return error.number();
-        }
-        return 0;
     }
     // A device file of the tree, optionally a terminal.
     void device(const std::string& path, bool terminal = false) {
@@ -43,12 +29,6 @@ struct DeviceFixture {
         files.characterDevices.insert(path);
         if (terminal) files.terminals.insert(path);
     }
-    TextDisplay display;
-    FakeProcess process;
-    MemoryFiles files;
-    Screen screen;
-    QuestionnaireFile channels;
-    PrintStatement print;
 };
 
 TEST(DeviceChannel, ScreenShowsTheLinesAndWrapsItemsAt80) {

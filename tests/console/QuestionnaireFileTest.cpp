@@ -10,34 +10,12 @@
 #include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
 #include "support/FakeProcess.h"
+#include "support/ChannelFixture.h"
 #include "support/MemoryFiles.h"
 
 namespace question::test {
 namespace {
 
-struct ChannelFixture {
-    ChannelFixture() : screen(display, process), channels(files, screen, process), print(screen, channels) {
-        screen.clearScreen();
-    }
-    void line(const std::string& text) {
-        print.selectChannel(1);
-        print.printTextLine(text);
-    }
-    int errorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const RunTimeError& error) {
-            return error.number();
-        }
-        return 0;
-    }
-    TextDisplay display;
-    FakeProcess process;
-    MemoryFiles files;
-    Screen screen;
-    QuestionnaireFile channels;
-    PrintStatement print;
-};
 
 const std::string path = "/work/out.que";
 
