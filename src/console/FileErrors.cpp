@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "console/RunTimeError.h"
+#include "platform/FileServices.h"
 
 namespace question {
 
@@ -14,12 +15,8 @@ int translateDeviceFailure(int e, bool onPrinter, bool onCharacterDevice) {
     if (e == ENXIO || e == ENODEV) return err::deviceUnavailable;  // unknown unit
     if (onPrinter && e == ENOSPC) return err::outOfPaper;
     if (onCharacterDevice && e == EIO) return err::deviceFault;  // write fault on a device
-#ifdef ENOMEDIUM
-    if (e == ENOMEDIUM) return err::diskNotReady;  // an empty drive
-#endif
-#ifdef EMEDIUMTYPE
-    if (e == EMEDIUMTYPE) return err::diskMediaError;  // unknown media
-#endif
+    if (e == errnoNoMedium) return err::diskNotReady;      // an empty drive
+    if (e == errnoMediumType) return err::diskMediaError;  // unknown media
     if (onCharacterDevice && e == ETIMEDOUT) return err::deviceTimeout;  // a device that is not ready
     return err::deviceIoError;
 }
@@ -45,12 +42,8 @@ int openErrorNumber(int e) {
     case ETIMEDOUT:
     case ENXIO:
     case ENODEV:
-#ifdef ENOMEDIUM
-    case ENOMEDIUM:
-#endif
-#ifdef EMEDIUMTYPE
-    case EMEDIUMTYPE:
-#endif
+    case errnoNoMedium:
+    case errnoMediumType:
         return translateDeviceFailure(e);
     default: return err::tooManyFiles;  // any other refusal
     }
@@ -59,7 +52,7 @@ int openErrorNumber(int e) {
 int createErrorNumber(int e) {
     switch (e) {
     case ENOSPC:
-    case EDQUOT: return err::tooManyFiles;  // no directory entry could be made
+    case errnoQuota: return err::tooManyFiles;  // no directory entry could be made
     default: return openErrorNumber(e);
     }
 }
@@ -67,7 +60,7 @@ int createErrorNumber(int e) {
 int writeErrorNumber(int e) {
     switch (e) {
     case ENOSPC:
-    case EDQUOT:
+    case errnoQuota:
     case EFBIG: return err::diskFull;
     case EACCES:
     case EPERM: return err::pathFileAccessError;

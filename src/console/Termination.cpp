@@ -1,7 +1,5 @@
 #include "console/Termination.h"
 
-#include <csignal>
-
 #include "console/Numbers.h"
 
 namespace question {
@@ -80,7 +78,7 @@ int terminateOnSignal(Console& console, int signal) {
     console.lastErrorCode = 0;  // nobody to answer an exit prompt
     closeRemaining(console);
     console.process.present();
-    return exitStatus::signalBase + (signal == 0 ? SIGHUP : signal);
+    return signal == 0 ? exitStatus::hangUp : exitStatus::signalBase + signal;
 }
 
 }  // namespace question

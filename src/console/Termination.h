@@ -15,6 +15,7 @@ inline constexpr int failure = 1;       // a fatal run-time report, or a failed 
 inline constexpr int breakKey = 130;    // Ctrl-C or Ctrl-Break, as a shell reports an interrupt
 inline constexpr int lowLevel = 255;    // the low-level start-up failures
 inline constexpr int signalBase = 128;  // plus the signal's number
+inline constexpr int hangUp = 129;      // the terminal ended, as a shell reports a SIGHUP
 }  // namespace exitStatus
 
 // The report line of a fatal error: CR LF, the text, and for numbered errors

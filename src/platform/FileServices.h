@@ -3,11 +3,24 @@
 // Every call returns a non-negative result, or a negated errno value; the
 // console turns errno values into its run-time error numbers.
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace question {
+
+// errno values a C library may lack (Windows' names no empty drive, unknown
+// medium or exceeded quota); file services there report these numbers.
+#ifdef ENOMEDIUM
+inline constexpr int errnoNoMedium = ENOMEDIUM;
+inline constexpr int errnoMediumType = EMEDIUMTYPE;
+inline constexpr int errnoQuota = EDQUOT;
+#else
+inline constexpr int errnoNoMedium = 200;
+inline constexpr int errnoMediumType = 201;
+inline constexpr int errnoQuota = 202;
+#endif
 
 struct DeviceInfo {
     bool isCharacterDevice = false;  // a character device or a FIFO: written byte by byte

@@ -1,0 +1,130 @@
+#include "platform/windows/ConsoleScreen.h"
+
+#include <algorithm>
+#include <windows.h>
+
+#include "platform/posix/Cp437.h"
+
+namespace question {
+
+namespace {
+
+// The cursor's height in per cent of the cell: the PC's two scan lines at
+// the bottom in overwrite mode, the lower half in insert mode.
+DWORD cursorPercent(CursorShape shape) { return shape == CursorShape::Underline ? 12 : 50; }
+
+ConsoleScreen* crashRestore = nullptr;
+
+LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
+    if (crashRestore) crashRestore->restore();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+ConsoleScreen::ConsoleScreen(void* output, void* input) : output_(output), input_(input) {
+    DWORD mode = 0;
+    if (input_ && GetConsoleMode(input_, &mode)) inputMode_ = mode;
+    if (GetConsoleMode(output_, &mode)) outputMode_ = mode;
+    inputCodePage_ = GetConsoleCP();
+    outputCodePage_ = GetConsoleOutputCP();
+    CONSOLE_CURSOR_INFO cursor{};
+    if (GetConsoleCursorInfo(output_, &cursor)) {
+        cursorSize_ = cursor.dwSize;
+        cursorVisible_ = cursor.bVisible != 0;
+    }
+    saved_ = true;
+    crashRestore = this;
+    SetUnhandledExceptionFilter(restoreOnCrash);
+}
+
+ConsoleScreen::~ConsoleScreen() {
+    restore();
+    if (crashRestore == this) crashRestore = nullptr;
+}
+
+void ConsoleScreen::enterRaw() {
+    // The PC's character set for anything written as bytes (a bell, the
+    // console opened as a file).
+    SetConsoleOutputCP(437);
+    SetConsoleCP(437);
+    if (input_) SetConsoleMode(input_, ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+}
+
+void ConsoleScreen::restore() {
+    if (!saved_) return;
+    if (input_) SetConsoleMode(input_, inputMode_);
+    SetConsoleMode(output_, outputMode_);
+    SetConsoleCP(inputCodePage_);
+    SetConsoleOutputCP(outputCodePage_);
+    CONSOLE_CURSOR_INFO cursor{cursorSize_, cursorVisible_ ? TRUE : FALSE};
+    SetConsoleCursorInfo(output_, &cursor);
+}
+
+void ConsoleScreen::present(const TextDisplay& display) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (!GetConsoleScreenBufferInfo(output_, &info)) return;
+    const int windowRows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    const int windowColumns = info.srWindow.Right - info.srWindow.Left + 1;
+    const int rows = std::min(display.rows(), windowRows);
+    const int columns = std::min(display.columns(), windowColumns);
+    // A window smaller than the grid shows the part that holds the cursor.
+    const int top = display.cursorRow() > rows ? display.cursorRow() - rows + 1 : 1;
+
+    std::vector<Cell> cells;
+    cells.reserve(static_cast<std::size_t>(rows * columns));
+    for (int row = top; row < top + rows; ++row)
+        for (int column = 1; column <= columns; ++column) cells.push_back(display.at(row, column));
+
+    if (info.srWindow.Top != windowTop_ || info.srWindow.Left != windowLeft_) {
+        invalidate();
+        windowTop_ = info.srWindow.Top;
+        windowLeft_ = info.srWindow.Left;
+    }
+    if (cells != shown_ || top != shownTop_ || rows != shownRows_ || columns != shownColumns_) {
+        std::vector<CHAR_INFO> buffer(cells.size());
+        for (std::size_t index = 0; index < cells.size(); ++index) {
+            buffer[index].Char.UnicodeChar = static_cast<WCHAR>(cp437ToUnicode(cells[index].character));
+            buffer[index].Attributes = cells[index].attribute;
+        }
+        SMALL_RECT region{info.srWindow.Left, info.srWindow.Top, static_cast<SHORT>(info.srWindow.Left + columns - 1),
+                          static_cast<SHORT>(info.srWindow.Top + rows - 1)};
+        WriteConsoleOutputW(output_, buffer.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
+                            COORD{0, 0}, &region);
+        shown_ = std::move(cells);
+        shownTop_ = top;
+        shownRows_ = rows;
+        shownColumns_ = columns;
+    }
+
+    const int cursorRow = display.cursorRow() - top;
+    const int cursorColumn = std::min(display.cursorColumn(), columns) - 1;
+    const DWORD size = cursorPercent(display.cursorShape());
+    const bool visible = display.cursorVisible();
+    if (size != shownCursorSize_ || visible != shownCursorVisible_) {
+        CONSOLE_CURSOR_INFO cursor{size, visible ? TRUE : FALSE};
+        SetConsoleCursorInfo(output_, &cursor);
+        shownCursorSize_ = size;
+        shownCursorVisible_ = visible;
+    }
+    if (cursorRow != cursorRow_ || cursorColumn != cursorColumn_) {
+        SetConsoleCursorPosition(output_, COORD{static_cast<SHORT>(info.srWindow.Left + cursorColumn),
+                                                static_cast<SHORT>(info.srWindow.Top + cursorRow)});
+        cursorRow_ = cursorRow;
+        cursorColumn_ = cursorColumn;
+    }
+}
+
+void ConsoleScreen::invalidate() {
+    shown_.clear();
+    cursorRow_ = cursorColumn_ = -1;
+    shownCursorSize_ = 0;
+}
+
+void ConsoleScreen::bell() {
+    DWORD written = 0;
+    // Processed output sounds the bell; the result is not checked.
+    WriteConsoleW(output_, L"\a", 1, &written, nullptr);
+}
+
+}  // namespace question

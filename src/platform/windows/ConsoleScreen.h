@@ -1,0 +1,58 @@
+#pragma once
+// The Windows console for the length of a run: its modes, code pages and
+// cursor saved at the start and put back on every way out, and the display's
+// grid written into it as cells with the PC's attribute bytes (the console
+// keeps the PC's bit layout), with the cursor's place, size and visibility.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/TextDisplay.h"
+
+namespace question {
+
+class ConsoleScreen {
+public:
+    // output: the console screen buffer drawn on. input: the console keys are
+    // read from, or null when keys come from elsewhere.
+    ConsoleScreen(void* output, void* input);
+    ~ConsoleScreen();
+    ConsoleScreen(const ConsoleScreen&) = delete;
+    ConsoleScreen& operator=(const ConsoleScreen&) = delete;
+
+    // Key records for every key, Ctrl-C among them, and resize events.
+    void enterRaw();
+    // Safe to call twice, and from the crash filter.
+    void restore();
+
+    // Brings the console up to date with the grid: only when a cell or the
+    // cursor changed.
+    void present(const TextDisplay& display);
+    // The next present writes everything (after a resize).
+    void invalidate();
+    void bell();
+
+    void* input() const { return input_; }
+
+private:
+    void* output_;
+    void* input_;
+    bool saved_ = false;
+    unsigned long inputMode_ = 0;
+    unsigned long outputMode_ = 0;
+    unsigned inputCodePage_ = 0;
+    unsigned outputCodePage_ = 0;
+    unsigned long cursorSize_ = 25;
+    bool cursorVisible_ = true;
+
+    std::vector<Cell> shown_;  // what the console shows, for the region below
+    int shownTop_ = 0;
+    int windowTop_ = -1, windowLeft_ = -1;  // where the console's window stood
+    int shownRows_ = 0;
+    int shownColumns_ = 0;
+    int cursorRow_ = -1, cursorColumn_ = -1;
+    unsigned long shownCursorSize_ = 0;
+    bool shownCursorVisible_ = false;
+};
+
+}  // namespace question

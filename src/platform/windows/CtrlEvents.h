@@ -1,0 +1,23 @@
+#pragma once
+// The console's control events: Ctrl-C and Ctrl-Break, the closing of the
+// console window, log-off and shut-down. The handler (on a thread of the
+// system's) only records the event and wakes the key wait; the main flow
+// takes it. For the events that end the process once the handler returns,
+// the handler holds the process until the main flow has closed its channels.
+
+namespace question {
+
+enum class CtrlEvent { None, Break, Close, Shutdown };
+
+void installCtrlHandler();
+
+// An event object that is set while a control event waits to be taken.
+void* ctrlEventWake();
+
+CtrlEvent takeCtrlEvent();
+
+// The run's files are closed and the console is as found: a held handler
+// may let the process end.
+void releaseCtrlHandler();
+
+}  // namespace question

@@ -1,0 +1,193 @@
+#include "platform/windows/WindowsFileServices.h"
+
+#include <windows.h>
+
+#include "platform/posix/Cp437.h"
+#include "platform/windows/Win32Errors.h"
+
+namespace question {
+
+namespace {
+
+int lastError() { return -errnoForWin32(GetLastError()); }
+
+// The devices the console names by their POSIX device files.
+struct DeviceRow {
+    const char* path;
+    const wchar_t* device;  // null: this system has no such device
+};
+
+constexpr DeviceRow deviceRows[] = {
+    {"/dev/usb/lp0", nullptr},     {"/dev/usb/lp1", nullptr},    {"/dev/usb/lp2", nullptr},
+    {"/dev/lp0", L"\\\\.\\LPT1"},  {"/dev/lp1", L"\\\\.\\LPT2"}, {"/dev/lp2", L"\\\\.\\LPT3"},
+    {"/dev/ttyS0", L"\\\\.\\COM1"}, {"/dev/ttyS1", L"\\\\.\\COM2"},
+};
+
+const DeviceRow* deviceRow(const std::string& path) {
+    for (const DeviceRow& row : deviceRows)
+        if (path == row.path) return &row;
+    return nullptr;
+}
+
+}  // namespace
+
+std::wstring wideFromCp437(std::string_view bytes) {
+    std::wstring text;
+    text.reserve(bytes.size());
+    for (char c : bytes) {
+        auto byte = static_cast<std::uint8_t>(c);
+        // Plain ASCII stays itself; the PC's pictures for the control codes
+        // never reach a name (the path rules refuse them).
+        text.push_back(byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(cp437ToUnicode(byte)));
+    }
+    return text;
+}
+
+std::string cp437FromWide(std::wstring_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c < 0x80) {
+            bytes.push_back(static_cast<char>(c));
+            continue;
+        }
+        auto code = unicodeToCp437(static_cast<char32_t>(c));
+        bytes.push_back(code ? static_cast<char>(*code) : '?');
+    }
+    return bytes;
+}
+
+WindowsFileServices::WindowsFileServices() {
+    std::string ignored;
+    currentDirectory(ignored);
+}
+
+WindowsFileServices::~WindowsFileServices() {
+    for (void* handle : handles_)
+        if (handle) CloseHandle(handle);
+}
+
+std::wstring WindowsFileServices::systemName(const std::string& path) const {
+    if (const DeviceRow* row = deviceRow(path)) return row->device ? row->device : L"";
+    std::string rest = path;
+    std::wstring name;
+    // The current directory goes back in the spelling the system gave, even
+    // where CP437 has no code for one of its characters.
+    if (!directoryBytes_.empty() && path.starts_with(directoryBytes_) &&
+        (path.size() == directoryBytes_.size() || path[directoryBytes_.size()] == '/')) {
+        name = directoryWide_;
+        rest = path.substr(directoryBytes_.size());
+    } else {
+        name = drive_;
+    }
+    for (wchar_t c : wideFromCp437(rest)) name.push_back(c == L'/' ? L'\\' : c);
+    return name;
+}
+
+void* WindowsFileServices::handleOf(int handle) const {
+    if (handle < 0 || static_cast<std::size_t>(handle) >= handles_.size()) return nullptr;
+    return handles_[static_cast<std::size_t>(handle)];
+}
+
+int WindowsFileServices::open(const std::string& path, unsigned long disposition) {
+    std::wstring name = systemName(path);
+    if (name.empty()) return -ENOENT;
+    // Others may read and write meanwhile, as on DOS without SHARE: the board
+    // may have the file open.
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return lastError();
+    for (std::size_t slot = 0; slot < handles_.size(); ++slot)
+        if (!handles_[slot]) {
+            handles_[slot] = handle;
+            return static_cast<int>(slot);
+        }
+    handles_.push_back(handle);
+    return static_cast<int>(handles_.size() - 1);
+}
+
+int WindowsFileServices::openExisting(const std::string& path) { return open(path, OPEN_EXISTING); }
+
+int WindowsFileServices::create(const std::string& path) { return open(path, CREATE_NEW); }
+
+long WindowsFileServices::write(int handle, const std::uint8_t* bytes, std::size_t count) {
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    std::size_t done = 0;
+    while (done < count) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes + done, static_cast<DWORD>(count - done), &written, nullptr)) {
+            if (done > 0) return static_cast<long>(done);
+            return lastError();
+        }
+        if (written == 0) break;
+        done += written;
+    }
+    return static_cast<long>(done);
+}
+
+int WindowsFileServices::truncateHere(int handle) {
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    return SetEndOfFile(file) ? 0 : lastError();
+}
+
+long WindowsFileServices::seekToEnd(int handle) {
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_END)) return lastError();
+    return static_cast<long>(position.QuadPart);
+}
+
+int WindowsFileServices::close(int handle) {
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    handles_[static_cast<std::size_t>(handle)] = nullptr;
+    // The handle is gone even when the close reports an error.
+    return CloseHandle(file) ? 0 : lastError();
+}
+
+int WindowsFileServices::deviceInfo(int handle, DeviceInfo& info) {
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    DWORD type = GetFileType(file);
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return lastError();
+    info.isCharacterDevice = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+    DWORD mode = 0;
+    info.isTerminal = GetConsoleMode(file, &mode) != 0;
+    return 0;
+}
+
+int WindowsFileServices::setRawOutput(int) {
+    // A console opened as a file (CON) writes bytes as they come already.
+    return 0;
+}
+
+int WindowsFileServices::currentDirectory(std::string& directory) {
+    DWORD length = GetCurrentDirectoryW(0, nullptr);
+    if (length == 0) return lastError();
+    std::wstring wide(length, L'\0');
+    length = GetCurrentDirectoryW(length, wide.data());
+    if (length == 0) return lastError();
+    wide.resize(length);
+    // "C:\tk\work" is drive C: and the tree's "/tk/work"; a share
+    // (\\server\name) counts as its own drive.
+    std::size_t rootLength = 0;
+    if (wide.size() >= 2 && wide[1] == L':')
+        rootLength = 2;
+    else if (wide.starts_with(L"\\\\"))
+        rootLength = std::min(wide.find(L'\\', wide.find(L'\\', 2) + 1), wide.size());
+    drive_ = wide.substr(0, rootLength);
+    std::wstring rest = wide.substr(rootLength);
+    while (!rest.empty() && rest.back() == L'\\') rest.pop_back();
+    directoryWide_ = drive_ + rest;
+    std::string bytes = cp437FromWide(rest);
+    for (char& c : bytes)
+        if (c == '\\') c = '/';
+    directory = bytes.empty() ? "/" : bytes;
+    directoryBytes_ = bytes;
+    return 0;
+}
+
+}  // namespace question

@@ -1,0 +1,143 @@
+#include "platform/windows/WindowsKeys.h"
+
+#include <windows.h>
+
+#include "platform/windows/CtrlEvents.h"
+
+namespace question {
+
+namespace {
+
+// The signal numbers a POSIX shell would report for the same ends.
+constexpr int terminateSignal = 15;
+
+}  // namespace
+
+std::optional<Key> keyForCtrlEvent() {
+    switch (takeCtrlEvent()) {
+    case CtrlEvent::Break: return namedKey(keyBreak);
+    case CtrlEvent::Close: return Key{keyTerminate, 0, 0};  // the console is gone, as a terminal hangs up
+    case CtrlEvent::Shutdown: return Key{keyTerminate, 0, terminateSignal};
+    case CtrlEvent::None: break;
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> ConsoleKeySource::readRecords(bool wait) {
+    for (;;) {
+        if (auto key = keyForCtrlEvent()) return key;
+        if (ended_) return std::nullopt;
+        HANDLE waits[2] = {input_, ctrlEventWake()};
+        DWORD woken = WaitForMultipleObjects(2, waits, FALSE, wait ? INFINITE : 0);
+        if (woken == WAIT_OBJECT_0 + 1) continue;
+        if (woken == WAIT_TIMEOUT) return std::nullopt;
+        if (woken != WAIT_OBJECT_0) {
+            ended_ = true;
+            return std::nullopt;
+        }
+        INPUT_RECORD records[64];
+        DWORD count = 0;
+        if (!ReadConsoleInputW(input_, records, 64, &count)) {
+            ended_ = true;
+            return std::nullopt;
+        }
+        bool gotKey = false;
+        for (DWORD index = 0; index < count; ++index) {
+            const INPUT_RECORD& record = records[index];
+            if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                process_.repaint();
+                continue;
+            }
+            if (record.EventType != KEY_EVENT) continue;
+            const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
+            KeyRecord keyRecord{event.bKeyDown != 0, event.wVirtualKeyCode, event.wVirtualScanCode,
+                                static_cast<char16_t>(event.uChar.UnicodeChar), event.dwControlKeyState};
+            if (auto key = translator_.translate(keyRecord)) {
+                for (WORD repeat = 0; repeat < std::max<WORD>(event.wRepeatCount, 1); ++repeat) keys_.push_back(*key);
+                gotKey = true;
+            }
+        }
+        if (gotKey || !wait) return std::nullopt;
+    }
+}
+
+Key ConsoleKeySource::waitKey() {
+    process_.present();
+    for (;;) {
+        if (auto key = keyForCtrlEvent()) return *key;
+        if (!keys_.empty()) {
+            Key key = keys_.front();
+            keys_.pop_front();
+            return key;
+        }
+        if (ended_) return Key{keyTerminate, 0, 0};
+        if (auto key = readRecords(true)) return *key;
+        process_.present();
+    }
+}
+
+bool ConsoleKeySource::keyWaiting() {
+    if (auto key = readRecords(false)) keys_.push_front(*key);
+    return !keys_.empty() || ended_;
+}
+
+void ConsoleKeySource::discardTypeAhead() {
+    if (auto key = readRecords(false)) {
+        keys_.clear();
+        keys_.push_back(*key);  // a break or an end is no key typed ahead
+        return;
+    }
+    keys_.clear();
+}
+
+bool StreamKeySource::fill() {
+    if (position_ == buffer_.size()) {
+        buffer_.clear();
+        position_ = 0;
+    }
+    char chunk[65536];
+    DWORD count = 0;
+    if (!ReadFile(input_, chunk, sizeof chunk, &count, nullptr)) {
+        // A control event cancels the read; the key wait takes it.
+        if (GetLastError() == ERROR_OPERATION_ABORTED) return false;
+        ended_ = true;  // the end of a pipe, or a failure: no more input
+        return false;
+    }
+    if (count == 0) {
+        ended_ = true;
+        return false;
+    }
+    buffer_.append(chunk, count);
+    return true;
+}
+
+std::optional<Key> StreamKeySource::nextBuffered() {
+    while (position_ < buffer_.size())
+        if (auto key = translator_.translate(static_cast<std::uint8_t>(buffer_[position_++]))) return key;
+    return std::nullopt;
+}
+
+Key StreamKeySource::waitKey() {
+    for (;;) {
+        if (auto key = keyForCtrlEvent()) return *key;
+        if (auto key = nextBuffered()) return *key;
+        if (ended_) return namedKey(keyEndOfInput);
+        // Only a wait that may block needs the console and the transcript up
+        // to date; bytes already read are keys without waiting.
+        process_.present();
+        fill();
+    }
+}
+
+bool StreamKeySource::keyWaiting() {
+    if (position_ < buffer_.size()) return true;
+    if (ended_) return false;
+    // A pipe says what it holds; a file always has its next bytes at hand.
+    if (GetFileType(input_) == FILE_TYPE_PIPE) {
+        DWORD available = 0;
+        if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) && available == 0) return false;
+    }
+    return fill() && position_ < buffer_.size();
+}
+
+}  // namespace question

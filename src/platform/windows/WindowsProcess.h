@@ -1,0 +1,44 @@
+#pragma once
+// The process on Windows: its standard streams (written in binary, as they
+// are), environment, and the console the display is shown on, when there is
+// one.
+
+#include <string>
+
+#include "platform/Process.h"
+#include "platform/TextDisplay.h"
+#include "platform/windows/ConsoleScreen.h"
+
+namespace question {
+
+class WindowsProcess : public Process {
+public:
+    // screen: the console the display is drawn on, or null when standard
+    // output is redirected and no console is used.
+    WindowsProcess(TextDisplay& display, ConsoleScreen* screen, bool inputRedirected, bool outputRedirected);
+    ~WindowsProcess() override;
+
+    bool inputRedirected() const override { return inputRedirected_; }
+    bool outputRedirected() const override { return outputRedirected_; }
+    std::optional<std::string> environment(const std::string& name) const override;
+    void writeOutput(std::string_view bytes) override;
+    void bell() override;
+    void present() override;
+    void hold(std::chrono::milliseconds duration) override;
+
+    void flushOutput();
+    // The console's window changed size: repaint.
+    void repaint();
+    // Brings the console up to date and leaves it as it was found.
+    void finish();
+
+private:
+    TextDisplay& display_;
+    ConsoleScreen* screen_;
+    bool inputRedirected_;
+    bool outputRedirected_;
+    std::string output_;
+    bool finished_ = false;
+};
+
+}  // namespace question

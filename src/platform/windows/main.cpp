@@ -1,0 +1,69 @@
+// question for the Windows console: writes the new-user questionnaire of a
+// Tindrake board by interviewing its sysop, one screen per topic.
+
+#include <memory>
+#include <windows.h>
+
+#include "console/Console.h"
+#include "console/Startup.h"
+#include "interview/Interview.h"
+#include "platform/TextDisplay.h"
+#include "platform/windows/ConsoleScreen.h"
+#include "platform/windows/CtrlEvents.h"
+#include "platform/windows/WindowsFileServices.h"
+#include "platform/windows/WindowsKeys.h"
+#include "platform/windows/WindowsProcess.h"
+
+using namespace question;
+
+namespace {
+
+bool isConsole(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+int main() {
+    installCtrlHandler();
+
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    const bool inputIsConsole = isConsole(input);
+    const bool outputIsConsole = isConsole(output);
+
+    // The screen is standard output when that is the console; with only the
+    // keyboard on the console it is the console's own screen buffer.
+    HANDLE screenHandle = nullptr;
+    if (outputIsConsole)
+        screenHandle = output;
+    else if (inputIsConsole)
+        screenHandle = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+    if (screenHandle == INVALID_HANDLE_VALUE) screenHandle = nullptr;
+
+    std::unique_ptr<ConsoleScreen> screen;
+    if (screenHandle) screen = std::make_unique<ConsoleScreen>(screenHandle, inputIsConsole ? input : nullptr);
+
+    TextDisplay display(80, 25);
+    WindowsProcess process(display, screen.get(), !inputIsConsole, !outputIsConsole);
+    if (screen) screen->enterRaw();
+
+    WindowsFileServices files;
+    std::unique_ptr<KeySource> keys;
+    if (inputIsConsole)
+        keys = std::make_unique<ConsoleKeySource>(input, process);
+    else
+        keys = std::make_unique<StreamKeySource>(input, process);
+
+    int status = 0;
+    {
+        Console console(Platform{display, *keys, files, process});
+        status = runProgram(console);
+    }
+    process.finish();
+    if (screen) screen->restore();
+    releaseCtrlHandler();
+    return status;
+}
