@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"create", ENOENT, err::pathNotFound}, Fault{"create", EACCES, err::pathFileAccessError},
                       Fault{"create", ENOSPC, err::tooManyFiles}, Fault{"create", EROFS, err::permissionDenied},
                       Fault{"create", EMFILE, err::tooManyFiles}, Fault{"truncate", EIO, err::deviceIoError},
-                      Fault{"write", ENOSPC, err::diskFull}, Fault{"write", EDQUOT, err::diskFull},
+                      Fault{"write", ENOSPC, err::diskFull}, Fault{"write", errnoQuota, err::diskFull},
                       Fault{"write", EFBIG, err::diskFull}, Fault{"write", EIO, err::deviceIoError},
                       Fault{"write", EACCES, err::pathFileAccessError}, Fault{"write", EBUSY, err::permissionDenied},
                       Fault{"write", EROFS, err::permissionDenied}, Fault{"close", EIO, err::deviceIoError},

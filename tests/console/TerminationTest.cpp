@@ -26,6 +26,9 @@
 namespace question::test {
 namespace {
 
+// SIGHUP, which the C library of Windows does not name.
+constexpr int hangUpSignal = 1;
+
 // ---------------------------------------------------------------------------
 // Texts and the report's form
 
@@ -88,7 +91,8 @@ TEST(ExitStatus, OnlyTheNormalEndIsZero) {
     EXPECT_EQ(exitStatus::breakKey, 130);
     EXPECT_EQ(exitStatus::lowLevel, 255);
     EXPECT_EQ(exitStatus::signalBase + SIGTERM, 143);
-    EXPECT_EQ(exitStatus::signalBase + SIGHUP, 129);
+    EXPECT_EQ(exitStatus::signalBase + hangUpSignal, 129);
+    EXPECT_EQ(exitStatus::hangUp, 129);
 }
 
 // ---------------------------------------------------------------------------
@@ -237,10 +241,10 @@ const std::vector<ErrnoNumbers> errnoNumbers = {
     {EROFS, "EROFS", 70, 70, 70, 70},
     {ENXIO, "ENXIO", 68, 68, 68, 68},
     {ENODEV, "ENODEV", 68, 68, 68, 68},
-    {ENOMEDIUM, "ENOMEDIUM", 71, 71, 71, 71},
-    {EMEDIUMTYPE, "EMEDIUMTYPE", 72, 72, 72, 72},
+    {errnoNoMedium, "ENOMEDIUM", 71, 71, 71, 71},
+    {errnoMediumType, "EMEDIUMTYPE", 72, 72, 72, 72},
     {ENOSPC, "ENOSPC", 67, 67, 61, 61},
-    {EDQUOT, "EDQUOT", 67, 67, 61, 61},
+    {errnoQuota, "EDQUOT", 67, 67, 61, 61},
     {EFBIG, "EFBIG", 67, 67, 61, 61},
     {ETIMEDOUT, "ETIMEDOUT", 57, 57, 57, 57},
     {EINVAL, "EINVAL", 67, 67, 57, 57},
@@ -456,7 +460,7 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
         int signal;
         int status;
     };
-    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{0, 129}}) {
+    for (const Case& c : {Case{SIGTERM, 143}, Case{hangUpSignal, 129}, Case{0, 129}}) {
         SCOPED_TRACE(c.signal);
         Script script;
         InterviewRun run(false);

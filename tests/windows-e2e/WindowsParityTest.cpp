@@ -1,0 +1,136 @@
+// The Windows program under wine against the POSIX program, run for run:
+// the same answers on redirected standard input give the same questionnaire
+// bytes, the same transcript and the same exit status.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "interview/GoldenQuestionnaires.h"
+#include "support/ProgramRun.h"
+
+namespace question::test {
+namespace {
+
+const std::string posixProgram = QUESTION_BINARY;
+const std::string windowsProgram = QUESTION_WINDOWS_BINARY;
+
+// wine with the private prefix and no dialogs, as a program runProgram can
+// start without arguments.
+const std::string& wineWrapper() {
+    static ScratchDirectory directory;
+    static const std::string path = [] {
+        std::string wrapper = directory.file("question-wine");
+        writeFile(wrapper, "#!/bin/sh\n"
+                           "export WINEPREFIX='" QUESTION_WINEPREFIX "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\n"
+                           "exec '" QUESTION_WINE "' '" +
+                               windowsProgram + "'\n");
+        std::filesystem::permissions(wrapper, std::filesystem::perms(0755));
+        return wrapper;
+    }();
+    return path;
+}
+
+struct Outcome {
+    RunResult run;
+    std::vector<std::pair<std::string, std::string>> files;  // every file the run left, with its bytes
+};
+
+Outcome runIn(const std::string& program, const std::string& input,
+              const std::function<void(const ScratchDirectory&)>& prepare) {
+    ScratchDirectory dir;
+    prepare(dir);
+    Outcome outcome;
+    // The directory's own path may appear in a typed answer: both runs type
+    // the same one.
+    std::string typed = input;
+    for (std::size_t at; (at = typed.find("@DIR@")) != std::string::npos;) typed.replace(at, 5, dir.path());
+    outcome.run = runProgram(program, {.input = typed, .directory = dir.path()});
+    std::vector<std::filesystem::path> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) entries.push_back(entry.path());
+    std::sort(entries.begin(), entries.end());
+    for (const auto& entry : entries)
+        outcome.files.emplace_back(std::filesystem::relative(entry, dir.path()).string(),
+                                   std::filesystem::is_regular_file(entry) ? readFile(entry.string()) : "<directory>");
+    // The transcript names no directory: the answers echoed name the same one.
+    for (std::size_t at; (at = outcome.run.output.find(dir.path())) != std::string::npos;)
+        outcome.run.output.replace(at, dir.path().size(), "@DIR@");
+    return outcome;
+}
+
+void expectSameRun(const std::string& input, const std::function<void(const ScratchDirectory&)>& prepare =
+                                                 [](const ScratchDirectory&) {}) {
+    Outcome posix = runIn(posixProgram, input, prepare);
+    Outcome windows = runIn(wineWrapper(), input, prepare);
+    EXPECT_EQ(windows.run.status, posix.run.status);
+    EXPECT_EQ(windows.run.output, posix.run.output);
+    EXPECT_EQ(windows.files, posix.files);
+    EXPECT_EQ(windows.run.errors, "");
+}
+
+class GoldenParity : public testing::TestWithParam<GoldenQuestionnaire> {};
+
+TEST_P(GoldenParity, SameBytesTranscriptAndStatus) {
+    expectSameRun("out.que\n" + answerKeys(GetParam().script.all(), "\n"));
+}
+
+TEST_P(GoldenParity, SameWithCarriageReturnLineFeed) {
+    expectSameRun("out.que\r\n" + answerKeys(GetParam().script.all(), "\r\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Questionnaire, GoldenParity, testing::ValuesIn(goldenQuestionnaires()),
+                         [](const testing::TestParamInfo<GoldenQuestionnaire>& info) { return info.param.name; });
+
+using namespace std::string_literals;
+
+std::string declined() { return answerKeys(Script{}.all(), "\n"); }
+std::string declinedAfterIntroduction() { return declined().substr(2); }
+
+struct ParityCase {
+    const char* what;
+    std::string input;
+    std::function<void(const ScratchDirectory&)> prepare = [](const ScratchDirectory&) {};
+};
+
+// The names and answers that end a run with a report, and the answers that
+// are asked again.
+const std::vector<ParityCase> errorCases = {
+    {"a byte the path rules refuse", "a+b.que\n" + declined()},
+    {"two dots in a name", "a.b.que\n" + declined()},
+    {"a name starting with a dot", ".que\n" + declined()},
+    {"an empty name", "\n" + declined()},
+    {"the keyboard is no output", "KYBD:\n" + declined()},
+    {"no pipe device", "PIPE:\n" + declined()},
+    {"a printer with an option", "LPT1:XYZ\n" + declined()},
+    {"a missing directory", "nowhere\\q.que\n" + declined()},
+    {"a directory of that name", "sub\n" + declined(),
+     [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
+    {"an existing longer file is cut to the new one", "old.que\n" + declined(),
+     [](const ScratchDirectory& dir) { writeFile(dir.file("old.que"), std::string(5000, 'x')); }},
+    {"the DOS form of an absolute path", "z:@DIR@\\dos.que\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n")},
+    {"the questionnaire on the console", "CONS:\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n")},
+    {"the questionnaire on the screen", "SCRN:\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n")},
+    {"input ends in mid-interview", "q.que\ny\n3\nfirst\nsec"},
+    {"input ends at once", ""},
+    {"a comma in a yes/no answer", "out.que\nn\n3\nn\nn\nn\nYES,\n y \n2\nn\nn\nn\nn\nn\nn\nn\nn\nn\n"},
+    {"a number that is no number", "out.que\ny\nmany\n1e40\n-1\n2\none\ntwo\n" + declinedAfterIntroduction()},
+    {"bytes 0, 254 and 255 in an answer", "out.que\ny\n1\na\0b\xFE" "c\xFF" "d\n"s + declinedAfterIntroduction()},
+};
+
+class ErrorParity : public testing::TestWithParam<ParityCase> {};
+
+TEST_P(ErrorParity, SameReportBytesAndStatus) { expectSameRun(GetParam().input, GetParam().prepare); }
+
+INSTANTIATE_TEST_SUITE_P(Runs, ErrorParity, testing::ValuesIn(errorCases),
+                         [](const testing::TestParamInfo<ParityCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.what; *c; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace question::test
