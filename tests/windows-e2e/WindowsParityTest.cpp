@@ -120,6 +120,8 @@ const std::vector<ParityCase> errorCases = {
     {"bytes 0, 254 and 255 in an answer", "out.que\ny\n1\na\0b\xFE" "c\xFF" "d\n"s + declinedAfterIntroduction()},
 };
 
+void PrintTo(const ParityCase& c, std::ostream* out) { *out << c.what; }
+
 class ErrorParity : public testing::TestWithParam<ParityCase> {};
 
 TEST_P(ErrorParity, SameReportBytesAndStatus) { expectSameRun(GetParam().input, GetParam().prepare); }
