@@ -1,0 +1,242 @@
+// Runs a console program in a pseudo console of 80x25 with no display, and
+// plays a script at it: key records written straight into its input buffer,
+// and the screen buffer's cells, cursor place, size and visibility read
+// back and compared with an expected picture, polling until they match.
+//
+//   console_driver <program> <script> <report>
+//
+// The driver makes the pseudo console and starts itself inside it as the
+// agent, which shares the console with the program it starts: the agent
+// types into the console's input buffer and reads its screen buffer.
+//
+// Script lines:
+//   key VK SCAN CHAR STATE   a key pressed and released (hexadecimal fields)
+//   expect FILE              wait until the screen is FILE's picture (10 s)
+//   exit                     wait for the program to end (10 s)
+// The report holds, for each expect, the picture the screen last showed,
+// and at the end the exit status and whether the console's input mode,
+// output mode, code pages and cursor are as they were before the program.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr SHORT columns = 80;
+constexpr SHORT rows = 25;
+
+void appendUtf8(std::string& out, unsigned c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The screen as text: 25 rows of glyphs between bars, 25 rows of attribute
+// bytes, then the cursor.
+std::string picture(HANDLE output) {
+    std::vector<CHAR_INFO> cells(columns * rows);
+    SMALL_RECT region{0, 0, columns - 1, rows - 1};
+    if (!ReadConsoleOutputW(output, cells.data(), COORD{columns, rows}, COORD{0, 0}, &region))
+        return "unreadable " + std::to_string(GetLastError()) + "\n";
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        text += '|';
+        for (int column = 0; column < columns; ++column) appendUtf8(text, cells[row * columns + column].Char.UnicodeChar);
+        text += "|\n";
+    }
+    char hex[4];
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            std::snprintf(hex, sizeof hex, "%02X", cells[row * columns + column].Attributes & 0xFF);
+            text += hex;
+        }
+        text += '\n';
+    }
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    CONSOLE_CURSOR_INFO cursor{};
+    GetConsoleScreenBufferInfo(output, &info);
+    GetConsoleCursorInfo(output, &cursor);
+    text += "cursor " + std::to_string(info.dwCursorPosition.Y + 1) + " " + std::to_string(info.dwCursorPosition.X + 1) +
+            " size " + std::to_string(cursor.dwSize) + (cursor.bVisible ? " shown" : " hidden") + "\n";
+    return text;
+}
+
+struct ConsoleState {
+    DWORD inputMode = 0, outputMode = 0;
+    UINT inputCodePage = 0, outputCodePage = 0;
+    CONSOLE_CURSOR_INFO cursor{};
+    bool operator==(const ConsoleState& other) const {
+        return inputMode == other.inputMode && outputMode == other.outputMode && inputCodePage == other.inputCodePage &&
+               outputCodePage == other.outputCodePage && cursor.dwSize == other.cursor.dwSize &&
+               cursor.bVisible == other.cursor.bVisible;
+    }
+};
+
+ConsoleState stateOf(HANDLE input, HANDLE output) {
+    ConsoleState state;
+    GetConsoleMode(input, &state.inputMode);
+    GetConsoleMode(output, &state.outputMode);
+    state.inputCodePage = GetConsoleCP();
+    state.outputCodePage = GetConsoleOutputCP();
+    GetConsoleCursorInfo(output, &state.cursor);
+    return state;
+}
+
+std::string describe(const ConsoleState& s) {
+    std::ostringstream out;
+    out << std::hex << "input " << s.inputMode << " output " << s.outputMode << std::dec << " cp " << s.inputCodePage
+        << "/" << s.outputCodePage << " cursor " << s.cursor.dwSize << (s.cursor.bVisible ? " shown" : " hidden");
+    return out.str();
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+int agent(const char* program, const char* scriptPath, const char* reportPath) {
+    std::ofstream report(reportPath, std::ios::binary);
+
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                               OPEN_EXISTING, 0, nullptr);
+    HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                OPEN_EXISTING, 0, nullptr);
+    const ConsoleState before = stateOf(input, output);
+
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    std::wstring commandLine = L"\"";
+    for (const char* c = program; *c; ++c) commandLine += static_cast<wchar_t>(*c);
+    commandLine += L"\"";
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        report << "no process " << GetLastError() << "\n";
+        return 3;
+    }
+    SetConsoleCtrlHandler(nullptr, TRUE);
+
+    std::ifstream script(scriptPath);
+    std::string line;
+    int failures = 0;
+    while (std::getline(script, line)) {
+        std::istringstream fields(line);
+        std::string command;
+        fields >> command;
+        if (command == "key") {
+            unsigned vk = 0, scan = 0, character = 0, state = 0;
+            fields >> std::hex >> vk >> scan >> character >> state;
+            INPUT_RECORD records[2]{};
+            for (int index = 0; index < 2; ++index) {
+                records[index].EventType = KEY_EVENT;
+                KEY_EVENT_RECORD& key = records[index].Event.KeyEvent;
+                key.bKeyDown = index == 0;
+                key.wRepeatCount = 1;
+                key.wVirtualKeyCode = static_cast<WORD>(vk);
+                key.wVirtualScanCode = static_cast<WORD>(scan);
+                key.uChar.UnicodeChar = static_cast<WCHAR>(character);
+                key.dwControlKeyState = state;
+            }
+            DWORD written = 0;
+            WriteConsoleInputW(input, records, 2, &written);
+        } else if (command == "expect") {
+            std::string path;
+            fields >> path;
+            const std::string expected = readWhole(path);
+            std::string shown;
+            for (int round = 0; round < 400; ++round) {
+                shown = picture(output);
+                if (shown == expected) break;
+                Sleep(25);
+            }
+            if (shown != expected) ++failures;
+            report << "screen\n" << shown;
+        } else if (command == "exit") {
+            DWORD status = 0;
+            if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
+                report << "still running\n";
+                TerminateProcess(process.hProcess, 3);
+                return 1;
+            }
+            GetExitCodeProcess(process.hProcess, &status);
+            const ConsoleState after = stateOf(input, output);
+            report << "status " << status << "\n";
+            report << "console " << (after == before ? "as found" : "changed") << "\n";
+            if (!(after == before)) report << "before " << describe(before) << "\nafter " << describe(after) << "\n";
+        }
+    }
+    report.flush();
+    return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--agent") return agent(argv[2], argv[3], argv[4]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: console_driver program script report\n");
+        return 2;
+    }
+    HANDLE inputRead, inputWrite, outputRead, outputWrite;
+    CreatePipe(&inputRead, &inputWrite, nullptr, 0);
+    CreatePipe(&outputRead, &outputWrite, nullptr, 0);
+    HPCON console{};
+    if (FAILED(CreatePseudoConsole(COORD{columns, rows}, inputRead, outputWrite, 0, &console))) {
+        std::fprintf(stderr, "no pseudo console\n");
+        return 3;
+    }
+    // What the pseudo console sends on is not looked at, but must be taken.
+    std::thread([outputRead] {
+        char buffer[4096];
+        DWORD count;
+        while (ReadFile(outputRead, buffer, sizeof buffer, &count, nullptr) && count > 0) {}
+    }).detach();
+
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    std::vector<char> attributes(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributes.data());
+    InitializeProcThreadAttributeList(list, 1, 0, &size);
+    UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_PSEUDOCONSOLE, console, sizeof console, nullptr, nullptr);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.lpAttributeList = list;
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(self) + L"\" --agent";
+    for (int index = 1; index < 4; ++index) {
+        commandLine += L" \"";
+        for (const char* c = argv[index]; *c; ++c) commandLine += static_cast<wchar_t>(*c);
+        commandLine += L"\"";
+    }
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
+                        nullptr, &startup.StartupInfo, &process)) {
+        std::fprintf(stderr, "no agent %lu\n", GetLastError());
+        return 3;
+    }
+    DWORD status = 3;
+    if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &status);
+    ClosePseudoConsole(console);
+    return static_cast<int>(status);
+}
