@@ -29,11 +29,7 @@ private:
     bool stop_;
 };
 
-}  // namespace
-
-InterviewResult runWholeInterview(std::string_view keys, const InterviewOptions& options) {
-    ScriptedKeys script;
-    script.type(keys);
+InterviewResult runScript(ScriptedKeys& script, const InterviewOptions& options) {
     StoppingKeys source(script, options.stopWhenKeysRunOut);
     FakeProcess process(options.inputRedirected, options.outputRedirected);
     MemoryFiles files;
@@ -57,6 +53,20 @@ InterviewResult runWholeInterview(std::string_view keys, const InterviewOptions&
     result.output = process.output;
     result.bells = process.bells;
     return result;
+}
+
+}  // namespace
+
+InterviewResult runWholeInterview(std::string_view keys, const InterviewOptions& options) {
+    ScriptedKeys script;
+    script.type(keys);
+    return runScript(script, options);
+}
+
+InterviewResult runWholeInterview(const std::vector<Key>& keys, const InterviewOptions& options) {
+    ScriptedKeys script;
+    for (const Key& key : keys) script.press(key);
+    return runScript(script, options);
 }
 
 }  // namespace question::test

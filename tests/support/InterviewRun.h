@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/Key.h"
 #include "platform/TextDisplay.h"
 
 namespace question::test {
@@ -33,5 +35,7 @@ struct InterviewResult {
 
 // `keys` are typed one at a time, as a sysop types: "out.que\r" + "n\r" ...
 InterviewResult runWholeInterview(std::string_view keys, const InterviewOptions& options = {});
+// The same with any PC keys, named keys among them.
+InterviewResult runWholeInterview(const std::vector<Key>& keys, const InterviewOptions& options = {});
 
 }  // namespace question::test

@@ -11,28 +11,12 @@
 
 #include "interview/GoldenQuestionnaires.h"
 #include "support/ProgramRun.h"
+#include "windows-e2e/WineRun.h"
 
 namespace question::test {
 namespace {
 
 const std::string posixProgram = QUESTION_BINARY;
-const std::string windowsProgram = QUESTION_WINDOWS_BINARY;
-
-// wine with the private prefix and no dialogs, as a program runProgram can
-// start without arguments.
-const std::string& wineWrapper() {
-    static ScratchDirectory directory;
-    static const std::string path = [] {
-        std::string wrapper = directory.file("question-wine");
-        writeFile(wrapper, "#!/bin/sh\n"
-                           "export WINEPREFIX='" QUESTION_WINEPREFIX "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\n"
-                           "exec '" QUESTION_WINE "' '" +
-                               windowsProgram + "'\n");
-        std::filesystem::permissions(wrapper, std::filesystem::perms(0755));
-        return wrapper;
-    }();
-    return path;
-}
 
 struct Outcome {
     RunResult run;
@@ -64,7 +48,7 @@ Outcome runIn(const std::string& program, const std::string& input,
 void expectSameRun(const std::string& input, const std::function<void(const ScratchDirectory&)>& prepare =
                                                  [](const ScratchDirectory&) {}) {
     Outcome posix = runIn(posixProgram, input, prepare);
-    Outcome windows = runIn(wineWrapper(), input, prepare);
+    Outcome windows = runIn(windowsQuestion(), input, prepare);
     EXPECT_EQ(windows.run.status, posix.run.status);
     EXPECT_EQ(windows.run.output, posix.run.output);
     EXPECT_EQ(windows.files, posix.files);

@@ -11,7 +11,9 @@
 //
 // Script lines:
 //   key VK SCAN CHAR STATE   a key pressed and released (hexadecimal fields)
-//   expect FILE              wait until the screen is FILE's picture (10 s)
+//   up VK SCAN CHAR STATE    a key released only
+//   expect FILE              wait until the screen is FILE's picture (10 s); if it
+//                            never comes, the run stops there
 //   exit                     wait for the program to end (10 s)
 // The report holds, for each expect, the picture the screen last showed,
 // and at the end the exit status and whether the console's input mode,
@@ -139,19 +141,20 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
 
     std::ifstream script(scriptPath);
     std::string line;
-    int failures = 0;
     while (std::getline(script, line)) {
         std::istringstream fields(line);
         std::string command;
         fields >> command;
-        if (command == "key") {
+        if (command == "key" || command == "up") {
             unsigned vk = 0, scan = 0, character = 0, state = 0;
             fields >> std::hex >> vk >> scan >> character >> state;
             INPUT_RECORD records[2]{};
-            for (int index = 0; index < 2; ++index) {
+            const bool releaseOnly = command == "up";
+            const DWORD count = releaseOnly ? 1 : 2;
+            for (DWORD index = 0; index < count; ++index) {
                 records[index].EventType = KEY_EVENT;
                 KEY_EVENT_RECORD& key = records[index].Event.KeyEvent;
-                key.bKeyDown = index == 0;
+                key.bKeyDown = index == 0 && !releaseOnly;
                 key.wRepeatCount = 1;
                 key.wVirtualKeyCode = static_cast<WORD>(vk);
                 key.wVirtualScanCode = static_cast<WORD>(scan);
@@ -159,7 +162,7 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
                 key.dwControlKeyState = state;
             }
             DWORD written = 0;
-            WriteConsoleInputW(input, records, 2, &written);
+            WriteConsoleInputW(input, records, count, &written);
         } else if (command == "expect") {
             std::string path;
             fields >> path;
@@ -170,8 +173,13 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
                 if (shown == expected) break;
                 Sleep(25);
             }
-            if (shown != expected) ++failures;
             report << "screen\n" << shown;
+            if (shown != expected) {
+                // The rest of the script would only wait out its deadlines.
+                report << "stopped at a screen that did not come\n";
+                TerminateProcess(process.hProcess, 3);
+                return 1;
+            }
         } else if (command == "exit") {
             DWORD status = 0;
             if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
@@ -187,7 +195,7 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
         }
     }
     report.flush();
-    return failures == 0 ? 0 : 1;
+    return 0;
 }
 
 int main(int argc, char** argv) {
