@@ -305,10 +305,11 @@ TEST(WholeRun, FaultOnEachFileCall) {
                 kept = "";
                 line = openLine;
             } else if (call == "truncate") {
-                // The cut failed; the buffer was not yet handed to a write, so
-                // the termination's close still writes it.
+                // The cut failed: its flush counts as failed, and the buffer
+                // it held is lost as a failed write loses it; the
+                // termination's close writes nothing over the file.
                 number = fault.write;
-                kept = full.substr(0, 512);
+                kept = "";
             } else if (call.starts_with("write")) {
                 number = fault.write;
                 std::size_t start = 512 * flushes;
