@@ -10,9 +10,12 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <regex>
+#include <cstdint>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "support/ProgramRun.h"
@@ -211,9 +214,32 @@ TEST(ReplacementRun, OwnerModeAndLinksAreKept) {
     EXPECT_EQ(namesIn(dir.file("board")), std::vector<std::string>{"real.que"});
 }
 
+// Gives a file (or, as the default for new files, a directory) an access
+// control list that lets one more user read: the owner's, the group's and
+// the others' entries of mode 0644, the named user, and the mask. False where
+// the file system keeps no such lists.
+bool giveAccessList(const std::string& path, const char* attribute, std::uint32_t reader) {
+    struct Entry {
+        std::uint16_t tag;
+        std::uint16_t permissions;
+        std::uint32_t id;
+    };
+    constexpr std::uint32_t noId = 0xFFFFFFFF;
+    const Entry entries[] = {{0x01, 6, noId}, {0x02, 4, reader}, {0x04, 4, noId}, {0x10, 4, noId}, {0x20, 4, noId}};
+    std::string list(4, '\0');
+    list[0] = 2;  // the version of the format
+    list.append(reinterpret_cast<const char*>(entries), sizeof entries);
+    return setxattr(path.c_str(), attribute, list.data(), list.size(), 0) == 0;
+}
+
+bool hasAccessList(const std::string& path) {
+    return getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
 struct InPlace {
     const char* what;
-    std::function<void(const ScratchDirectory&)> prepare;
+    // False where the case cannot be made on this file system.
+    std::function<bool(const ScratchDirectory&)> prepare;
     bool unprivileged;
 };
 
@@ -223,16 +249,33 @@ TEST(ReplacementRun, WrittenInPlaceWhereANewFileWouldChangeWhoMayReadIt) {
     if (geteuid() != 0) GTEST_SKIP() << "the cases need files of other owners, made as root";
     const std::vector<InPlace> cases = {
         {"a second link",
-         [](const ScratchDirectory& dir) { fs::create_hard_link(dir.file("live.que"), dir.file("other.que")); },
+         [](const ScratchDirectory& dir) {
+             fs::create_hard_link(dir.file("live.que"), dir.file("other.que"));
+             return true;
+         },
          false},
         {"a file of another owner that the user may write",
-         [](const ScratchDirectory& dir) { fs::permissions(dir.file("live.que"), fs::perms(0666)); }, true},
-        {"a writable file in a directory the user may not write",
          [](const ScratchDirectory& dir) {
-             ASSERT_EQ(chown(dir.file("live.que").c_str(), 65534, 65534), 0);
-             fs::permissions(dir.path(), fs::perms(0755));
+             fs::permissions(dir.file("live.que"), fs::perms(0666));
+             return true;
          },
          true},
+        {"a writable file in a directory the user may not write",
+         [](const ScratchDirectory& dir) {
+             fs::permissions(dir.path(), fs::perms(0755));
+             return chown(dir.file("live.que").c_str(), 65534, 65534) == 0;
+         },
+         true},
+        {"an access list",
+         [](const ScratchDirectory& dir) {
+             return giveAccessList(dir.file("live.que"), "system.posix_acl_access", 65534);
+         },
+         false},
+        {"a directory whose default access list a new file would get",
+         [](const ScratchDirectory& dir) {
+             return giveAccessList(dir.path(), "system.posix_acl_default", 65534);
+         },
+         false},
     };
     ScratchDirectory programs;
     fs::permissions(programs.path(), fs::perms(0755));
@@ -244,8 +287,12 @@ TEST(ReplacementRun, WrittenInPlaceWhereANewFileWouldChangeWhoMayReadIt) {
         ScratchDirectory dir;
         fs::permissions(dir.path(), fs::perms(0777));
         writeFile(dir.file("live.que"), oldBytes);
-        c.prepare(dir);
-        std::vector<std::string> before = namesIn(dir.path());
+        if (!c.prepare(dir)) {
+            std::cout << "not made on this file system: " << c.what << "\n";
+            continue;
+        }
+        const bool listed = hasAccessList(dir.file("live.que"));
+        const std::vector<std::string> before = namesIn(dir.path());
         RunOptions options{.input = "live.que\n" + introductionThenDeclined(2), .directory = dir.path()};
         if (c.unprivileged) options.userId = 65534;
         RunResult run = runProgram(program, options);
@@ -254,6 +301,7 @@ TEST(ReplacementRun, WrittenInPlaceWhereANewFileWouldChangeWhoMayReadIt) {
         EXPECT_EQ(written.size(), 2u * 42);
         EXPECT_EQ(namesIn(dir.path()), before) << "no new file was made";
         if (fileExists(dir.file("other.que"))) EXPECT_EQ(readFile(dir.file("other.que")), written);
+        EXPECT_EQ(hasAccessList(dir.file("live.que")), listed) << "who may read it is as before";
     }
 }
 

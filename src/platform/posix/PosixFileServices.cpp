@@ -133,7 +133,6 @@ int PosixFileServices::currentDirectory(std::string& directory) {
     return 0;
 }
 
-
 int PosixFileServices::fileFacts(int handle, FileFacts& facts) {
     struct stat status {};
     if (::fstat(handle, &status) < 0) return -errno;
@@ -167,7 +166,8 @@ int PosixFileServices::createBeside(const std::string& target, std::string& crea
     constexpr std::size_t nameMax = 255;
     if (name.size() + tail.size() + 6 > nameMax) name.resize(nameMax - tail.size() - 6);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = directory + "/" + name + tail + randomToken();
+        std::string path = directory;
+        path.append("/").append(name).append(tail).append(randomToken());
         int fd;
         do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
         while (fd < 0 && errno == EINTR);
