@@ -22,6 +22,10 @@ inline constexpr int hangUp = 129;      // the terminal ended, as a shell report
 // and internal failures " in module QUESTION at address SSSS:OOOO", CR LF.
 std::string fatalReport(const RunTimeError& error, ErrorLocation location);
 
+// The line that names the file a run kept beside a questionnaire it did not
+// replace (in the report's form), or "" when none was kept.
+std::string keptFileLine(const QuestionnaireFile& channels);
+
 int reportFatalError(Console& console, const RunTimeError& error);
 int breakProgram(Console& console);
 int endProgram(Console& console);
