@@ -1,5 +1,6 @@
 #include "platform/windows/WindowsFileServices.h"
 
+#include <aclapi.h>
 #include <windows.h>
 
 #include "platform/posix/Cp437.h"
@@ -94,9 +95,14 @@ int WindowsFileServices::open(const std::string& path, unsigned long disposition
     if (name.empty()) return -ENOENT;
     // Others may read and write meanwhile, as on DOS without SHARE: the board
     // may have the file open.
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // READ_CONTROL: whether the file has an access list of its own is asked.
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return lastError();
+    return adopt(handle);
+}
+
+int WindowsFileServices::adopt(void* handle) {
     for (std::size_t slot = 0; slot < handles_.size(); ++slot)
         if (!handles_[slot]) {
             handles_[slot] = handle;
@@ -188,6 +194,88 @@ int WindowsFileServices::currentDirectory(std::string& directory) {
     directory = bytes.empty() ? "/" : bytes;
     directoryBytes_ = bytes;
     return 0;
+}
+
+int WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(file, &information)) return lastError();
+    facts.owner = 0;
+    facts.group = 0;
+    facts.mode = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0644;
+    facts.links = information.nNumberOfLinks;
+    // A new file takes the access its directory passes on; an entry of the
+    // file's own (or a list that cannot be read) would be lost, so such a
+    // file is written in place.
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    facts.hasAccessList = true;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                        &descriptor) == ERROR_SUCCESS) {
+        facts.hasAccessList = false;
+        for (DWORD index = 0; list && index < list->AceCount; ++index) {
+            void* entry = nullptr;
+            if (GetAce(list, index, &entry) && !(static_cast<ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE))
+                facts.hasAccessList = true;
+        }
+        LocalFree(descriptor);
+    }
+    return 0;
+}
+
+int WindowsFileServices::resolveLink(const std::string& path, std::string& target) {
+    // Links are rare on Windows and their targets need not be in this
+    // tree's spelling: the path is replaced itself.
+    target = path;
+    return 0;
+}
+
+int WindowsFileServices::createBeside(const std::string& target, std::string& created) {
+    // NAME.partial-PID-N: whose copy it is, and which run left it.
+    const std::string tail = ".partial-" + std::to_string(GetCurrentProcessId()) + "-";
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::string path = target + tail + std::to_string((GetTickCount() + attempt * 7919u) % 1000000u);
+        HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_WRITE | READ_CONTROL | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            created = path;
+            return adopt(file);
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) return lastError();
+    }
+    return -EEXIST;
+}
+
+int WindowsFileServices::setOwnerAndMode(int handle, const FileFacts&) {
+    // The owner and access come from the directory, as they did for the old
+    // file when it was made; a read-only file was never opened for writing.
+    return handleOf(handle) ? 0 : -EBADF;
+}
+
+int WindowsFileServices::sync(int handle) {
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    return FlushFileBuffers(file) ? 0 : lastError();
+}
+
+int WindowsFileServices::rename(const std::string& from, const std::string& to) {
+    // One step, and not reported done before it is on the disk. Where the
+    // board holds the old file open, Windows refuses.
+    return MoveFileExW(systemName(from).c_str(), systemName(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : lastError();
+}
+
+int WindowsFileServices::syncDirectory(const std::string&) {
+    // The write-through move has put the directory entry on the disk.
+    return 0;
+}
+
+int WindowsFileServices::remove(const std::string& path) {
+    return DeleteFileW(systemName(path).c_str()) ? 0 : lastError();
 }
 
 }  // namespace question

@@ -25,12 +25,21 @@ public:
     int deviceInfo(int handle, DeviceInfo& info) override;
     int setRawOutput(int handle) override;
     int currentDirectory(std::string& directory) override;
+    int fileFacts(int handle, FileFacts& facts) override;
+    int resolveLink(const std::string& path, std::string& target) override;
+    int createBeside(const std::string& target, std::string& created) override;
+    int setOwnerAndMode(int handle, const FileFacts& facts) override;
+    int sync(int handle) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int syncDirectory(const std::string& path) override;
+    int remove(const std::string& path) override;
 
     // The Windows name of a path the console gives (for tests).
     std::wstring systemName(const std::string& path) const;
 
 private:
     int open(const std::string& path, unsigned long disposition);
+    int adopt(void* handle);
     void* handleOf(int handle) const;
 
     std::vector<void*> handles_;    // a slot per handle number; null when free
