@@ -59,30 +59,57 @@ void checkComponent(std::string_view component) {
     if (std::count(component.begin(), component.end(), '.') > 1) raiseError(err::badFileName);
 }
 
-// The current directory as components. It comes from the system, not from
-// the sysop, so its names are taken as they are, whatever bytes they hold.
-std::vector<std::string> currentComponents(FileServices& files) {
-    std::string directory;
-    if (files.currentDirectory(directory) < 0 || directory.empty() || directory.front() != '/')
-        raiseError(err::deviceUnavailable);
+bool isDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// Where the system keeps drives of their own (Windows), its current
+// directory begins with one ("C:/tk/work"); on POSIX it is a path of the one
+// tree ("/home/sysop").
+struct CurrentDirectory {
+    char drive = 0;  // the drive's letter, upper case, or 0
     std::vector<std::string> components;
+};
+
+// The current directory comes from the system, not from the sysop, so its
+// names are taken as they are, whatever bytes they hold.
+std::optional<CurrentDirectory> currentDirectory(FileServices& files) {
+    std::string directory;
+    if (files.currentDirectory(directory) < 0) return std::nullopt;
+    CurrentDirectory current;
+    if (directory.size() >= 2 && directory[1] == ':' && isDriveLetter(directory[0])) {
+        current.drive = upper(directory[0]);
+        directory.erase(0, 2);
+    }
+    if (directory.empty() || directory.front() != '/') return std::nullopt;
     std::size_t start = 0;
     while (start < directory.size()) {
         std::size_t end = directory.find('/', start);
         if (end == std::string::npos) end = directory.size();
-        if (end > start) components.emplace_back(directory.substr(start, end - start));
+        if (end > start) current.components.emplace_back(directory.substr(start, end - start));
         start = end + 1;
     }
-    return components;
+    return current;
 }
 
 std::string normalisePath(std::string_view name, FileServices& files) {
     std::string_view rest = name;
-    // A drive prefix names the one tree; any other colon is refused below.
-    if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) rest = name.substr(2);
+    char typedDrive = 0;
+    if (name.size() >= 2 && name[1] == ':' && isDriveLetter(name[0])) {
+        typedDrive = upper(name[0]);
+        rest = name.substr(2);  // any other colon is refused below
+    }
+    const bool relative = rest.empty() || !isSeparator(rest.front());
+
+    // An absolute name needs the current directory only to learn whether the
+    // system has drives; a relative one starts from it.
+    std::optional<CurrentDirectory> current = currentDirectory(files);
+    if (relative && !current) raiseError(err::deviceUnavailable);
+    // Where drives are separate, a name is on the drive typed, else on the
+    // current one; where they are not, a drive prefix names the one tree. A
+    // relative name on another drive starts from that drive's root.
+    const char drive = current && current->drive ? (typedDrive ? typedDrive : current->drive) : 0;
 
     std::vector<std::string> components;
-    if (rest.empty() || !isSeparator(rest.front())) components = currentComponents(files);
+    if (relative && (drive == 0 || drive == current->drive)) components = current->components;
 
     std::size_t start = 0;
     while (start < rest.size()) {
@@ -100,13 +127,16 @@ std::string normalisePath(std::string_view name, FileServices& files) {
         components.emplace_back(component);
     }
 
-    std::string path(components.empty() ? 1 : 0, '/');
+    std::string path;
+    if (drive) path.append(1, drive).append(":");
+    if (components.empty()) path += '/';
     for (const auto& component : components) {
         path += '/';
         path += component;
     }
-    // PATH_MAX counts the terminating null byte; a longer path the system
-    // would refuse anyway, so it is refused here as a bad name.
+    // PATH_MAX counts the terminating null byte (and on Windows the drive);
+    // a longer path the system would refuse anyway, so it is refused here as
+    // a bad name.
     if (path.size() >= PATH_MAX) raiseError(err::badFileName);
     return path;
 }

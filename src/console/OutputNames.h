@@ -2,11 +2,13 @@
 // The questionnaire's name as the sysop types it: a device such as SCRN: or
 // LPT1:, or a path into the one file tree.
 //
-// A path may carry a drive prefix ("c:", any letter), which names the one
-// tree; backslash and slash both separate components; "." and ".." are
-// resolved; a relative path is taken from the current directory. The
-// letters stay as typed: the file system tells capitals from small letters,
-// so upper-casing would name a different file.
+// A path may carry a drive prefix ("c:", any letter): on a system with
+// drives of its own (Windows) it names that drive, and the path keeps it
+// ("C:/tk/work/tknewu.que"); on POSIX it names the one tree. Backslash and
+// slash both separate components; "." and ".." are resolved; a relative path
+// is taken from the current directory. The letters stay as typed: the file
+// system tells capitals from small letters, so upper-casing would name a
+// different file.
 
 #include <optional>
 #include <string>

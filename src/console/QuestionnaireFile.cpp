@@ -141,7 +141,8 @@ bool QuestionnaireFile::replaceBeside(ChannelRecord& record) {
     if (handle < 0) return false;
     FileFacts fresh;
     bool same = files_.setOwnerAndMode(handle, old) >= 0 && files_.fileFacts(handle, fresh) >= 0 &&
-                fresh.owner == old.owner && fresh.group == old.group && fresh.mode == old.mode && !fresh.hasAccessList;
+                fresh.owner == old.owner && fresh.group == old.group && fresh.mode == old.mode &&
+                fresh.access == old.access && !fresh.hasAccessList;
     if (!same) {
         files_.close(handle);  // never written: results not checked
         files_.remove(created);

@@ -36,6 +36,9 @@ struct FileFacts {
     unsigned mode = 0644;  // permission bits, set-id and sticky bits included
     unsigned links = 1;
     bool hasAccessList = false;  // an access control list beyond the mode bits, or no way to tell
+    // Where the system says who may use a file by a list of its own
+    // (Windows), that list in the system's text form; a new file must get it.
+    std::string access;
 };
 
 class FileServices {
@@ -70,7 +73,7 @@ public:
     // made from target's own that says what it is, readable and writable by
     // its owner only, open for writing. Returns a handle; `created` is its path.
     virtual int createBeside(const std::string& target, std::string& created) = 0;
-    // Gives an open file an owner, a group and permission bits.
+    // Gives an open file an owner, a group, permission bits and access list.
     virtual int setOwnerAndMode(int handle, const FileFacts& facts) = 0;
     // Waits until the file's bytes are on the disk.
     virtual int sync(int handle) = 0;

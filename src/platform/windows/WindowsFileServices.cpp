@@ -1,6 +1,7 @@
 #include "platform/windows/WindowsFileServices.h"
 
 #include <aclapi.h>
+#include <sddl.h>
 #include <windows.h>
 
 #include "platform/posix/Cp437.h"
@@ -78,8 +79,8 @@ std::wstring WindowsFileServices::systemName(const std::string& path) const {
         (path.size() == directoryBytes_.size() || path[directoryBytes_.size()] == '/')) {
         name = directoryWide_;
         rest = path.substr(directoryBytes_.size());
-    } else {
-        name = drive_;
+    } else if (!(path.size() >= 2 && path[1] == ':')) {
+        name = drive_;  // a share's root, or the current drive's
     }
     for (wchar_t c : wideFromCp437(rest)) name.push_back(c == L'/' ? L'\\' : c);
     return name;
@@ -93,6 +94,12 @@ void* WindowsFileServices::handleOf(int handle) const {
 int WindowsFileServices::open(const std::string& path, unsigned long disposition) {
     std::wstring name = systemName(path);
     if (name.empty()) return -ENOENT;
+    // Windows refuses to write a read-only file; so does this, also where
+    // the file system would let its owner write it.
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return -EACCES;
     // Others may read and write meanwhile, as on DOS without SHARE: the board
     // may have the file open.
     // READ_CONTROL: whether the file has an access list of its own is asked.
@@ -177,22 +184,31 @@ int WindowsFileServices::currentDirectory(std::string& directory) {
     length = GetCurrentDirectoryW(length, wide.data());
     if (length == 0) return lastError();
     wide.resize(length);
-    // "C:\tk\work" is drive C: and the tree's "/tk/work"; a share
-    // (\\server\name) counts as its own drive.
+    while (wide.size() > 1 && wide.back() == L'\\') wide.pop_back();
+    // "C:\tk\work" is "C:/tk/work", a path on drive C:. A share
+    // (\\server\name\dir) has no letter: its root stands in for the drive,
+    // and the directory is "/dir".
     std::size_t rootLength = 0;
-    if (wide.size() >= 2 && wide[1] == L':')
-        rootLength = 2;
-    else if (wide.starts_with(L"\\\\"))
-        rootLength = std::min(wide.find(L'\\', wide.find(L'\\', 2) + 1), wide.size());
-    drive_ = wide.substr(0, rootLength);
-    std::wstring rest = wide.substr(rootLength);
-    while (!rest.empty() && rest.back() == L'\\') rest.pop_back();
-    directoryWide_ = drive_ + rest;
-    std::string bytes = cp437FromWide(rest);
+    if (wide.starts_with(L"\\\\")) {
+        std::size_t share = wide.find(L'\\', 2);
+        rootLength = share == std::wstring::npos ? wide.size() : std::min(wide.find(L'\\', share + 1), wide.size());
+        drive_ = wide.substr(0, rootLength);
+    } else {
+        drive_ = wide.substr(0, 2);
+    }
+    directoryWide_ = wide;
+    std::string bytes = cp437FromWide(wide.substr(rootLength));
     for (char& c : bytes)
         if (c == '\\') c = '/';
-    directory = bytes.empty() ? "/" : bytes;
+    if (rootLength == 0 && bytes.size() >= 2 && bytes[0] >= 'a' && bytes[0] <= 'z') bytes[0] = static_cast<char>(bytes[0] - 'a' + 'A');
+    // A root ("C:/", a share's "/") is no prefix to substitute: names there
+    // are spelt out.
     directoryBytes_ = bytes;
+    if (bytes.empty() || (bytes.size() == 2 && bytes[1] == ':')) {
+        bytes.push_back('/');
+        directoryBytes_.clear();
+    }
+    directory = bytes;
     return 0;
 }
 
@@ -205,22 +221,21 @@ int WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
     facts.group = 0;
     facts.mode = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0644;
     facts.links = information.nNumberOfLinks;
-    // A new file takes the access its directory passes on; an entry of the
-    // file's own (or a list that cannot be read) would be lost, so such a
-    // file is written in place.
-    PACL list = nullptr;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    // Who may use the file: its access list, which a file made to take its
+    // place is given. A list that cannot be read is no way to tell.
     facts.hasAccessList = true;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
-                        &descriptor) == ERROR_SUCCESS) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
+                        &descriptor) != ERROR_SUCCESS)
+        return 0;
+    LPWSTR text = nullptr;
+    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                             &text, nullptr)) {
+        facts.access = cp437FromWide(text);
         facts.hasAccessList = false;
-        for (DWORD index = 0; list && index < list->AceCount; ++index) {
-            void* entry = nullptr;
-            if (GetAce(list, index, &entry) && !(static_cast<ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE))
-                facts.hasAccessList = true;
-        }
-        LocalFree(descriptor);
+        LocalFree(text);
     }
+    LocalFree(descriptor);
     return 0;
 }
 
@@ -236,7 +251,7 @@ int WindowsFileServices::createBeside(const std::string& target, std::string& cr
     const std::string tail = ".partial-" + std::to_string(GetCurrentProcessId()) + "-";
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string path = target + tail + std::to_string((GetTickCount() + attempt * 7919u) % 1000000u);
-        HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_WRITE | READ_CONTROL | DELETE,
+        HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
@@ -248,10 +263,26 @@ int WindowsFileServices::createBeside(const std::string& target, std::string& cr
     return -EEXIST;
 }
 
-int WindowsFileServices::setOwnerAndMode(int handle, const FileFacts&) {
-    // The owner and access come from the directory, as they did for the old
-    // file when it was made; a read-only file was never opened for writing.
-    return handleOf(handle) ? 0 : -EBADF;
+int WindowsFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
+    // The owner is whoever makes the file, as it was for the old one; the
+    // access list is the old file's. A read-only file was never opened for
+    // writing.
+    HANDLE file = handleOf(handle);
+    if (!file) return -EBADF;
+    if (facts.access.empty()) return 0;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(wideFromCp437(facts.access).c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+        return lastError();
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL list = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
+    // Protected: the list is the old file's as it stands, not merged with
+    // what the directory passes on.
+    DWORD result = SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                   nullptr, nullptr, list, nullptr);
+    LocalFree(descriptor);
+    return result == ERROR_SUCCESS ? 0 : -errnoForWin32(result);
 }
 
 int WindowsFileServices::sync(int handle) {

@@ -1,8 +1,9 @@
 #pragma once
 // File services over CreateFileW, WriteFile, SetEndOfFile and CloseHandle.
-// Names arrive as the console's bytes (CP437) in its one-tree form
-// ("/tk/work/tknewu.que"): they are taken on the current drive, and the
-// printers and serial ports are the Windows devices LPT1-LPT3 and COM1-COM2.
+// Names arrive as the console's bytes (CP437) with their drive
+// ("C:/tk/work/tknewu.que"; a share's have none), and the printers and
+// serial ports are the Windows devices LPT1-LPT3 and COM1-COM2. The current
+// directory goes out in the same form.
 
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ private:
     void* handleOf(int handle) const;
 
     std::vector<void*> handles_;    // a slot per handle number; null when free
-    std::wstring drive_;            // "C:", the drive of the current directory
+    std::wstring drive_;            // "C:", or a share's root: where the current directory is
     std::string directoryBytes_;    // the current directory as handed out
     std::wstring directoryWide_;    // ... and as the system spells it
 };
