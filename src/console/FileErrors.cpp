@@ -14,9 +14,9 @@ int translateDeviceFailure(int e, bool onPrinter, bool onCharacterDevice) {
     if (e == EROFS) return err::permissionDenied;                  // write-protected
     if (e == ENXIO || e == ENODEV) return err::deviceUnavailable;  // unknown unit
     if (onPrinter && e == ENOSPC) return err::outOfPaper;
-    if (onCharacterDevice && e == EIO) return err::deviceFault;  // write fault on a device
-    if (e == errnoNoMedium) return err::diskNotReady;      // an empty drive
-    if (e == errnoMediumType) return err::diskMediaError;  // unknown media
+    if (onCharacterDevice && e == EIO) return err::deviceFault;          // write fault on a device
+    if (e == errnoNoMedium) return err::diskNotReady;                    // an empty drive
+    if (e == errnoMediumType) return err::diskMediaError;                // unknown media
     if (onCharacterDevice && e == ETIMEDOUT) return err::deviceTimeout;  // a device that is not ready
     return err::deviceIoError;
 }
@@ -43,8 +43,7 @@ int openErrorNumber(int e) {
     case ENXIO:
     case ENODEV:
     case errnoNoMedium:
-    case errnoMediumType:
-        return translateDeviceFailure(e);
+    case errnoMediumType: return translateDeviceFailure(e);
     default: return err::tooManyFiles;  // any other refusal
     }
 }

@@ -14,18 +14,18 @@ namespace {
 // off give the same virtual keys), the function keys, and the two keys the
 // PC reports without a character when Ctrl is held.
 constexpr std::array keyRows{
-    ConsoleKeyRow{VK_UP, 0x48, keyUp},          ConsoleKeyRow{VK_DOWN, 0x50, keyDown},
-    ConsoleKeyRow{VK_LEFT, 0x4B, keyLeft},      ConsoleKeyRow{VK_RIGHT, 0x4D, keyRight},
-    ConsoleKeyRow{VK_HOME, 0x47, keyHome},      ConsoleKeyRow{VK_END, 0x4F, keyEnd},
-    ConsoleKeyRow{VK_PRIOR, 0x49, keyPageUp},   ConsoleKeyRow{VK_NEXT, 0x51, keyPageDown},
-    ConsoleKeyRow{VK_INSERT, 0x52, keyInsert},  ConsoleKeyRow{VK_DELETE, 0x53, keyDelete},
-    ConsoleKeyRow{VK_F1, 0x3B, keyF1},          ConsoleKeyRow{VK_F2, 0x3C, keyF2},
-    ConsoleKeyRow{VK_F3, 0x3D, keyF3},          ConsoleKeyRow{VK_F4, 0x3E, keyF4},
-    ConsoleKeyRow{VK_F5, 0x3F, keyF5},          ConsoleKeyRow{VK_F6, 0x40, keyF6},
-    ConsoleKeyRow{VK_F7, 0x41, keyF7},          ConsoleKeyRow{VK_F8, 0x42, keyF8},
-    ConsoleKeyRow{VK_F9, 0x43, keyF9},          ConsoleKeyRow{VK_F10, 0x44, keyF10},
-    ConsoleKeyRow{VK_F11, 0x57, keyF11},        ConsoleKeyRow{VK_F12, 0x58, keyF12},
-    ConsoleKeyRow{VK_CANCEL, 0x46, keyBreak},   ConsoleKeyRow{VK_SNAPSHOT, 0x37, keyCtrlPrtSc},
+    ConsoleKeyRow{VK_UP, 0x48, keyUp},         ConsoleKeyRow{VK_DOWN, 0x50, keyDown},
+    ConsoleKeyRow{VK_LEFT, 0x4B, keyLeft},     ConsoleKeyRow{VK_RIGHT, 0x4D, keyRight},
+    ConsoleKeyRow{VK_HOME, 0x47, keyHome},     ConsoleKeyRow{VK_END, 0x4F, keyEnd},
+    ConsoleKeyRow{VK_PRIOR, 0x49, keyPageUp},  ConsoleKeyRow{VK_NEXT, 0x51, keyPageDown},
+    ConsoleKeyRow{VK_INSERT, 0x52, keyInsert}, ConsoleKeyRow{VK_DELETE, 0x53, keyDelete},
+    ConsoleKeyRow{VK_F1, 0x3B, keyF1},         ConsoleKeyRow{VK_F2, 0x3C, keyF2},
+    ConsoleKeyRow{VK_F3, 0x3D, keyF3},         ConsoleKeyRow{VK_F4, 0x3E, keyF4},
+    ConsoleKeyRow{VK_F5, 0x3F, keyF5},         ConsoleKeyRow{VK_F6, 0x40, keyF6},
+    ConsoleKeyRow{VK_F7, 0x41, keyF7},         ConsoleKeyRow{VK_F8, 0x42, keyF8},
+    ConsoleKeyRow{VK_F9, 0x43, keyF9},         ConsoleKeyRow{VK_F10, 0x44, keyF10},
+    ConsoleKeyRow{VK_F11, 0x57, keyF11},       ConsoleKeyRow{VK_F12, 0x58, keyF12},
+    ConsoleKeyRow{VK_CANCEL, 0x46, keyBreak},  ConsoleKeyRow{VK_SNAPSHOT, 0x37, keyCtrlPrtSc},
 };
 
 std::uint8_t modifiersOf(std::uint32_t state) {
@@ -83,8 +83,8 @@ std::optional<Key> ConsoleKeyTranslator::translate(const KeyRecord& record) {
 
     if (record.character == 0) {
         // Alt with a letter or digit types nothing, but is a key of its own.
-        const bool letterOrDigit =
-            (record.virtualKey >= 'A' && record.virtualKey <= 'Z') || (record.virtualKey >= '0' && record.virtualKey <= '9');
+        const bool letterOrDigit = (record.virtualKey >= 'A' && record.virtualKey <= 'Z') ||
+                                   (record.virtualKey >= '0' && record.virtualKey <= '9');
         if ((modifiers & modAlt) && letterOrDigit)
             return characterKey(static_cast<std::uint8_t>(record.virtualKey), modAlt);
         return std::nullopt;  // Shift, Ctrl, Alt, Caps Lock alone, and keys the PC lacks

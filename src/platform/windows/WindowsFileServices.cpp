@@ -20,8 +20,8 @@ struct DeviceRow {
 };
 
 constexpr DeviceRow deviceRows[] = {
-    {"/dev/usb/lp0", nullptr},     {"/dev/usb/lp1", nullptr},    {"/dev/usb/lp2", nullptr},
-    {"/dev/lp0", L"\\\\.\\LPT1"},  {"/dev/lp1", L"\\\\.\\LPT2"}, {"/dev/lp2", L"\\\\.\\LPT3"},
+    {"/dev/usb/lp0", nullptr},      {"/dev/usb/lp1", nullptr},      {"/dev/usb/lp2", nullptr},
+    {"/dev/lp0", L"\\\\.\\LPT1"},   {"/dev/lp1", L"\\\\.\\LPT2"},   {"/dev/lp2", L"\\\\.\\LPT3"},
     {"/dev/ttyS0", L"\\\\.\\COM1"}, {"/dev/ttyS1", L"\\\\.\\COM2"},
 };
 
@@ -200,7 +200,8 @@ int WindowsFileServices::currentDirectory(std::string& directory) {
     std::string bytes = cp437FromWide(wide.substr(rootLength));
     for (char& c : bytes)
         if (c == '\\') c = '/';
-    if (rootLength == 0 && bytes.size() >= 2 && bytes[0] >= 'a' && bytes[0] <= 'z') bytes[0] = static_cast<char>(bytes[0] - 'a' + 'A');
+    if (rootLength == 0 && bytes.size() >= 2 && bytes[0] >= 'a' && bytes[0] <= 'z')
+        bytes[0] = static_cast<char>(bytes[0] - 'a' + 'A');
     // A root ("C:/", a share's "/") is no prefix to substitute: names there
     // are spelt out.
     directoryBytes_ = bytes;
@@ -279,8 +280,9 @@ int WindowsFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
     GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
     // Protected: the list is the old file's as it stands, not merged with
     // what the directory passes on.
-    DWORD result = SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                   nullptr, nullptr, list, nullptr);
+    DWORD result =
+        SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, list, nullptr);
     LocalFree(descriptor);
     return result == ERROR_SUCCESS ? 0 : -errnoForWin32(result);
 }

@@ -43,10 +43,10 @@ private:
     int adopt(void* handle);
     void* handleOf(int handle) const;
 
-    std::vector<void*> handles_;    // a slot per handle number; null when free
-    std::wstring drive_;            // "C:", or a share's root: where the current directory is
-    std::string directoryBytes_;    // the current directory as handed out
-    std::wstring directoryWide_;    // ... and as the system spells it
+    std::vector<void*> handles_;  // a slot per handle number; null when free
+    std::wstring drive_;          // "C:", or a share's root: where the current directory is
+    std::string directoryBytes_;  // the current directory as handed out
+    std::wstring directoryWide_;  // ... and as the system spells it
 };
 
 // The UTF-16 form of CP437 bytes, and back; a character with no CP437 code

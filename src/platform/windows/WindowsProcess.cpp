@@ -5,8 +5,7 @@
 
 namespace question {
 
-WindowsProcess::WindowsProcess(TextDisplay& display, ConsoleScreen* screen, bool inputRedirected,
-                               bool outputRedirected)
+WindowsProcess::WindowsProcess(TextDisplay& display, ConsoleScreen* screen, bool inputRedirected, bool outputRedirected)
     : display_(display), screen_(screen), inputRedirected_(inputRedirected), outputRedirected_(outputRedirected) {}
 
 WindowsProcess::~WindowsProcess() { finish(); }
