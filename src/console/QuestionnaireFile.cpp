@@ -55,6 +55,7 @@ void openPort(FileServices& files, DeviceName device, ChannelRecord& record) {
         path = paths.fallback;
         handle = files.openExisting(path);
     }
+    if (handle == -EINTR) throw InterruptedCall{};
     // Not there, or refused by the system: either way the device cannot be had.
     if (handle < 0) raiseError(err::deviceUnavailable);
     record.handle = handle;
@@ -96,7 +97,10 @@ void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record)
     if (handle == -ENOENT) {
         handle = files_.create(path);
         if (handle == -EEXIST) handle = files_.openExisting(path);  // made meanwhile
+        if (handle == -EINTR) throw InterruptedCall{};
         if (handle < 0) raiseError(createErrorNumber(-handle));
+    } else if (handle == -EINTR) {
+        throw InterruptedCall{};
     } else if (handle < 0) {
         raiseError(openErrorNumber(-handle));
     }
@@ -200,6 +204,12 @@ void QuestionnaireFile::flush(ChannelRecord& channel) {
     channel.fill = 0;  // the buffer counts as empty before the write is tried
     long written = files_.write(channel.handle, channel.buffer.data(), count);
     if (written == static_cast<long>(count)) return;
+    if (written == -EINTR) {
+        // Nothing more goes to a descriptor that stopped moving: not even
+        // the close-time flush.
+        release(channel);
+        throw InterruptedCall{};
+    }
     bool cutShort = written >= 0;
     int number;
     if (channel.isCharacterDevice)
