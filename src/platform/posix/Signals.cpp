@@ -28,9 +28,9 @@ sigset_t takenMask;
 // The signals whose default action ends the process (SIGPIPE and SIGXFSZ
 // aside, which are ignored, and the crash signals, which keep their action).
 constexpr int endingSignals[] = {
-    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGHUP, SIGINT, SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 #ifdef __linux__
-    SIGIO, SIGPWR, SIGSTKFLT,  // ending by default on Linux, ignored elsewhere
+    SIGIO,  SIGPWR, SIGSTKFLT,  // ending by default on Linux, ignored elsewhere
 #endif
 };
 constexpr int flowSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
