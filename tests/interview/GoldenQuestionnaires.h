@@ -13,11 +13,15 @@ namespace question::test {
 
 // The answers of one run, as each is asked; the path is not part of it.
 struct Script {
-    Answers introduction{"n"};  // yes/no, then the count and the lines
-    BlockScript blocks;         // the blocks not named are declined
-    Answers closing{"n"};       // yes/no, then the count and the lines
+    Answers introduction{"n"};    // yes/no, then the count and the lines
+    BlockScript blocks;           // the blocks not named are declined,
+    bool othersAccepted = false;  // or with this, answered yes with menu choice 1
+    Answers closing{"n"};         // yes/no, then the count and the lines
 
-    Answers all() const { return introduction + blockAnswers(blocks) + closing; }
+    Answers all() const {
+        return introduction + (othersAccepted ? acceptedBlocks("1", "1", "1", blocks) : blockAnswers(blocks)) +
+               closing;
+    }
 };
 
 // The file's bytes: every line ends in CR LF, the last one included.
@@ -78,7 +82,8 @@ inline const std::vector<GoldenQuestionnaire>& goldenQuestionnaires() {
                      {ComputerType, {"y", "1"}},
                      {ProgrammerStatus, {"y", "2"}},
                      {Languages, {"y", "1"}},
-                     {Comments, {"y", "2"}}}},
+                     {Comments, {"y", "2"}}},
+          .othersAccepted = true},
          fileLines({"", "", ";Please enter your FIRST name: ", "", ";Please enter your LAST name: ", "",
                     "Please enter your street address (including apt. # if applicable): ", ":", "",
                     ";Please enter your City, State: ", "", ":Please enter your Zip Code: ", "",

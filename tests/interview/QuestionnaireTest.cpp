@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,35 @@ TEST_P(Golden, FileHoldsExactlyTheseBytes) {
     EXPECT_EQ(rowText(run.display, 24), "Press any key to continue....");
 }
 
+// The script's answers are exactly the ones the interview asks for: the last
+// is read by the last question, and only the key of the credits is left.
+TEST_P(Golden, ScriptEndsWithTheLastQuestion) {
+    const GoldenQuestionnaire& golden = GetParam();
+    InterviewResult run = runWholeInterview(pathKeys + keysOf(golden.script.all()), {.stopWhenKeysRunOut = true});
+    EXPECT_TRUE(run.stopped) << dumpScreen(run.display);
+    EXPECT_EQ(rowText(run.display, 24), "Press any key to continue....") << dumpScreen(run.display);
+}
+
 INSTANTIATE_TEST_SUITE_P(Questionnaire, Golden, testing::ValuesIn(goldenQuestionnaires()),
                          [](const testing::TestParamInfo<GoldenQuestionnaire>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Scripts walked from the block table.
+
+TEST(BlockScript, FollowUpsAreAskedOnlyAfterAYes) {
+    const std::size_t declined = blockAnswers().size();
+    // The languages follow a yes to programmer status.
+    EXPECT_EQ(blockAnswers({{Entry::ProgrammerStatus, {"y", "1"}}}).size(), declined + 2);
+    // A yes refused for its comma and typed again is a yes: the board's name and number follow.
+    EXPECT_EQ(blockAnswers({{Entry::SysopStatus, {"YES,", "y", "2"}}}).size(), declined + 4);
+    EXPECT_EQ(blockAnswers({{Entry::SysopStatus, {"YES,", "n"}}}).size(), declined + 1);
+}
+
+TEST(BlockScript, AnswersForABlockNeverAskedAreAFaultOfTheScript) {
+    EXPECT_THROW(blockAnswers({{Entry::Languages, {"y", "1"}}}), std::logic_error);
+    EXPECT_THROW(blockAnswersBefore(Entry::Languages), std::logic_error);
+    EXPECT_THROW(declinedAfter(Entry::BoardName), std::logic_error);
+}
 
 // ---------------------------------------------------------------------------
 // Yes/no answers and marker menus, on the age block.
