@@ -1,9 +1,7 @@
 #include "interview/QuestionBlocks.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
-#include <vector>
 
 #include "console/Keyboard.h"
 #include "console/Numbers.h"
