@@ -30,6 +30,8 @@ namespace {
 
 // SIGHUP, which the C library of Windows does not name.
 constexpr int hangUpSignal = 1;
+// SIGUSR1 on Linux: any other signal that ends the run.
+constexpr int userSignal = 10;
 
 // ---------------------------------------------------------------------------
 // Texts and the report's form
@@ -631,7 +633,7 @@ TEST(WholeRun, ExitPromptEndsOnAHangUpOrATerminationSignal) {
         int afterBreak;
     };
     for (const Case& c : {Case{Key{keyTerminate, 0, hangUpSignal}, 129, 129}, Case{Key{keyTerminate, 0, SIGTERM}, 143, 143},
-                          Case{Key{keyTerminate, 0, SIGUSR1}, 138, 138}, Case{Key{keyTerminate, 0, 0}, 129, 129},
+                          Case{Key{keyTerminate, 0, userSignal}, 138, 138}, Case{Key{keyTerminate, 0, 0}, 129, 129},
                           Case{characterKey('k'), 1, 130}, Case{characterKey(3), 1, 130}}) {
         SCOPED_TRACE(c.key.code);
         SCOPED_TRACE(c.key.signal);
