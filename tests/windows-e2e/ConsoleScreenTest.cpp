@@ -124,6 +124,13 @@ public:
         script_ += "expect " + name + "\n";
     }
 
+    // A Ctrl-C event sent to the console's processes, as Ctrl-Break or a
+    // program outside sends one: no key record, the control handler's.
+    void interrupt() {
+        script_ += "interrupt\n";
+        keys_.push_back(namedKey(keyBreak));
+    }
+
     struct Result {
         int driverStatus = -1;
         std::vector<std::string> shown;  // the picture of each expect, as the console last showed it
@@ -269,6 +276,17 @@ TEST(KeysOnConsole, CtrlCBreaksTheRun) {
     ConsoleRun run;
     run.type("abc");
     run.press({0x43, 0x2E, 0x03, leftCtrl}, {characterKey(3)});
+    run.expectScreen();
+    run.type(" ");
+    run.check(run.finish(), 130);
+}
+
+// A control event (Ctrl-Break, or Ctrl-C from outside) is the same break.
+TEST(KeysOnConsole, AControlEventBreaksTheRun) {
+    ConsoleRun run;
+    run.type("abc");
+    run.expectScreen();  // the keys are taken before the event comes
+    run.interrupt();
     run.expectScreen();
     run.type(" ");
     run.check(run.finish(), 130);

@@ -12,6 +12,7 @@
 // Script lines:
 //   key VK SCAN CHAR STATE   a key pressed and released (hexadecimal fields)
 //   up VK SCAN CHAR STATE    a key released only
+//   interrupt                a Ctrl-C control event to every process of the console
 //   expect FILE              wait until the screen is FILE's picture (10 s); if it
 //                            never comes, the run stops there
 //   exit                     wait for the program to end (10 s)
@@ -137,7 +138,8 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
         report << "no process " << GetLastError() << "\n";
         return 3;
     }
-    SetConsoleCtrlHandler(nullptr, TRUE);
+    // The driver shares the console: its own control events are ignored.
+    SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
 
     std::ifstream script(scriptPath);
     std::string line;
@@ -163,6 +165,10 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
             }
             DWORD written = 0;
             WriteConsoleInputW(input, records, count, &written);
+        } else if (command == "interrupt") {
+            // wine generates no Ctrl-Break event; a Ctrl-C event goes the
+            // same way, through the program's control handler.
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         } else if (command == "expect") {
             std::string path;
             fields >> path;
