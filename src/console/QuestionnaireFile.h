@@ -30,6 +30,7 @@ struct ChannelRecord {
     std::uint8_t column = 0;  // bytes of 20h and above since the last carriage return
     bool truncatePending = false;
     std::string pathName;
+    std::string typedName;  // the name as the sysop typed it, for the report on standard error
 };
 
 class QuestionnaireFile {
@@ -56,7 +57,7 @@ private:
     void writeByte(ChannelRecord& channel, std::uint8_t byte);
     void flush(ChannelRecord& channel);
     void release(ChannelRecord& channel);
-    [[noreturn]] void failAndRelease(ChannelRecord& channel, int number);
+    [[noreturn]] void failAndRelease(ChannelRecord& channel, int number, int systemError);
 
     FileServices& files_;
     Screen& screen_;

@@ -1,6 +1,7 @@
 #include "console/Termination.h"
 
 #include <csignal>
+#include <cstring>
 
 #include "console/Numbers.h"
 
@@ -13,7 +14,26 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location) {
     return report;
 }
 
+std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
+    std::string line = "question: ";
+    if (!place.name.empty()) line += place.name + ": ";
+    line += text;
+    if (place.systemError != 0) line += std::string(" (") + std::strerror(place.systemError) + ")";
+    if (!place.keptName.empty()) line += "; kept in " + place.keptName;
+    return line;
+}
+
 namespace {
+
+// The signals that end a run, by the names a script knows them by.
+std::string signalName(int signal) {
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "signal " + std::to_string(signal);
+    }
+}
 
 // Closes every channel still open; a failure while closing is reported in
 // the same form and the rest are still closed.
@@ -24,6 +44,7 @@ void closeRemaining(Console& console) {
         } catch (const RunTimeError& error) {
             console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
             console.screen.writeDirect(fatalReport(error, console.callSite()));
+            console.process.writeDiagnostic(diagnosticLine(error.message(), error.place()));
         }
     }
 }
@@ -53,6 +74,7 @@ int reportFatalError(Console& console, const RunTimeError& error) {
     console.print.abandon();
     console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
     console.screen.writeDirect(fatalReport(error, console.callSite()));
+    console.process.writeDiagnostic(diagnosticLine(error.message(), error.place()));
     return terminateProgram(console, exitStatus::failure);
 }
 
@@ -61,6 +83,7 @@ int breakProgram(Console& console) {
     console.keys.discardTypeAhead();
     console.lastErrorCode = -1;  // a break has no error number, but counts as one
     console.screen.writeDirect("*Break*");
+    console.process.writeDiagnostic(diagnosticLine("*Break*"));
     return terminateProgram(console, exitStatus::breakKey);
 }
 
@@ -71,6 +94,7 @@ int endProgram(Console& console) {
 
 int startupFailure(Console& console, const RunTimeError& error) {
     console.screen.writeDirect(fatalReport(error, {}));
+    console.process.writeDiagnostic(diagnosticLine(error.message(), error.place()));
     console.lastErrorCode = 0;  // no exit prompt after a start-up failure
     return terminateProgram(console, exitStatus::failure);
 }
@@ -78,6 +102,8 @@ int startupFailure(Console& console, const RunTimeError& error) {
 int terminateOnSignal(Console& console, int signal) {
     console.print.abandon();
     console.lastErrorCode = 0;  // nobody to answer an exit prompt
+    console.process.writeDiagnostic(
+        diagnosticLine(signal == 0 ? "ended: the terminal went away" : "ended by " + signalName(signal)));
     closeRemaining(console);
     console.process.present();
     return exitStatus::signalBase + (signal == 0 ? SIGHUP : signal);

@@ -21,6 +21,11 @@ inline constexpr int signalBase = 128;  // plus the signal's number
 // and internal failures " in module QUESTION at address SSSS:OOOO", CR LF.
 std::string fatalReport(const RunTimeError& error, ErrorLocation location);
 
+// The line a script reads on standard error when a run is cut short:
+// "question: NAME: TEXT (REASON); kept in KEPT", each part only where the
+// place names it. The screen keeps the PC's report as it is.
+std::string diagnosticLine(std::string_view text, const FailurePlace& place = {});
+
 int reportFatalError(Console& console, const RunTimeError& error);
 int breakProgram(Console& console);
 int endProgram(Console& console);

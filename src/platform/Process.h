@@ -23,6 +23,11 @@ public:
     // for a key and at the end of the run.
     virtual void writeOutput(std::string_view bytes) = 0;
 
+    // One line for a script on standard error (given without its line end).
+    // Left out when standard error is the terminal that shows the screen,
+    // where the report stands already.
+    virtual void writeDiagnostic(std::string_view line) = 0;
+
     // Sounds the terminal's bell (after bringing the terminal up to date).
     virtual void bell() = 0;
 

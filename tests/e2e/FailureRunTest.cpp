@@ -101,6 +101,7 @@ struct RefusedPath {
     const char* what;
     std::string path;
     std::string report;
+    std::string reason;  // the system's reason, as the line on standard error gives it
     std::function<void(const ScratchDirectory&)> prepare;
     std::optional<rlim_t> openFiles = std::nullopt;
     bool unprivileged = false;
@@ -131,6 +132,7 @@ std::string refusedBeforeAnyQuestion(const RefusedPath& c) {
     EXPECT_EQ(endingReport(rest), c.report) << rest;
     EXPECT_TRUE(rest.starts_with("\r\n" + c.report + " in module QUESTION at address ")) << rest;
     EXPECT_EQ(rest.size(), c.report.size() + 44) << "nothing but the report after the path: " << rest;
+    EXPECT_EQ(run.errors, "question: " + c.path + ": " + c.report + " (" + c.reason + ")\n");
     auto after = std::filesystem::directory_iterator(dir.path());
     EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), entries)
         << "nothing is created";
@@ -140,16 +142,17 @@ std::string refusedBeforeAnyQuestion(const RefusedPath& c) {
 
 TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
     const std::vector<RefusedPath> cases = {
-        {"read-only existing file", "ro.que", "Path/File access error",
+        {"read-only existing file", "ro.que", "Path/File access error", "Permission denied",
          [](const ScratchDirectory& dir) {
              writeFile(dir.file("ro.que"), "keep");
              std::filesystem::permissions(dir.file("ro.que"), std::filesystem::perms(0444));
          },
          std::nullopt, true, [](const ScratchDirectory& dir) { EXPECT_EQ(readFile(dir.file("ro.que")), "keep"); }},
-        {"a directory of that name", "sub", "Path/File access error",
+        {"a directory of that name", "sub", "Path/File access error", "Is a directory",
          [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
-        {"a missing directory", "nowhere/q.que", "Path not found", [](const ScratchDirectory&) {}},
-        {"a file the user may not even see", "closed/q.que", "Path/File access error",
+        {"a missing directory", "nowhere/q.que", "Path not found", "No such file or directory",
+         [](const ScratchDirectory&) {}},
+        {"a file the user may not even see", "closed/q.que", "Path/File access error", "Permission denied",
          [](const ScratchDirectory& dir) {
              std::filesystem::create_directory(dir.file("closed"));
              std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0700));
@@ -165,7 +168,8 @@ TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
 // first five descriptors: a limit of five leaves none for the questionnaire.
 TEST(FailureRun, NoFreeHandleIsTooManyFiles) {
     if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own";
-    refusedBeforeAnyQuestion({"no free handle", "q.que", "Too many files", [](const ScratchDirectory&) {}, rlim_t{5}});
+    refusedBeforeAnyQuestion(
+        {"no free handle", "q.que", "Too many files", "Too many open files", [](const ScratchDirectory&) {}, rlim_t{5}});
 }
 
 TEST(FailureRun, FullDeviceRefusesTheFirstByte) {
@@ -173,6 +177,7 @@ TEST(FailureRun, FullDeviceRefusesTheFirstByte) {
     RunResult run = runProgram(binary, {.input = "/dev/full\n" + longAnswers(), .directory = dir.path()});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(endingReport(run.output), "Device I/O error");
+    EXPECT_EQ(run.errors, "question: /dev/full: Device I/O error (No space left on device)\n");
     // It happens at the first line of the introduction: no second line is asked.
     EXPECT_NE(run.output.find("Line 1 of the introduction"), std::string::npos);
     EXPECT_EQ(run.output.find("Line 2 of the introduction"), std::string::npos) << run.output;

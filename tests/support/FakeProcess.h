@@ -19,12 +19,14 @@ public:
     bool outputRedirected() const override { return outputRedirected_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override { output.append(bytes); }
+    void writeDiagnostic(std::string_view line) override { diagnostics.emplace_back(line); }
     void bell() override { ++bells; }
     void present() override { ++presents; }
     void hold(std::chrono::milliseconds duration) override { holds.push_back(duration); }
 
     std::map<std::string, std::string> variables;
     std::string output;
+    std::vector<std::string> diagnostics;  // the lines for standard error
     int bells = 0;
     int presents = 0;
     std::vector<std::chrono::milliseconds> holds;

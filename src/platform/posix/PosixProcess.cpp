@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/Signals.h"
@@ -31,6 +32,14 @@ void writeAll(int fd, const char* bytes, std::size_t count) {
     }
 }
 
+// Whether two descriptors are open on the same file (the same terminal).
+bool sameFile(int first, int second) {
+    struct stat a {};
+    struct stat b {};
+    if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, TerminalCapabilities capabilities)
@@ -44,6 +53,7 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
         terminal_->size(rows, columns);
         presenter_.setSize(rows, columns);
         terminal_->setRestoreBytes(presenter_.restore());
+        errorsOnScreen_ = sameFile(STDERR_FILENO, terminal_->fd());
     }
 }
 
@@ -64,6 +74,13 @@ void PosixProcess::flushOutput() {
     if (output_.empty()) return;
     writeAll(STDOUT_FILENO, output_.data(), output_.size());
     output_.clear();
+}
+
+void PosixProcess::writeDiagnostic(std::string_view line) {
+    if (errorsOnScreen_) return;
+    std::string text(line);
+    text += '\n';
+    writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
 void PosixProcess::writeTerminal(const std::string& bytes) {

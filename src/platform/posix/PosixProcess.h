@@ -23,6 +23,7 @@ public:
     bool outputRedirected() const override { return outputRedirected_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
+    void writeDiagnostic(std::string_view line) override;
     void bell() override;
     void present() override;
     void hold(std::chrono::milliseconds duration) override;
@@ -46,6 +47,7 @@ private:
     TerminalPresenter presenter_;
     bool inputRedirected_;
     bool outputRedirected_;
+    bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
     std::string output_;
     std::size_t terminalBytes_ = 0;
     bool finished_ = false;
