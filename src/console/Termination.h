@@ -12,6 +12,7 @@ namespace question {
 namespace exitStatus {
 inline constexpr int normal = 0;
 inline constexpr int failure = 1;       // a fatal run-time report, or a failed start-up check
+inline constexpr int usage = 2;         // an unknown option or argument
 inline constexpr int breakKey = 130;    // Ctrl-C or Ctrl-Break, as a shell reports an interrupt
 inline constexpr int lowLevel = 255;    // the low-level start-up failures
 inline constexpr int signalBase = 128;  // plus the signal's number
