@@ -78,6 +78,7 @@ public:
         figures.bytes += 1;  // BEL
     }
     void hold(std::chrono::milliseconds) override { present(); }
+    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
 
     void present() override {
         const std::string bytes = presenter_.update(display_);

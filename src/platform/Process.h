@@ -34,6 +34,9 @@ public:
     // Brings the real terminal up to date with the display now.
     virtual void present() = 0;
 
+    // A monotonic clock, for the pace of the bell.
+    virtual std::chrono::steady_clock::time_point now() const = 0;
+
     // Shows the display and holds it for a wall-clock time; keys typed
     // meanwhile stay typed ahead.
     virtual void hold(std::chrono::milliseconds duration) = 0;

@@ -23,6 +23,12 @@ public:
     void bell() override { ++bells; }
     void present() override { ++presents; }
     void hold(std::chrono::milliseconds duration) override { holds.push_back(duration); }
+    // Every reading of the clock moves it on by clockStep: by default a
+    // second, as if each key came from a slow typist.
+    std::chrono::steady_clock::time_point now() const override {
+        clock += clockStep;
+        return clock;
+    }
 
     std::map<std::string, std::string> variables;
     std::string output;
@@ -30,6 +36,8 @@ public:
     int bells = 0;
     int presents = 0;
     std::vector<std::chrono::milliseconds> holds;
+    mutable std::chrono::steady_clock::time_point clock{};
+    std::chrono::milliseconds clockStep{1000};
 
 private:
     bool inputRedirected_;

@@ -27,6 +27,7 @@ public:
     void bell() override;
     void present() override;
     void hold(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
 
     // Sends what standard output holds.
     void flushOutput();
