@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "console/Numbers.h"
 
@@ -23,6 +24,11 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     return line;
 }
 
+std::string keptFileLine(const QuestionnaireFile& channels) {
+    if (channels.keptFile().empty()) return "";
+    return "\r\n" + channels.keptFileFor() + " is unchanged; what was written is in " + channels.keptFile() + "\r\n";
+}
+
 namespace {
 
 // The signals that end a run, by the names a script knows them by.
@@ -35,18 +41,48 @@ std::string signalName(int signal) {
     }
 }
 
+// What standard error is told of how the run ended; no text: nothing.
+struct EndReport {
+    std::string text;
+    FailurePlace place;
+};
+
 // Closes every channel still open; a failure while closing is reported in
-// the same form and the rest are still closed.
-void closeRemaining(Console& console) {
+// the same form and the rest are still closed. Then the end's line and the
+// close failures' go to standard error, the end's naming the file kept
+// beside the questionnaire, which is known only now. Returns whether a
+// close failed.
+bool closeRemaining(Console& console, EndReport end = {}) {
+    bool failed = false;
+    std::vector<std::string> lines;
     while (console.channels.anyOpen()) {
         try {
             console.channels.closeAllChannels();
         } catch (const RunTimeError& error) {
+            failed = true;
             console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
             console.screen.writeDirect(fatalReport(error, console.callSite()));
-            console.process.writeDiagnostic(diagnosticLine(error.message(), error.place()));
+            lines.push_back(diagnosticLine(error.message(), error.place()));
         }
     }
+    std::string kept = keptFileLine(console.channels);
+    if (!kept.empty()) console.screen.writeDirect(kept);
+    if (!end.text.empty()) {
+        end.place.keptName = console.channels.keptFile();
+        lines.insert(lines.begin(), diagnosticLine(end.text, end.place));
+    }
+    for (const std::string& line : lines) console.process.writeDiagnostic(line);
+    return failed;
+}
+
+// terminateProgram, with the line for standard error.
+int finishRun(Console& console, int status, EndReport end) {
+    // A file that could not be closed lost data: a script must see a
+    // failure, whatever ended the run.
+    if (closeRemaining(console, std::move(end))) status = exitStatus::failure;
+    if (console.lastErrorCode != 0) exitPrompt(console);
+    console.process.present();
+    return status;
 }
 
 }  // namespace
@@ -63,19 +99,13 @@ void exitPrompt(Console& console) {
     console.screen.writeDirect("\r\n");
 }
 
-int terminateProgram(Console& console, int status) {
-    closeRemaining(console);
-    if (console.lastErrorCode != 0) exitPrompt(console);
-    console.process.present();
-    return status;
-}
+int terminateProgram(Console& console, int status) { return finishRun(console, status, {}); }
 
 int reportFatalError(Console& console, const RunTimeError& error) {
     console.print.abandon();
     console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
     console.screen.writeDirect(fatalReport(error, console.callSite()));
-    console.process.writeDiagnostic(diagnosticLine(error.message(), error.place()));
-    return terminateProgram(console, exitStatus::failure);
+    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
 }
 
 int breakProgram(Console& console) {
@@ -83,8 +113,7 @@ int breakProgram(Console& console) {
     console.keys.discardTypeAhead();
     console.lastErrorCode = -1;  // a break has no error number, but counts as one
     console.screen.writeDirect("*Break*");
-    console.process.writeDiagnostic(diagnosticLine("*Break*"));
-    return terminateProgram(console, exitStatus::breakKey);
+    return finishRun(console, exitStatus::breakKey, {"*Break*", {}});
 }
 
 int endProgram(Console& console) {
@@ -94,17 +123,14 @@ int endProgram(Console& console) {
 
 int startupFailure(Console& console, const RunTimeError& error) {
     console.screen.writeDirect(fatalReport(error, {}));
-    console.process.writeDiagnostic(diagnosticLine(error.message(), error.place()));
     console.lastErrorCode = 0;  // no exit prompt after a start-up failure
-    return terminateProgram(console, exitStatus::failure);
+    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
 }
 
 int terminateOnSignal(Console& console, int signal) {
     console.print.abandon();
     console.lastErrorCode = 0;  // nobody to answer an exit prompt
-    console.process.writeDiagnostic(
-        diagnosticLine(signal == 0 ? "ended: the terminal went away" : "ended by " + signalName(signal)));
-    closeRemaining(console);
+    closeRemaining(console, {signal == 0 ? "ended: the terminal went away" : "ended by " + signalName(signal), {}});
     console.process.present();
     return exitStatus::signalBase + (signal == 0 ? SIGHUP : signal);
 }

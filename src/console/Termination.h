@@ -27,6 +27,10 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location);
 // place names it. The screen keeps the PC's report as it is.
 std::string diagnosticLine(std::string_view text, const FailurePlace& place = {});
 
+// The line that names the file a run kept beside a questionnaire it did not
+// replace (in the report's form), or "" when none was kept.
+std::string keptFileLine(const QuestionnaireFile& channels);
+
 int reportFatalError(Console& console, const RunTimeError& error);
 int breakProgram(Console& console);
 int endProgram(Console& console);

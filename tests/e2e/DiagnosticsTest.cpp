@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <regex>
 #include <sys/stat.h>
 
 #include "support/ProgramRun.h"
@@ -78,6 +79,21 @@ TEST_P(Diagnostic, OneLineOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, Diagnostic, ::testing::ValuesIn(diagnosticCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Over an existing questionnaire, a run cut short keeps what it wrote beside
+// the old file, and the line names that file.
+TEST(DiagnosticOverAnExistingFile, NamesTheFileKeptBesideIt) {
+    ScratchDirectory dir;
+    writeFile(dir.file("out.que"), "the old questionnaire\r\n");
+    const RunResult run = runProgram(binary, {.input = "out.que\ny\n2\nline one\n\x03", .directory = dir.path()});
+    EXPECT_EQ(run.status, 130) << run.output;
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_match(run.errors, kept, std::regex(R"(question: \*Break\*; kept in (\S+\.partial-\S+)\n)")))
+        << run.errors;
+    EXPECT_EQ(std::filesystem::path(kept[1].str()).parent_path(), std::filesystem::path(dir.path()));
+    EXPECT_EQ(readFile(kept[1].str()), "line one\r\n");
+    EXPECT_EQ(readFile(dir.file("out.que")), "the old questionnaire\r\n");
+}
 
 // A run in a terminal whose standard error is the screen's own terminal
 // shows the report on the screen and writes no line besides; with standard

@@ -152,6 +152,8 @@ TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
          [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
         {"a missing directory", "nowhere/q.que", "Path not found", "No such file or directory",
          [](const ScratchDirectory&) {}},
+        {"a symbolic link to a file that is not there", "dangling.que", "File not found", "No such file or directory",
+         [](const ScratchDirectory& dir) { std::filesystem::create_symlink("gone.que", dir.file("dangling.que")); }},
         {"a file the user may not even see", "closed/q.que", "Path/File access error", "Permission denied",
          [](const ScratchDirectory& dir) {
              std::filesystem::create_directory(dir.file("closed"));
