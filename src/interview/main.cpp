@@ -55,6 +55,12 @@ int main(int argc, char** argv) {
 
     if (!stackFits()) {
         writeEarly(lowLevelReport(stackOverflow));
+        // The line for a script, unless the report stands on that terminal.
+        if (!(isatty(STDOUT_FILENO) == 1 && sameFile(STDERR_FILENO, STDOUT_FILENO)))
+            writeEarly(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
+                                      std::string(stackOverflow.text)) +
+                           "\n",
+                       STDERR_FILENO);
         return exitStatus::lowLevel;
     }
     installSignalHandlers();

@@ -246,6 +246,7 @@ TEST(FailureRun, StackLimitTooSmallIsStackOverflowAtStartUp) {
         } else {
             EXPECT_EQ(run.status, 255) << run.output;
             EXPECT_EQ(run.output, "\r\nrun-time error R6000\r\n- stack overflow\r\n");
+            EXPECT_EQ(run.errors, "question: run-time error R6000 - stack overflow\n");
         }
     }
 }

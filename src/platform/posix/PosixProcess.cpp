@@ -32,15 +32,14 @@ void writeAll(int fd, const char* bytes, std::size_t count) {
     }
 }
 
-// Whether two descriptors are open on the same file (the same terminal).
+}  // namespace
+
 bool sameFile(int first, int second) {
     struct stat a {};
     struct stat b {};
     if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-}  // namespace
 
 PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, TerminalCapabilities capabilities)
     : display_(display),

@@ -12,6 +12,9 @@
 
 namespace question {
 
+// Whether two descriptors are open on the same file (the same terminal).
+bool sameFile(int first, int second);
+
 class PosixProcess : public Process {
 public:
     // terminal: the session the display is drawn on, or null when standard
