@@ -20,6 +20,7 @@
 #include "console/Startup.h"
 #include "console/Termination.h"
 #include "interview/Interview.h"
+#include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
 #include "support/ScreenText.h"
@@ -147,11 +148,8 @@ struct Script {
         for (int i = 1; i <= 3; ++i) closingLines.push_back("Closing line " + std::to_string(i));
         answers = {"q.que", "y", "60"};
         answers.insert(answers.end(), introLines.begin(), introLines.end());
-        answers.insert(answers.end(), {"1", "1"});  // block 1: full name, optional
-        for (int block = 2; block <= 9; ++block) answers.insert(answers.end(), {"y", "1"});
-        answers.insert(answers.end(), {"y", "2", "y", "1", "y", "1", "y", "1"});  // blocks 10 to 13
-        answers.insert(answers.end(), {"y", "50"});                               // block 14: the level
-        for (int block = 15; block <= 18; ++block) answers.insert(answers.end(), {"y", "1"});
+        // The full name and every menu optional but the sysop status's; the level 50.
+        answers = answers + acceptedBlocks("1", "1", "50", {{Entry::SysopStatus, {"y", "2"}}});
         answers.insert(answers.end(), {"y", "3"});
         answers.insert(answers.end(), closingLines.begin(), closingLines.end());
     }

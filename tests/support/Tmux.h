@@ -25,6 +25,8 @@ public:
     // tmux key names ("Enter", "C-c", "Left") or, with literal, plain text.
     void sendKeys(const std::vector<std::string>& keys);
     void type(const std::string& text);
+    // Each answer typed as text and ended with Enter, all sent at once: typed ahead.
+    void answer(const std::vector<std::string>& answers);
 
     std::vector<std::string> screen() const;  // every row, trailing blanks removed
     std::pair<int, int> cursor() const;       // 1-based row, column
