@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     if (!stackFits()) {
         writeEarly(lowLevelReport(stackOverflow));
         // The line for a script, unless the report stands on that terminal.
-        if (!(isatty(STDOUT_FILENO) == 1 && sameFile(STDERR_FILENO, STDOUT_FILENO)))
+        if (isatty(STDOUT_FILENO) != 1 || !sameFile(STDERR_FILENO, STDOUT_FILENO))
             writeEarly(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
                                       std::string(stackOverflow.text)) +
                            "\n",
