@@ -65,21 +65,27 @@ bool isDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) 
 // directory begins with one ("C:/tk/work"); on POSIX it is a path of the one
 // tree ("/home/sysop").
 struct CurrentDirectory {
-    char drive = 0;  // the drive's letter, upper case, or 0
+    bool readable = false;
+    int systemError = 0;  // why it could not be read, when the system said
+    char drive = 0;       // the drive's letter, upper case, or 0
     std::vector<std::string> components;
 };
 
 // The current directory comes from the system, not from the sysop, so its
 // names are taken as they are, whatever bytes they hold.
-std::optional<CurrentDirectory> currentDirectory(FileServices& files) {
+CurrentDirectory currentDirectory(FileServices& files) {
     std::string directory;
-    if (files.currentDirectory(directory) < 0) return std::nullopt;
     CurrentDirectory current;
+    if (int result = files.currentDirectory(directory); result < 0) {
+        current.systemError = -result;
+        return current;
+    }
     if (directory.size() >= 2 && directory[1] == ':' && isDriveLetter(directory[0])) {
         current.drive = upper(directory[0]);
         directory.erase(0, 2);
     }
-    if (directory.empty() || directory.front() != '/') return std::nullopt;
+    if (directory.empty() || directory.front() != '/') return current;
+    current.readable = true;
     std::size_t start = 0;
     while (start < directory.size()) {
         std::size_t end = directory.find('/', start);
@@ -101,15 +107,18 @@ std::string normalisePath(std::string_view name, FileServices& files) {
 
     // An absolute name needs the current directory only to learn whether the
     // system has drives; a relative one starts from it.
-    std::optional<CurrentDirectory> current = currentDirectory(files);
-    if (relative && !current) raiseError(err::deviceUnavailable);
+    const CurrentDirectory current = currentDirectory(files);
+    if (relative && !current.readable) {
+        if (current.systemError != 0) throw RunTimeError(err::deviceUnavailable, {}, current.systemError);
+        raiseError(err::deviceUnavailable);
+    }
     // Where drives are separate, a name is on the drive typed, else on the
     // current one; where they are not, a drive prefix names the one tree. A
     // relative name on another drive starts from that drive's root.
-    const char drive = current && current->drive ? (typedDrive ? typedDrive : current->drive) : 0;
+    const char drive = current.readable && current.drive ? (typedDrive ? typedDrive : current.drive) : 0;
 
     std::vector<std::string> components;
-    if (relative && (drive == 0 || drive == current->drive)) components = current->components;
+    if (relative && (drive == 0 || drive == current.drive)) components = current.components;
 
     std::size_t start = 0;
     while (start < rest.size()) {

@@ -52,7 +52,7 @@ void expectSameRun(const std::string& input, const std::function<void(const Scra
     EXPECT_EQ(windows.run.status, posix.run.status);
     EXPECT_EQ(windows.run.output, posix.run.output);
     EXPECT_EQ(windows.files, posix.files);
-    EXPECT_EQ(windows.run.errors, "");
+    EXPECT_EQ(windows.run.errors, posix.run.errors);
 }
 
 class GoldenParity : public testing::TestWithParam<GoldenQuestionnaire> {};

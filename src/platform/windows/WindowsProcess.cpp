@@ -6,7 +6,10 @@
 namespace question {
 
 WindowsProcess::WindowsProcess(TextDisplay& display, ConsoleScreen* screen, bool inputRedirected, bool outputRedirected)
-    : display_(display), screen_(screen), inputRedirected_(inputRedirected), outputRedirected_(outputRedirected) {}
+    : display_(display), screen_(screen), inputRedirected_(inputRedirected), outputRedirected_(outputRedirected) {
+    DWORD mode = 0;
+    errorsOnScreen_ = screen_ != nullptr && GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
 
 WindowsProcess::~WindowsProcess() { finish(); }
 
@@ -21,20 +24,34 @@ void WindowsProcess::writeOutput(std::string_view bytes) {
     if (output_.size() >= 65536) flushOutput();
 }
 
-void WindowsProcess::flushOutput() {
-    if (output_.empty()) return;
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+namespace {
+
+// Writes all of bytes; gives up on an error (the stream closed: the run goes
+// on, the questionnaire still counts).
+void writeAll(HANDLE handle, std::string_view bytes) {
     std::size_t done = 0;
-    // Gives up on an error: standard output closed, the run goes on and the
-    // questionnaire still counts.
-    while (done < output_.size()) {
+    while (done < bytes.size()) {
         DWORD written = 0;
-        if (!WriteFile(out, output_.data() + done, static_cast<DWORD>(output_.size() - done), &written, nullptr) ||
+        if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &written, nullptr) ||
             written == 0)
-            break;
+            return;
         done += written;
     }
+}
+
+}  // namespace
+
+void WindowsProcess::flushOutput() {
+    if (output_.empty()) return;
+    writeAll(GetStdHandle(STD_OUTPUT_HANDLE), output_);
     output_.clear();
+}
+
+void WindowsProcess::writeDiagnostic(std::string_view line) {
+    if (errorsOnScreen_) return;
+    std::string text(line);
+    text += '\n';
+    writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
 void WindowsProcess::present() {

@@ -22,6 +22,8 @@ public:
     bool outputRedirected() const override { return outputRedirected_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
+    void writeDiagnostic(std::string_view line) override;
+    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
     void bell() override;
     void present() override;
     void hold(std::chrono::milliseconds duration) override;
@@ -37,6 +39,7 @@ private:
     ConsoleScreen* screen_;
     bool inputRedirected_;
     bool outputRedirected_;
+    bool errorsOnScreen_;  // standard error is the console that shows the screen
     std::string output_;
     bool finished_ = false;
 };

@@ -2,10 +2,15 @@
 // Tindrake board by interviewing its sysop, one screen per topic.
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <windows.h>
 
 #include "console/Console.h"
 #include "console/Startup.h"
+#include "console/Termination.h"
+#include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "platform/TextDisplay.h"
 #include "platform/windows/ConsoleScreen.h"
@@ -23,9 +28,25 @@ bool isConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
+// Written before anything else exists; nothing checks the result.
+void writeEarly(const std::string& text, DWORD stream = STD_OUTPUT_HANDLE) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.request) {
+    case CommandLine::Request::Help: writeEarly(helpText()); return exitStatus::normal;
+    case CommandLine::Request::Version: writeEarly(versionText()); return exitStatus::normal;
+    case CommandLine::Request::Refused:
+        writeEarly(commandLine.refusal + "\n", STD_ERROR_HANDLE);
+        return exitStatus::usage;
+    case CommandLine::Request::Interview: break;
+    }
     installCtrlHandler();
 
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
