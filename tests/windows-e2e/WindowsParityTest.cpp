@@ -45,6 +45,23 @@ Outcome runIn(const std::string& program, const std::string& input,
     return outcome;
 }
 
+// The lines for scripts on standard error without the system's reason at
+// their end, which each system words in its own way.
+std::string withoutReasons(const std::string& errors) {
+    std::string lines;
+    std::size_t start = 0;
+    while (start < errors.size()) {
+        std::size_t end = errors.find('\n', start);
+        if (end == std::string::npos) end = errors.size();
+        std::string line = errors.substr(start, end - start);
+        if (std::size_t reason = line.rfind(" ("); line.ends_with(")") && reason != std::string::npos)
+            line.erase(reason);
+        lines += line + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
 void expectSameRun(const std::string& input, const std::function<void(const ScratchDirectory&)>& prepare =
                                                  [](const ScratchDirectory&) {}) {
     Outcome posix = runIn(posixProgram, input, prepare);
@@ -52,7 +69,7 @@ void expectSameRun(const std::string& input, const std::function<void(const Scra
     EXPECT_EQ(windows.run.status, posix.run.status);
     EXPECT_EQ(windows.run.output, posix.run.output);
     EXPECT_EQ(windows.files, posix.files);
-    EXPECT_EQ(windows.run.errors, posix.run.errors);
+    EXPECT_EQ(withoutReasons(windows.run.errors), withoutReasons(posix.run.errors));
 }
 
 class GoldenParity : public testing::TestWithParam<GoldenQuestionnaire> {};
@@ -117,6 +134,18 @@ INSTANTIATE_TEST_SUITE_P(Runs, ErrorParity, testing::ValuesIn(errorCases),
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+// The command line: help, version and a refused option, from both programs.
+TEST(CommandLineParity, SameTextAndStatus) {
+    for (const char* arguments : {"--help", "-h", "--version", "--bogus", "extra"}) {
+        SCOPED_TRACE(arguments);
+        RunResult posix = runProgram(withArguments(posixProgram, arguments), {});
+        RunResult windows = runProgram(withArguments(windowsQuestion(), arguments), {});
+        EXPECT_EQ(windows.status, posix.status);
+        EXPECT_EQ(windows.output, posix.output);
+        EXPECT_EQ(windows.errors, posix.errors);
+    }
+}
 
 }  // namespace
 }  // namespace question::test

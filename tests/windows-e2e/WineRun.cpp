@@ -15,21 +15,29 @@ std::string windowsPath(std::string path) {
     return "Z:" + path;
 }
 
-std::string wrapper(const std::string& name, const std::string& command) {
+ScratchDirectory& wrappers() {
     static ScratchDirectory directory;
-    std::string path = directory.file(name);
-    writeFile(path, "#!/bin/sh\n"
-                    "export WINEPREFIX='" QUESTION_WINEPREFIX "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\n"
-                    "exec '" QUESTION_WINE "' " +
-                        command + "\n");
+    return directory;
+}
+
+std::string script(const std::string& name, const std::string& body) {
+    std::string path = wrappers().file(name);
+    writeFile(path, "#!/bin/sh\n" + body + "\n");
     std::filesystem::permissions(path, std::filesystem::perms(0755));
     return path;
+}
+
+std::string wrapper(const std::string& name, const std::string& command) {
+    return script(name, "export WINEPREFIX='" QUESTION_WINEPREFIX
+                        "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\n"
+                        "exec '" QUESTION_WINE "' " +
+                            command);
 }
 
 }  // namespace
 
 const std::string& windowsQuestion() {
-    static const std::string path = wrapper("question", "'" QUESTION_WINDOWS_BINARY "'");
+    static const std::string path = wrapper("question", "'" QUESTION_WINDOWS_BINARY "' \"$@\"");
     return path;
 }
 
@@ -37,6 +45,11 @@ const std::string& consoleDriver() {
     static const std::string path =
         wrapper("driver", "'" QUESTION_WINDOWS_DRIVER "' '" + windowsPath(QUESTION_WINDOWS_BINARY) + "' script report");
     return path;
+}
+
+std::string withArguments(const std::string& program, const std::string& arguments) {
+    static int made = 0;
+    return script("with-arguments-" + std::to_string(++made), "exec '" + program + "' " + arguments);
 }
 
 }  // namespace question::test

@@ -6,11 +6,14 @@
 
 namespace question::test {
 
-// Runs the Windows question.exe with no arguments.
+// Runs the Windows question.exe with the arguments it is given.
 const std::string& windowsQuestion();
 
 // Runs the pseudo-console driver on question.exe with the script "script"
 // and the report "report" of the directory it runs in.
 const std::string& consoleDriver();
+
+// A program given with its arguments, as one that runProgram can start.
+std::string withArguments(const std::string& program, const std::string& arguments);
 
 }  // namespace question::test

@@ -20,10 +20,10 @@ struct ErrorRow {
 // disk, a device that is not there or not ready.
 constexpr std::array errorTable{
     ErrorRow{ERROR_FILE_NOT_FOUND, ENOENT},
-    ErrorRow{ERROR_PATH_NOT_FOUND, ENOTDIR},
-    ErrorRow{ERROR_INVALID_DRIVE, ENOTDIR},
-    ErrorRow{ERROR_BAD_NETPATH, ENOTDIR},
-    ErrorRow{ERROR_BAD_NET_NAME, ENOTDIR},
+    ErrorRow{ERROR_PATH_NOT_FOUND, ENOENT},
+    ErrorRow{ERROR_INVALID_DRIVE, ENOENT},
+    ErrorRow{ERROR_BAD_NETPATH, ENOENT},
+    ErrorRow{ERROR_BAD_NET_NAME, ENOENT},
     ErrorRow{ERROR_ACCESS_DENIED, EACCES},
     ErrorRow{ERROR_DIRECTORY, EISDIR},
     ErrorRow{ERROR_FILE_EXISTS, EEXIST},
