@@ -143,8 +143,10 @@ LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
 
 std::string LineEditor::editLine() {
     begin();
-    while (!step(nextKey())) {}
-    return line_.text;
+    for (;;) {
+        if (takePlainRun()) continue;
+        if (step(nextKey())) return line_.text;
+    }
 }
 
 void LineEditor::begin() {
@@ -164,6 +166,19 @@ Key LineEditor::nextKey() {
     Key key = keys_.waitKey();
     display.setCursorVisible(false);
     return key;
+}
+
+bool LineEditor::takePlainRun() {
+    const std::string_view run = keys_.takePlainRun();
+    if (run.empty()) return false;
+    // The display as the keys would have left it: each was waited for with
+    // the cursor shown in the mode's shape, and hidden again after. The keys
+    // were already waiting, so the pending group stays pending.
+    TextDisplay& display = screen_.display();
+    display.setCursorShape(line_.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
+    display.setCursorVisible(false);
+    typeRun(run);
+    return true;
 }
 
 bool LineEditor::step(Key key) {
@@ -192,6 +207,44 @@ bool LineEditor::step(Key key) {
     }
     act(binding.action);
     return false;
+}
+
+void LineEditor::typeRun(std::string_view run) {
+    std::string& pending = line_.pending;
+    const std::size_t total = pending.size() + run.size();
+    if (total <= maxGroupSize) {
+        pending.append(run);
+        return;
+    }
+    // Key by key, a full group goes in when the next character arrives, so
+    // every group of 16 but the last goes in and the last stays pending.
+    const std::size_t kept = (total - 1) % maxGroupSize + 1;
+    const std::size_t groups = (total - kept) / maxGroupSize;
+    const std::size_t fromRun = total - kept - pending.size();
+
+    // A group is refused when the text would pass 255 characters; the
+    // length after each group only grows, so the groups that go in are the
+    // first ones, and every group after the first refused one is refused too
+    // (a refused group changes nothing).
+    const std::size_t cursor = line_.cursor;
+    const std::size_t length = line_.text.size();
+    std::size_t accepted = groups;
+    for (std::size_t n = 1; n <= groups; ++n) {
+        const std::size_t after =
+            line_.insertMode ? length + n * maxGroupSize : std::max(length, cursor + n * maxGroupSize);
+        if (after > maxLineLength) {
+            accepted = n - 1;
+            break;
+        }
+    }
+    // The accepted groups side by side change the text as one group would.
+    if (accepted > 0) {
+        std::string joined = std::move(pending);
+        joined.append(run.substr(0, accepted * maxGroupSize - joined.size()));
+        putGroup(joined);
+    }
+    for (std::size_t n = accepted; n < groups; ++n) screen_.bell();
+    pending.assign(run.substr(fromRun));
 }
 
 void LineEditor::settle() {

@@ -174,6 +174,17 @@ bool StreamKeySource::keyWaiting() {
     return fill(false) && position_ < buffer_.size();
 }
 
+std::string_view StreamKeySource::takePlainRun() {
+    // A signal that arrived is taken before the next key, as waitKey does.
+    if (!signalKeys_.empty() || signalWaiting()) return {};
+    std::string_view waiting = std::string_view(buffer_).substr(position_);
+    std::size_t length = RedirectedInput::plainLength(waiting);
+    if (length == 0) return {};
+    position_ += length;
+    translator_.tookPlainRun();
+    return waiting.substr(0, length);
+}
+
 void StreamKeySource::discardTypeAhead() {
     // Redirected input is a script of answers, not keys typed in haste: the
     // bytes already in hand are kept.

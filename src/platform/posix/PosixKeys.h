@@ -57,6 +57,7 @@ public:
     Key waitKey() override;
     bool keyWaiting() override;
     void discardTypeAhead() override;
+    std::string_view takePlainRun() override;
 
 private:
     bool fill(bool block);

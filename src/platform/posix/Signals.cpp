@@ -85,6 +85,8 @@ int takeSignal() {
     return 0;
 }
 
+bool signalWaiting() { return pendingMask != 0; }
+
 void drainSignalWake() {
     char buffer[64];
     while (read(wakePipe[0], buffer, sizeof buffer) > 0) {}

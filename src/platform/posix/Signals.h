@@ -16,6 +16,9 @@ int signalWakeDescriptor();
 // The next signal that arrived and was not yet taken, or 0.
 int takeSignal();
 
+// True when a signal arrived and was not yet taken.
+bool signalWaiting();
+
 // Empties the self-pipe once it has woken a wait; the signals it stood for
 // are then taken with takeSignal().
 void drainSignalWake();
