@@ -1,6 +1,8 @@
 #include "console/QuestionnaireFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "console/FileErrors.h"
 #include "console/RunTimeError.h"
@@ -154,7 +156,23 @@ void QuestionnaireFile::printItem(ChannelRecord& channel, std::string_view text)
         bool fits = text.size() <= 255 && static_cast<int>(text.size()) <= channel.width - column;
         if (!fits && column != 0) lineEnd(channel);
     }
-    for (char c : text) writeByte(channel, static_cast<std::uint8_t>(c));
+    if (channel.kind == ChannelKind::Console || channel.isCharacterDevice) {
+        for (char c : text) writeByte(channel, static_cast<std::uint8_t>(c));
+        return;
+    }
+    // A disk file takes the item in pieces that fill its buffer, flushed at
+    // the same points as byte by byte: when a byte arrives at a full buffer.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t left = text.size();
+    while (left > 0) {
+        if (channel.fill == channel.bufferSize) flush(channel);
+        const std::size_t piece = std::min(left, channel.bufferSize - channel.fill);
+        std::memcpy(channel.buffer.data() + channel.fill, bytes, piece);
+        channel.fill += piece;
+        advanceColumn(channel, bytes, piece);
+        bytes += piece;
+        left -= piece;
+    }
 }
 
 void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
@@ -167,6 +185,15 @@ void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
         break;
     }
     if (channel.isCharacterDevice) flush(channel);
+}
+
+void QuestionnaireFile::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
+    // Only the bytes after the last carriage return count.
+    std::size_t from = count;
+    while (from > 0 && bytes[from - 1] != 0x0D) --from;
+    unsigned column = from > 0 ? 0u : channel.column;
+    for (std::size_t i = from; i < count; ++i) column += bytes[i] >= 0x20 ? 1u : 0u;
+    channel.column = static_cast<std::uint8_t>(column);
 }
 
 void QuestionnaireFile::writeByte(ChannelRecord& channel, std::uint8_t byte) {

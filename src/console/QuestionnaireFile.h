@@ -54,6 +54,8 @@ private:
     void openDevice(const OutputName& name, ChannelRecord& record);
     void openPath(const std::string& path, ChannelRecord& record);
     void writeByte(ChannelRecord& channel, std::uint8_t byte);
+    // `column` after these bytes went out (a carriage return sets it to 0).
+    static void advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
     void flush(ChannelRecord& channel);
     void release(ChannelRecord& channel);
     [[noreturn]] void failAndRelease(ChannelRecord& channel, int number);
