@@ -55,7 +55,8 @@ void Screen::putChar(std::uint8_t byte) {
             streamColumn_ = 1;
             return;
         }
-        process_.writeOutput(std::string(1, static_cast<char>(byte)));
+        const char character = static_cast<char>(byte);
+        process_.writeOutput(std::string_view(&character, 1));
         if (byte == 0x09)
             streamColumn_ = ((streamColumn_ - 1) / 8 + 1) * 8 + 1;
         else
@@ -98,17 +99,24 @@ void Screen::putChar(std::uint8_t byte) {
 }
 
 void Screen::putText(std::string_view text) {
-    if (outputRedirected) {
-        // One write for the common case of printable bytes.
-        bool plain =
-            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
-        if (plain) {
-            process_.writeOutput(text);
-            streamColumn_ += static_cast<int>(text.size());
-            return;
-        }
+    if (!outputRedirected) {
+        for (char c : text) putChar(static_cast<std::uint8_t>(c));
+        return;
     }
-    for (char c : text) putChar(static_cast<std::uint8_t>(c));
+    // The printable stretches go out whole; the bytes below 20h between them
+    // one at a time, as putChar treats them.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20) ++end;
+        if (end > start) {
+            process_.writeOutput(text.substr(start, end - start));
+            streamColumn_ += static_cast<int>(end - start);
+        }
+        if (end == text.size()) return;
+        putChar(static_cast<std::uint8_t>(text[end]));
+        start = end + 1;
+    }
 }
 
 void Screen::newLine() { putChar(0x0D); }
