@@ -239,9 +239,13 @@ void LineEditor::typeRun(std::string_view run) {
     }
     // The accepted groups side by side change the text as one group would.
     if (accepted > 0) {
-        std::string joined = std::move(pending);
-        joined.append(run.substr(0, accepted * maxGroupSize - joined.size()));
-        putGroup(joined);
+        const std::size_t acceptedFromRun = accepted * maxGroupSize - pending.size();
+        if (pending.empty()) {
+            putGroup(run.substr(0, acceptedFromRun));
+        } else {
+            pending.append(run.substr(0, acceptedFromRun));
+            putGroup(pending);
+        }
     }
     for (std::size_t n = accepted; n < groups; ++n) screen_.bell();
     pending.assign(run.substr(fromRun));
@@ -249,9 +253,8 @@ void LineEditor::typeRun(std::string_view run) {
 
 void LineEditor::settle() {
     if (line_.pending.empty()) return;
-    std::string group = std::move(line_.pending);
+    putGroup(line_.pending);
     line_.pending.clear();
-    putGroup(group);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include "console/FileErrors.h"
 #include "console/RunTimeError.h"
+#include "platform/ByteScan.h"
 
 namespace question {
 
@@ -188,11 +189,25 @@ void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
 }
 
 void QuestionnaireFile::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
-    // Only the bytes after the last carriage return count.
-    std::size_t from = count;
-    while (from > 0 && bytes[from - 1] != 0x0D) --from;
-    unsigned column = from > 0 ? 0u : channel.column;
-    for (std::size_t i = from; i < count; ++i) column += bytes[i] >= 0x20 ? 1u : 0u;
+    // Eight bytes at a time where none is a carriage return: those add the
+    // bytes of 20h and above.
+    unsigned column = channel.column;
+    std::size_t i = 0;
+    auto one = [&column](std::uint8_t byte) {
+        if (byte == 0x0D)
+            column = 0;
+        else if (byte >= 0x20)
+            ++column;
+    };
+    for (; i + 8 <= count; i += 8) {
+        const std::uint64_t word = bytescan::load(reinterpret_cast<const char*>(bytes + i));
+        if (bytescan::holds(word, 0x0D) == 0) {
+            column += static_cast<unsigned>(8 - bytescan::topBitCount(bytescan::below20(word)));
+            continue;
+        }
+        for (std::size_t j = i; j < i + 8; ++j) one(bytes[j]);
+    }
+    for (; i < count; ++i) one(bytes[i]);
     channel.column = static_cast<std::uint8_t>(column);
 }
 

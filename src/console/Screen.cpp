@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/ByteScan.h"
+
 namespace question {
 
 Screen::Screen(TextDisplay& display, Process& process)
@@ -107,8 +109,7 @@ void Screen::putText(std::string_view text) {
     // one at a time, as putChar treats them.
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t end = start;
-        while (end < text.size() && static_cast<unsigned char>(text[end]) >= 0x20) ++end;
+        const std::size_t end = start + bytescan::printableLength(text.substr(start));
         if (end > start) {
             process_.writeOutput(text.substr(start, end - start));
             streamColumn_ += static_cast<int>(end - start);

@@ -18,11 +18,17 @@ void TextDisplay::put(int row, int column, Cell cell) {
     cells_[static_cast<std::size_t>((row - 1) * columns_ + (column - 1))] = cell;
 }
 
+void TextDisplay::putSpan(int row, int column, const Cell* cells, int count) {
+    if (row < 1 || row > rows_ || column < 1 || column > columns_) return;
+    count = std::min(count, columns_ - column + 1);
+    std::copy(cells, cells + count, cells_.begin() + (row - 1) * columns_ + (column - 1));
+}
+
 void TextDisplay::clearRows(int top, int bottom, std::uint8_t attribute) {
     top = std::max(top, 1);
     bottom = std::min(bottom, rows_);
-    for (int row = top; row <= bottom; ++row)
-        for (int column = 1; column <= columns_; ++column) put(row, column, Cell{' ', attribute});
+    if (top > bottom) return;
+    std::fill(cells_.begin() + (top - 1) * columns_, cells_.begin() + bottom * columns_, Cell{' ', attribute});
 }
 
 void TextDisplay::scrollUp(int top, int bottom, std::uint8_t attribute) {

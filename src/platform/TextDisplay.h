@@ -30,6 +30,11 @@ public:
     // Rows and columns count from 1, as on the PC.
     const Cell& at(int row, int column) const;
     void put(int row, int column, Cell cell);
+    // The cells of one row, columns 1..columns() in order (row 1..rows()).
+    const Cell* rowCells(int row) const { return cells_.data() + static_cast<std::size_t>((row - 1) * columns_); }
+    // Puts cells side by side on a row from `column` on; those past the last
+    // column are dropped.
+    void putSpan(int row, int column, const Cell* cells, int count);
 
     // Blanks whole rows top..bottom with the given attribute.
     void clearRows(int top, int bottom, std::uint8_t attribute);
