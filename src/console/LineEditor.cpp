@@ -418,8 +418,11 @@ void LineEditor::redraw(std::size_t from, std::size_t previousLength) {
     if (index < end) {
         Position start = drawPosition(index);
         screen_.setCursor(start.row, start.column);
-        for (; index < end; ++index)
-            screen_.drawGlyph(index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ');
+        // The text from the index on, then blanks where a longer text stood.
+        static const std::string blanks(maxLineLength, ' ');
+        if (index < text.size()) screen_.drawGlyphs(std::string_view(text).substr(index));
+        const std::size_t drawn = std::max(index, text.size());
+        screen_.drawGlyphs(std::string_view(blanks).substr(0, end - drawn));
     }
     placeCursor();
 }

@@ -131,6 +131,19 @@ void Screen::printItem(std::string_view text) {
 
 void Screen::drawGlyph(std::uint8_t byte) { drawPrintable(byte); }
 
+void Screen::drawGlyphs(std::string_view bytes) {
+    while (!bytes.empty()) {
+        // The wrap is deferred as drawPrintable defers it.
+        if (cursorColumn_ > screenWidth) lineEndOnDisplay();
+        const auto room = static_cast<std::size_t>(screenWidth - cursorColumn_ + 1);
+        const std::size_t span = std::min(bytes.size(), room);
+        display_.putCharacters(cursorRow_, cursorColumn_, bytes.substr(0, span), attribute);
+        cursorColumn_ += static_cast<int>(span);
+        bytes.remove_prefix(span);
+    }
+    syncCursor();
+}
+
 void Screen::displayLineEnd() { lineEndOnDisplay(); }
 
 void Screen::setCursor(int row, int column) {
