@@ -189,25 +189,25 @@ void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
 }
 
 void QuestionnaireFile::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
-    // Eight bytes at a time where none is a carriage return: those add the
-    // bytes of 20h and above.
+    // A block at a time where it holds no byte below 20h (so no carriage
+    // return either): each of its bytes adds one.
     unsigned column = channel.column;
+    const auto* text = reinterpret_cast<const char*>(bytes);
     std::size_t i = 0;
-    auto one = [&column](std::uint8_t byte) {
-        if (byte == 0x0D)
-            column = 0;
-        else if (byte >= 0x20)
-            ++column;
-    };
-    for (; i + 8 <= count; i += 8) {
-        const std::uint64_t word = bytescan::load(reinterpret_cast<const char*>(bytes + i));
-        if (bytescan::holds(word, 0x0D) == 0) {
-            column += static_cast<unsigned>(8 - bytescan::topBitCount(bytescan::below20(word)));
+    while (i < count) {
+        if (i + bytescan::blockSize <= count && !bytescan::holdsBelow20(bytescan::load(text + i))) {
+            column += bytescan::blockSize;
+            i += bytescan::blockSize;
             continue;
         }
-        for (std::size_t j = i; j < i + 8; ++j) one(bytes[j]);
+        const std::size_t end = std::min(count, i + bytescan::blockSize);
+        for (; i < end; ++i) {
+            if (bytes[i] == 0x0D)
+                column = 0;
+            else if (bytes[i] >= 0x20)
+                ++column;
+        }
     }
-    for (; i < count; ++i) one(bytes[i]);
     channel.column = static_cast<std::uint8_t>(column);
 }
 
