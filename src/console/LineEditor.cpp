@@ -150,7 +150,12 @@ std::string LineEditor::editLine() {
 }
 
 void LineEditor::begin() {
-    line_ = EditLine{};
+    // A fresh line; the strings keep the room they had, as a batch run reads
+    // one line after another.
+    line_.text.clear();
+    line_.cursor = 0;
+    line_.insertMode = false;
+    line_.pending.clear();
     originRow_ = screen_.cursorRow();
     originColumn_ = screen_.cursorColumn();
     originScrollCount_ = screen_.scrollCount();
@@ -271,7 +276,9 @@ void LineEditor::putGroup(std::string_view group) {
         screen_.bell();
         return;
     }
-    if (line_.insertMode)
+    if (cursor == previousLength)
+        text.append(group);  // at the end both modes lengthen the text
+    else if (line_.insertMode)
         text.insert(cursor, group);
     else
         text.replace(cursor, std::min(group.size(), previousLength - cursor), group);
