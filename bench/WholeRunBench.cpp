@@ -173,6 +173,15 @@ public:
         directory = "/board";
         return 0;
     }
+    // Never called: no file exists, so none is replaced.
+    int fileFacts(int, FileFacts&) override { return -ENOSYS; }
+    int resolveLink(const std::string&, std::string&) override { return -ENOSYS; }
+    int createBeside(const std::string&, std::string&) override { return -ENOSYS; }
+    int setOwnerAndMode(int, const FileFacts&) override { return -ENOSYS; }
+    int sync(int) override { return 0; }
+    int rename(const std::string&, const std::string&) override { return 0; }
+    int syncDirectory(const std::string&) override { return 0; }
+    int remove(const std::string&) override { return 0; }
 };
 
 class Script {

@@ -149,6 +149,8 @@ TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
         {"a directory of that name", "sub", "Path/File access error",
          [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
         {"a missing directory", "nowhere/q.que", "Path not found", [](const ScratchDirectory&) {}},
+        {"a symbolic link to a file that is not there", "dangling.que", "File not found",
+         [](const ScratchDirectory& dir) { std::filesystem::create_symlink("gone.que", dir.file("dangling.que")); }},
         {"a file the user may not even see", "closed/q.que", "Path/File access error",
          [](const ScratchDirectory& dir) {
              std::filesystem::create_directory(dir.file("closed"));
