@@ -19,7 +19,9 @@ std::optional<Key> RedirectedInput::translate(std::uint8_t byte) {
 
 namespace {
 
-bool isPlain(unsigned char byte) { return byte >= 0x20 && byte != 0xE0 && byte != 0xF0 && byte != 0xFD && byte != 0xFE; }
+bool isPlain(unsigned char byte) {
+    return byte >= 0x20 && byte != 0xE0 && byte != 0xF0 && byte != 0xFD && byte != 0xFE;
+}
 
 // True when one of the bytes of the block is not plain.
 bool holdsStop(bytescan::Block block) {

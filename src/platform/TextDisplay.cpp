@@ -9,7 +9,8 @@ namespace question {
 TextDisplay::TextDisplay(int columns, int rows)
     : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows)) {
     rowStart_.resize(static_cast<std::size_t>(rows));
-    for (int row = 0; row < rows; ++row) rowStart_[static_cast<std::size_t>(row)] = static_cast<std::size_t>(row * columns);
+    for (int row = 0; row < rows; ++row)
+        rowStart_[static_cast<std::size_t>(row)] = static_cast<std::size_t>(row * columns);
 }
 
 const Cell& TextDisplay::at(int row, int column) const {

@@ -56,8 +56,7 @@ TEST(PlainRun, RunOfPlainBytesStopsAtTheFirstOtherOne) {
 }
 
 void expectSameRun(const std::string& input, bool outputRedirected, std::size_t chunk, const std::string& what) {
-    const InterviewResult keyByKey =
-        runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::Off, chunk});
+    const InterviewResult keyByKey = runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::Off, chunk});
     const InterviewResult runs = runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::On, chunk});
     EXPECT_EQ(runs.status, keyByKey.status) << what;
     EXPECT_EQ(runs.questionnaire, keyByKey.questionnaire) << what;
@@ -94,7 +93,7 @@ TEST(PlainRun, RunsAtTheLimitRefuseTheSameGroups) {
         std::string(240, 'c') + std::string(17, 'd'),
         std::string(600, 'e'),
         std::string(100, 'f') + "\x0B\x12" + std::string(200, 'g'),  // Home, insert mode
-        std::string(250, 'h') + "\x0B" + std::string(40, 'i'),      // overwrite from the start
+        std::string(250, 'h') + "\x0B" + std::string(40, 'i'),       // overwrite from the start
         std::string(3, 'j') + '\t' + std::string(252, 'k'),
         std::string(20, 'l') + '\xE0' + std::string(20, 'm') + '\xF0' + std::string(230, 'n'),
     };

@@ -26,8 +26,8 @@ public:
     // upper half, and the bytes that act as keys or are read differently.
     char textByte() {
         static constexpr std::array<std::uint8_t, 27> special{0x00, 0xFE, 0xE0, 0xF0, 0xFD, 0x09, 0x1B, 0x08, 0x02,
-                                                             0x06, 0x0B, 0x0E, 0x05, 0x15, 0x1C, 0x1D, 0x12, 0x14,
-                                                             0x0A, 0x07, 0x0C, 0x01, 0x04, 0x7F, 0x1A, 0x1E, 0x0D};
+                                                              0x06, 0x0B, 0x0E, 0x05, 0x15, 0x1C, 0x1D, 0x12, 0x14,
+                                                              0x0A, 0x07, 0x0C, 0x01, 0x04, 0x7F, 0x1A, 0x1E, 0x0D};
         const std::size_t kind = below(100);
         if (kind < 80) return static_cast<char>(0x20 + below(0x5F));
         if (kind < 90) return static_cast<char>(0x80 + below(0x80));
@@ -37,9 +37,8 @@ public:
 
     std::size_t lineLength() {
         // The edges of the groups and of the limit, or anything up to 600.
-        static constexpr std::array<std::size_t, 24> edges{0,   1,   15,  16,  17,  31,  32,  33,
-                                                           239, 240, 241, 254, 255, 256, 257, 270,
-                                                           271, 272, 273, 300, 511, 512, 513, 600};
+        static constexpr std::array<std::size_t, 24> edges{0,   1,   15,  16,  17,  31,  32,  33,  239, 240, 241, 254,
+                                                           255, 256, 257, 270, 271, 272, 273, 300, 511, 512, 513, 600};
         if (chance(0.4)) return edges[below(edges.size())];
         return 15 + below(586);
     }

@@ -107,7 +107,8 @@ int rowDifference(const Cell* a, const Cell* b, int count) {
         const std::uint64_t lanes = (((d & low15) + low15) | d) & top;
         changed += static_cast<int>(((lanes >> 15) * 0x0001000100010001ull) >> 48);
     }
-    for (std::size_t cell = i / sizeof(Cell); cell < static_cast<std::size_t>(count); ++cell) changed += a[cell] != b[cell];
+    for (std::size_t cell = i / sizeof(Cell); cell < static_cast<std::size_t>(count); ++cell)
+        changed += a[cell] != b[cell];
     return changed;
 }
 
