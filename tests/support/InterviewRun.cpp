@@ -1,5 +1,8 @@
 #include "support/InterviewRun.h"
 
+#include <cstdint>
+#include <optional>
+
 #include "console/Console.h"
 #include "interview/Interview.h"
 #include "support/FakeProcess.h"
@@ -56,14 +59,28 @@ public:
     std::string trace;
 
 private:
+    // The screen in full when it changed since the last snapshot, else a
+    // mark that it did not (most presents of a long file find nothing new).
     void snapshot() {
-        for (int row = 1; row <= display_.rows(); ++row) trace += display_.rowBytes(row) + "\n";
+        std::uint64_t hash = 1469598103934665603ull;
+        for (int row = 1; row <= display_.rows(); ++row) {
+            const Cell* cells = display_.rowCells(row);
+            for (int column = 0; column < display_.columns(); ++column)
+                hash = (hash ^ (cells[column].character | cells[column].attribute << 8)) * 1099511628211ull;
+        }
+        if (hash != lastHash_) {
+            for (int row = 1; row <= display_.rows(); ++row) trace += display_.rowBytes(row) + "\n";
+        } else {
+            trace += "the same screen\n";
+        }
+        lastHash_ = hash;
         trace += "cursor " + std::to_string(display_.cursorRow()) + "," + std::to_string(display_.cursorColumn()) +
                  (display_.cursorVisible() ? " shown " : " hidden ") +
                  (display_.cursorShape() == CursorShape::Underline ? "underline\n" : "block\n");
     }
 
     const TextDisplay& display_;
+    std::optional<std::uint64_t> lastHash_;
 };
 
 }  // namespace
