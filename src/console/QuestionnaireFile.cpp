@@ -58,6 +58,7 @@ void openPort(FileServices& files, DeviceName device, ChannelRecord& record) {
         path = paths.fallback;
         handle = files.openExisting(path);
     }
+    if (handle == -EINTR) throw InterruptedCall{};
     // Not there, or refused by the system: either way the device cannot be had.
     if (handle < 0) raiseError(err::deviceUnavailable);
     record.handle = handle;
@@ -108,7 +109,10 @@ void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record)
             existed = handle >= 0;
             if (handle == -ENOENT) raiseError(err::fileNotFound);
         }
+        if (handle == -EINTR) throw InterruptedCall{};
         if (handle < 0) raiseError(createErrorNumber(-handle));
+    } else if (handle == -EINTR) {
+        throw InterruptedCall{};
     } else if (handle < 0) {
         raiseError(openErrorNumber(-handle));
     }
@@ -286,6 +290,12 @@ void QuestionnaireFile::flush(ChannelRecord& channel) {
     long written = files_.write(channel.handle, channel.buffer.data(), count);
     if (written > 0) channel.bytesWritten += static_cast<std::uint64_t>(written);
     if (written == static_cast<long>(count)) return;
+    if (written == -EINTR) {
+        // Nothing more goes to a descriptor that stopped moving: not even
+        // the close-time flush.
+        release(channel);
+        throw InterruptedCall{};
+    }
     bool cutShort = written >= 0;
     int number;
     if (channel.isCharacterDevice)

@@ -60,6 +60,10 @@ struct TerminationRequest {
     int signal = 0;  // 0 when the terminal itself ended
 };
 
+// A file call that waited (an open, a write) was cut short by a signal that
+// ends the run; the keys hold that signal as their next event.
+struct InterruptedCall {};
+
 // Error numbers used by the services.
 namespace err {
 inline constexpr int illegalFunctionCall = 5;

@@ -31,6 +31,8 @@ bool closeRemaining(Console& console) {
             failed = true;
             console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
             console.screen.writeDirect(fatalReport(error, console.callSite()));
+        } catch (const InterruptedCall&) {
+            // The run is ending already; the channel was given up.
         }
     }
     std::string kept = keptFileLine(console.channels);
@@ -38,25 +40,30 @@ bool closeRemaining(Console& console) {
     return failed;
 }
 
+int signalStatus(int signal) { return exitStatus::signalBase + (signal == 0 ? SIGHUP : signal); }
+
 }  // namespace
 
-void exitPrompt(Console& console) {
-    if (console.process.inputRedirected() || console.process.outputRedirected()) return;
+int exitPrompt(Console& console) {
+    if (console.process.inputRedirected() || console.process.outputRedirected()) return 0;
     console.screen.writeDirect("\r\nHit any key to return to system");
     // The fixed busy count before the wait; a count, not a timed wait.
     [[maybe_unused]] volatile int steps = 0;  // keeps the empty iterations from being optimised away
     for (int round = 0; round < 200; ++round)
         for (int step = 0; step < 1000; ++step) steps = step;
     console.keys.discardTypeAhead();
-    console.keys.waitKey();  // any key ends it, Ctrl-C included
+    Key key = console.keys.waitKey();  // any key ends it, Ctrl-C included
+    if (key.code == keyTerminate) return key.signal == 0 ? SIGHUP : key.signal;
     console.screen.writeDirect("\r\n");
+    return 0;
 }
 
 int terminateProgram(Console& console, int status) {
     // A file that could not be closed lost data: a script must see a
     // failure, whatever ended the run.
     if (closeRemaining(console)) status = exitStatus::failure;
-    if (console.lastErrorCode != 0) exitPrompt(console);
+    if (console.lastErrorCode != 0)
+        if (int signal = exitPrompt(console)) status = signalStatus(signal);
     console.process.present();
     return status;
 }
@@ -92,7 +99,13 @@ int terminateOnSignal(Console& console, int signal) {
     console.lastErrorCode = 0;  // nobody to answer an exit prompt
     closeRemaining(console);
     console.process.present();
-    return exitStatus::signalBase + (signal == 0 ? SIGHUP : signal);
+    return signalStatus(signal);
+}
+
+int endOnInterruption(Console& console) {
+    Key key = console.keys.waitKey();
+    if (key.code == keyTerminate) return terminateOnSignal(console, key.signal);
+    return breakProgram(console);  // SIGINT: the break
 }
 
 }  // namespace question

@@ -32,7 +32,13 @@ int startupFailure(Console& console, const RunTimeError& error);
 // A hang-up or a termination signal (0: the terminal ended): no exit prompt.
 int terminateOnSignal(Console& console, int signal);
 
-void exitPrompt(Console& console);
+// A file call cut short by a signal that ends the run: the run ends as that
+// signal (taken from the keys) ends it.
+int endOnInterruption(Console& console);
+
+// Returns the signal that ended the wait (a hang-up or termination), or 0
+// when a key ended it or there was no prompt.
+int exitPrompt(Console& console);
 // Closes what is open, runs the exit prompt when an error or break ended the
 // run, and returns the exit status.
 int terminateProgram(Console& console, int exitStatus);

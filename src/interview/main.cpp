@@ -1,8 +1,10 @@
 // question: writes the new-user questionnaire of a Tindrake board by
 // interviewing its sysop, one screen per topic.
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -33,6 +35,21 @@ bool stackFits() {
     return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= stackNeeded;
 }
 
+// A standard stream the run was started without is opened on /dev/null
+// before anything else, so that no descriptor of the program's own (the
+// signal pipe, the questionnaire) takes its number: a closed standard input
+// is then an empty one.
+void openClosedStandardStreams() {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
+
 // Written before anything else exists; nothing checks the result.
 void writeEarly(const std::string& text) {
     [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
@@ -41,6 +58,7 @@ void writeEarly(const std::string& text) {
 }  // namespace
 
 int main() {
+    openClosedStandardStreams();
     if (!stackFits()) {
         writeEarly(lowLevelReport(stackOverflow));
         return exitStatus::lowLevel;

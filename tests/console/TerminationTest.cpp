@@ -19,6 +19,7 @@
 #include "console/Startup.h"
 #include "console/Termination.h"
 #include "interview/Interview.h"
+#include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
 #include "support/ScreenText.h"
@@ -133,11 +134,8 @@ struct Script {
         for (int i = 1; i <= 3; ++i) closingLines.push_back("Closing line " + std::to_string(i));
         answers = {"q.que", "y", "60"};
         answers.insert(answers.end(), introLines.begin(), introLines.end());
-        answers.insert(answers.end(), {"1", "1"});  // block 1: full name, optional
-        for (int block = 2; block <= 9; ++block) answers.insert(answers.end(), {"y", "1"});
-        answers.insert(answers.end(), {"y", "2", "y", "1", "y", "1", "y", "1"});  // blocks 10 to 13
-        answers.insert(answers.end(), {"y", "50"});                               // block 14: the level
-        for (int block = 15; block <= 18; ++block) answers.insert(answers.end(), {"y", "1"});
+        // The full name and every menu optional but the sysop status's; the level 50.
+        answers = answers + acceptedBlocks("1", "1", "50", {{Entry::SysopStatus, {"y", "2"}}});
         answers.insert(answers.end(), {"y", "3"});
         answers.insert(answers.end(), closingLines.begin(), closingLines.end());
     }
@@ -616,6 +614,102 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
         std::string screen = dumpScreen(run.display);
         EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
         EXPECT_EQ(screen.find("*Break*"), std::string::npos) << screen;
+    }
+}
+
+// The exit prompt after a report or a break: a hang-up or a termination
+// signal ends it with that signal's status; any key, Ctrl-C included, leaves
+// the status as it was.
+TEST(WholeRun, ExitPromptEndsOnAHangUpOrATerminationSignal) {
+    struct Case {
+        Key key;
+        int afterReport;
+        int afterBreak;
+    };
+    for (const Case& c : {Case{Key{keyTerminate, 0, SIGHUP}, 129, 129}, Case{Key{keyTerminate, 0, SIGTERM}, 143, 143},
+                          Case{Key{keyTerminate, 0, SIGUSR1}, 138, 138}, Case{Key{keyTerminate, 0, 0}, 129, 129},
+                          Case{characterKey('k'), 1, 130}, Case{characterKey(3), 1, 130}}) {
+        SCOPED_TRACE(c.key.code);
+        SCOPED_TRACE(c.key.signal);
+        InterviewRun report(false);
+        report.answer({"nowhere/q.que"});
+        report.keys.press(c.key);
+        EXPECT_EQ(report.run(), c.afterReport);
+        EXPECT_EQ(report.keys.remaining(), 0u);
+        std::string screen = dumpScreen(report.display);
+        EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
+
+        InterviewRun broken(false);
+        broken.answer({"q.que", "y", "2", "one"});
+        broken.keys.press(characterKey(3));
+        broken.keys.press(c.key);
+        EXPECT_EQ(broken.run(), c.afterBreak);
+        EXPECT_EQ(broken.file(), "one\r\n");
+    }
+}
+
+// An open or a write that a signal ending the run cut short (-EINTR): no
+// report, the channel given up with nothing more written to it, and the run
+// ends as the signal (the keys' next event) ends it.
+TEST(WholeRun, CallCutShortBySignalEndsAsThatSignal) {
+    Script script;
+    InterviewRun reference;
+    reference.answer(script.answers);
+    reference.keys.type("x");
+    ASSERT_EQ(reference.run(), 0);
+    const std::vector<std::string> calls = reference.files.log;
+    const std::string full = reference.file();
+
+    struct Case {
+        Key event;
+        int status;
+    };
+    for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
+        const std::string& call = calls[n - 1];
+        if (!call.starts_with("open") && !call.starts_with("create") && !call.starts_with("write")) continue;
+        for (const Case& c : {Case{Key{keyTerminate, 0, SIGTERM}, 143}, Case{namedKey(keyBreak), 130}}) {
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + ")");
+            SCOPED_TRACE(c.status);
+            MemoryFiles files;
+            files.failAt = n;
+            files.failErrno = EINTR;
+            InterviewRun run(true, &files);
+            // The signal is the next event wherever the call falls: every
+            // answer waits behind it.
+            std::string keys;
+            for (const auto& answer : script.answers) keys += answer + "\r";
+            keys += "x";
+            struct SignalFirst : ScriptedKeys {
+                Key event;
+                int failAt = 0;
+                MemoryFiles* files = nullptr;
+                Key waitKey() override {
+                    if (files->calls >= failAt && event.code != 0) {
+                        Key key = event;
+                        event = Key{};
+                        return key;
+                    }
+                    return ScriptedKeys::waitKey();
+                }
+            } keysFirst;
+            keysFirst.event = c.event;
+            keysFirst.failAt = n;
+            keysFirst.files = &files;
+            keysFirst.type(keys);
+            Console console(Platform{run.display, keysFirst, files, run.process});
+            EXPECT_EQ(runProgram(console), c.status);
+            EXPECT_EQ(run.process.output.find(" in module QUESTION"), std::string::npos) << run.process.output;
+            EXPECT_EQ(files.openHandles(), 0);
+            // Nothing more reaches the files after the call that was cut short.
+            ASSERT_GE(files.log.size(), static_cast<std::size_t>(n));
+            for (std::size_t later = static_cast<std::size_t>(n); later < files.log.size(); ++later)
+                EXPECT_TRUE(files.log[later].starts_with("close")) << files.log[later];
+            std::string kept = files.files.contains(questionnairePath) ? files.files.at(questionnairePath) : "";
+            EXPECT_EQ(kept, full.substr(0, kept.size()));
+            if (c.status == 130) {
+                EXPECT_EQ(run.process.output.substr(run.process.output.size() - 7), "*Break*");
+            }
+        }
     }
 }
 

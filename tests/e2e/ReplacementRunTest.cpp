@@ -18,6 +18,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Tmux.h"
 
@@ -37,10 +38,7 @@ std::string introductionThenDeclined(int introLines) {
         std::string text = "Introduction " + std::to_string(i) + ":";
         input += text + std::string(40 - text.size(), '=') + "\n";
     }
-    input += "3\n";                                  // no name prompt
-    for (int block = 2; block <= 16; ++block) input += "n\n";
-    input += "n\nn\n";                               // block 18, no closing text
-    return input;
+    return input + answerKeys(blockAnswers() + Answers{"n"}, "\n");
 }
 
 std::vector<std::string> namesIn(const std::string& directory) {

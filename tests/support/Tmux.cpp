@@ -42,13 +42,14 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& binary, const std::string& directory, int columns, int rows,
-                         const std::string& environment) {
+                         const std::string& environment, const std::string& before) {
     static std::atomic<int> counter{0};
     socket_ = "question-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     const std::string& dir = state_.path();
     // The inner shell records its process id and becomes the program, so the
     // program runs in the terminal's foreground group as from a shell.
-    std::string inner = "echo $$ > " + quote(dir + "/pid") + "; exec env " + environment + " " + quote(binary);
+    std::string inner = "echo $$ > " + quote(dir + "/pid") + "; " + (before.empty() ? "" : before + "; ") +
+                        "exec env " + environment + " " + quote(binary);
     std::string script = "cd " + quote(directory) + " || exit 1; stty -g > " + quote(dir + "/before") + "; sh -c " +
                          quote(inner) + "; echo $? > " + quote(dir + "/status.tmp") + "; stty -g > " +
                          quote(dir + "/after") + "; mv " + quote(dir + "/status.tmp") + " " + quote(dir + "/status") +
@@ -77,6 +78,18 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 void TmuxSession::type(const std::string& text) {
     sent_.push_back("\"" + text + "\"");
     tmux("send-keys -t main -l " + quote(text));
+}
+
+void TmuxSession::answer(const std::vector<std::string>& answers) {
+    std::string commands;
+    for (const auto& text : answers) {
+        if (!commands.empty()) commands += " \\; ";
+        if (!text.empty()) commands += "send-keys -t main -l " + quote(text) + " \\; ";
+        commands += "send-keys -t main Enter";
+        sent_.push_back("\"" + text + "\"");
+        sent_.push_back("Enter");
+    }
+    if (!commands.empty()) tmux(commands);
 }
 
 std::vector<std::string> TmuxSession::screen() const {
@@ -158,6 +171,8 @@ std::string TmuxSession::settingsAfter() const { return trimmed(readFile(state_.
 void TmuxSession::resize(int columns, int rows) {
     tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
+
+std::string TmuxSession::paneTerminal() const { return trimmed(tmux("display-message -p -t main '#{pane_tty}'")); }
 
 bool screenHas(const std::vector<std::string>& rows, const std::string& text) {
     for (const auto& row : rows)

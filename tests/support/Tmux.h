@@ -16,8 +16,10 @@ public:
     // Runs `binary` in `directory` inside tmux (environment: assignments such
     // as "NO87=x TERM=xterm"); the terminal's `stty -g` is
     // recorded before and after the run, and the exit status at its end.
+    // `before`: shell commands run first in the program's own process, such
+    // as a limit (ulimit -f 2), a redirection (exec <&-) or a wait.
     TmuxSession(const std::string& binary, const std::string& directory, int columns = 80, int rows = 25,
-                const std::string& environment = "");
+                const std::string& environment = "", const std::string& before = "");
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -25,6 +27,8 @@ public:
     // tmux key names ("Enter", "C-c", "Left") or, with literal, plain text.
     void sendKeys(const std::vector<std::string>& keys);
     void type(const std::string& text);
+    // Each answer typed as text and ended with Enter, all sent at once: typed ahead.
+    void answer(const std::vector<std::string>& answers);
 
     std::vector<std::string> screen() const;  // every row, trailing blanks removed
     std::pair<int, int> cursor() const;       // 1-based row, column
@@ -46,6 +50,9 @@ public:
     bool bellRang() const;
 
     void resize(int columns, int rows);
+
+    // The terminal device of the pane (/dev/pts/N), for stty -F from outside.
+    std::string paneTerminal() const;
 
 private:
     std::string tmux(const std::string& arguments) const;

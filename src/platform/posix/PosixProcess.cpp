@@ -1,5 +1,6 @@
 #include "platform/posix/PosixProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -12,23 +13,25 @@ namespace question {
 
 namespace {
 
-// Writes all of bytes; gives up on an error other than an interruption
-// (standard output closed: the run goes on, the questionnaire still counts).
-void writeAll(int fd, const char* bytes, std::size_t count) {
+// Writes all of bytes. An error gives up on this write (standard output
+// closed: the run goes on, the questionnaire still counts); false when a
+// signal that ends the run cut a blocked write short, after which nothing
+// more goes to that descriptor.
+bool writeAll(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
-        ssize_t written = ::write(fd, bytes, count);
+        long written = retryUnlessEnding([&] { return ::write(fd, bytes, count); });
         if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd wait{fd, POLLOUT, 0};
-                poll(&wait, 1, 100);
-                continue;
-            }
-            return;
+            bool ending = errno == EINTR || (errno == EAGAIN && endingSignalArrived());
+            if (ending) return false;
+            if (errno != EAGAIN) return true;
+            pollfd wait{fd, POLLOUT, 0};
+            poll(&wait, 1, 100);
+            continue;
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
 }  // namespace
@@ -60,16 +63,23 @@ void PosixProcess::writeOutput(std::string_view bytes) {
     if (output_.size() >= 65536) flushOutput();
 }
 
+bool PosixProcess::isCut(int fd) const { return std::find(cut_.begin(), cut_.end(), fd) != cut_.end(); }
+
+void PosixProcess::send(int fd, const char* bytes, std::size_t count) {
+    if (isCut(fd)) return;
+    if (!writeAll(fd, bytes, count)) cut_.push_back(fd);
+}
+
 void PosixProcess::flushOutput() {
     if (output_.empty()) return;
-    writeAll(STDOUT_FILENO, output_.data(), output_.size());
+    send(STDOUT_FILENO, output_.data(), output_.size());
     output_.clear();
 }
 
 void PosixProcess::writeTerminal(const std::string& bytes) {
     if (!terminal_ || bytes.empty()) return;
     terminalBytes_ += bytes.size();
-    writeAll(terminal_->fd(), bytes.data(), bytes.size());
+    send(terminal_->fd(), bytes.data(), bytes.size());
 }
 
 void PosixProcess::present() {
@@ -89,8 +99,9 @@ void PosixProcess::hold(std::chrono::milliseconds duration) {
     present();
     timespec remaining{static_cast<time_t>(duration.count() / 1000),
                        static_cast<long>(duration.count() % 1000) * 1000000L};
-    // A signal interrupts the sleep; it is taken at the next key wait.
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
+    // A signal interrupts the sleep and is taken at the next key wait; one
+    // that ends the run ends the hold too.
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR && !endingSignalArrived()) {}
 }
 
 void PosixProcess::repaint() {

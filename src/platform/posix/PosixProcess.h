@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
@@ -40,6 +41,9 @@ public:
 
 private:
     void writeTerminal(const std::string& bytes);
+    // Writes to fd unless a write to it was cut short by an ending signal.
+    void send(int fd, const char* bytes, std::size_t count);
+    bool isCut(int fd) const;
 
     TextDisplay& display_;
     TerminalSession* terminal_;
@@ -49,6 +53,7 @@ private:
     std::string output_;
     std::size_t terminalBytes_ = 0;
     bool finished_ = false;
+    std::vector<int> cut_;  // descriptors given up after a blocked write was cut short
 };
 
 }  // namespace question
