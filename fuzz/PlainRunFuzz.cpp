@@ -1,6 +1,6 @@
 // Whole batch runs of an answer file, taken key by key and in plain runs:
 // the two must give the same exit status, questionnaire, standard output,
-// bells and screens, whatever the bytes.
+// standard error, bells and screens, whatever the bytes.
 //
 // Input: byte 0 chooses the screen (bit 0: redirected as well) and the size
 // of the reads (bits 1-7: 0 for the whole file at once, else that many
@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(runs.status == keyByKey.status, "the same exit status", detail);
     FUZZ_CHECK(runs.files == keyByKey.files, "the same questionnaire", detail);
     FUZZ_CHECK(runs.bells == keyByKey.bells, "the same bells", detail);
+    FUZZ_CHECK(runs.diagnostics == keyByKey.diagnostics, "the same standard error", detail);
     FUZZ_CHECK(runs.output == keyByKey.output, "the same standard output", detail);
     FUZZ_CHECK(runs.trace == keyByKey.trace, "the same screens at the same moments", detail);
     return 0;

@@ -88,6 +88,7 @@ void Keyboard::waitForKey() {
     // At the end of redirected input there is nobody to wait for.
     if (key.code == keyEndOfInput) return;
     if (key.code == keyTerminate) throw TerminationRequest{key.signal};
+    if (key.isCharacter() && key.code == 13) editor_.countInputLine();
 }
 
 }  // namespace question

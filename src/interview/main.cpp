@@ -6,12 +6,15 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/Startup.h"
 #include "console/Termination.h"
+#include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileServices.h"
@@ -50,16 +53,31 @@ void openClosedStandardStreams() {
 }
 
 // Written before anything else exists; nothing checks the result.
-void writeEarly(const std::string& text) {
-    [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, text.data(), text.size());
+void writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
+    [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     openClosedStandardStreams();
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.request) {
+    case CommandLine::Request::Help: writeEarly(helpText()); return exitStatus::normal;
+    case CommandLine::Request::Version: writeEarly(versionText()); return exitStatus::normal;
+    case CommandLine::Request::Refused: writeEarly(commandLine.refusal + "\n", STDERR_FILENO); return exitStatus::usage;
+    case CommandLine::Request::Interview: break;
+    }
+
     if (!stackFits()) {
         writeEarly(lowLevelReport(stackOverflow));
+        // The line for a script, unless the report stands on that terminal.
+        if (isatty(STDOUT_FILENO) != 1 || !sameFile(STDERR_FILENO, STDOUT_FILENO))
+            writeEarly(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
+                                      std::string(stackOverflow.text)) +
+                           "\n",
+                       STDERR_FILENO);
         return exitStatus::lowLevel;
     }
     installSignalHandlers();

@@ -62,6 +62,7 @@ void expectSameRun(const std::string& input, bool outputRedirected, std::size_t 
     EXPECT_EQ(runs.questionnaire, keyByKey.questionnaire) << what;
     EXPECT_EQ(runs.files, keyByKey.files) << what;
     EXPECT_EQ(runs.bells, keyByKey.bells) << what;
+    EXPECT_EQ(runs.diagnostics, keyByKey.diagnostics) << what;
     EXPECT_EQ(runs.output, keyByKey.output) << what;
     EXPECT_TRUE(runs.trace == keyByKey.trace) << what << " (the traces differ)";
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(runs.display.rowBytes(row), keyByKey.display.rowBytes(row)) << what;

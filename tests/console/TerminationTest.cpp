@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +79,19 @@ TEST(FatalReport, FormPerClassOfError) {
               "\r\nString space corrupt in module QUESTION at address 12AB:0042\r\n");
     EXPECT_EQ(fatalReport(RunTimeError(ErrorClass::Startup, "Requires DOS 2.10 or later"), at),
               "\r\nRequires DOS 2.10 or later\r\n");
+}
+
+TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
+    FailurePlace place;
+    EXPECT_EQ(diagnosticLine("*Break*", place), "question: *Break*");
+    place.name = "nodir/x.que";
+    EXPECT_EQ(diagnosticLine("Bad file name", place), "question: nodir/x.que: Bad file name");
+    place.systemError = ENOENT;
+    EXPECT_EQ(diagnosticLine("Path not found", place),
+              "question: nodir/x.que: Path not found (No such file or directory)");
+    place.keptName = "x.que.partial";
+    EXPECT_EQ(diagnosticLine("Disk full", place),
+              "question: nodir/x.que: Disk full (No such file or directory); kept in x.que.partial");
 }
 
 TEST(LowLevelReport, CodeAndTextOnLinesOfTheirOwn) {
@@ -198,6 +212,7 @@ TEST(WholeRun, NormalEndWritesTheWholeQuestionnaireAndGivesZero) {
     EXPECT_EQ(run.run(), 0) << run.process.output;
     EXPECT_EQ(run.keys.remaining(), 0u) << "the script and the interview disagree";
     EXPECT_EQ(count(run.process.output, " in module QUESTION"), 0u);
+    EXPECT_TRUE(run.process.diagnostics.empty()) << run.process.diagnostics.front();
     std::string file = run.file();
     ASSERT_GT(file.size(), 2560u);
     std::string intro;
@@ -339,6 +354,11 @@ TEST(WholeRun, FaultOnEachFileCall) {
                 run.process.output.size() > 200 ? run.process.output.size() - 200 : 0);
             EXPECT_EQ(report->text, errorMessage(number)) << number;
             EXPECT_EQ(count(run.process.output, " in module QUESTION"), 1u);
+            // Standard error gets the name as typed and the system's reason,
+            // where there is one (a write cut short has none).
+            const std::string reason =
+                fault.errnoValue == 0 ? "" : std::string(" (") + std::strerror(fault.errnoValue) + ")";
+            EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{"question: q.que: " + report->text + reason});
             if (kept.empty() && line == openLine)
                 EXPECT_FALSE(files.files.contains(questionnairePath)) << "nothing is created";
             else
@@ -589,6 +609,7 @@ TEST(WholeRun, BreakWithRedirectedStreamsEndsWithBreakAlone) {
     ASSERT_GE(output.size(), 7u);
     EXPECT_EQ(output.substr(output.size() - 7), "*Break*");
     EXPECT_EQ(count(output, "Hit any key"), 0u);
+    EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{"question: *Break*"});
     EXPECT_EQ(run.file(), "one\r\n");
 }
 
@@ -598,8 +619,11 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
     struct Case {
         int signal;
         int status;
+        std::string diagnostic;
     };
-    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{0, 129}}) {
+    for (const Case& c : {Case{SIGTERM, 143, "question: ended by SIGTERM"},
+                          Case{SIGHUP, 129, "question: ended by SIGHUP"},
+                          Case{0, 129, "question: ended: the terminal went away"}}) {
         SCOPED_TRACE(c.signal);
         Script script;
         InterviewRun run(false);
@@ -611,6 +635,7 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
         EXPECT_EQ(run.keys.remaining(), 9u) << "no key is read after the end";
         EXPECT_EQ(run.file(), "first\r\nsecond\r\n");
         EXPECT_EQ(run.files.openHandles(), 0);
+        EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{c.diagnostic});
         std::string screen = dumpScreen(run.display);
         EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
         EXPECT_EQ(screen.find("*Break*"), std::string::npos) << screen;

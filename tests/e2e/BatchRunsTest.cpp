@@ -1,7 +1,8 @@
 // The built program over random answer files, against the same files taken
 // key by key in-process: the program reads its input in large blocks and
 // passes plain characters on in runs, and must end with the same status,
-// standard output and questionnaire as the one-key-at-a-time path.
+// standard output, standard error and questionnaire as the one-key-at-a-time
+// path.
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,9 @@ TEST(BatchRuns, RandomAnswerFilesGiveWhatTheKeyByKeyPathGives) {
         const std::string what = "seed " + std::to_string(seed);
         EXPECT_EQ(run.status, expected.status) << what;
         EXPECT_EQ(run.output, expected.output) << what;
-        EXPECT_EQ(run.errors, "") << what;
+        std::string errors;
+        for (const std::string& line : expected.diagnostics) errors += line + "\n";
+        EXPECT_EQ(run.errors, errors) << what;
         ASSERT_EQ(fileExists(directory.file("out.que")), !expected.questionnairePath.empty()) << what;
         if (!expected.questionnairePath.empty()) {
             EXPECT_EQ(readFile(directory.file("out.que")), expected.questionnaire) << what;

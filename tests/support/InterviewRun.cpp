@@ -45,6 +45,12 @@ public:
         FakeProcess::writeOutput(bytes);
         trace.append(bytes);
     }
+    void writeDiagnostic(std::string_view line) override {
+        FakeProcess::writeDiagnostic(line);
+        trace += "\n[standard error] ";
+        trace.append(line);
+        trace += "\n";
+    }
     void bell() override {
         FakeProcess::bell();
         trace += "\n[bell]\n";
@@ -125,6 +131,7 @@ InterviewResult runWholeInterview(KeySource& keys, FakeProcess& process, TextDis
     }
     result.output = process.output;
     result.bells = process.bells;
+    result.diagnostics = process.diagnostics;
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/KeySource.h"
 #include "platform/TextDisplay.h"
@@ -30,6 +31,7 @@ struct InterviewResult {
     std::string output;              // standard output
     TextDisplay display;             // the screen at the end
     int bells = 0;
+    std::vector<std::string> diagnostics;  // the lines for standard error
     // runAnswerFile: standard output, every bell and the screen at every
     // present, in the order they happened.
     std::string trace;

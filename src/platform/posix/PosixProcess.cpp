@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/posix/Signals.h"
@@ -36,6 +37,13 @@ bool writeAll(int fd, const char* bytes, std::size_t count) {
 
 }  // namespace
 
+bool sameFile(int first, int second) {
+    struct stat a {};
+    struct stat b {};
+    if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, TerminalCapabilities capabilities)
     : display_(display),
       terminal_(terminal),
@@ -47,6 +55,7 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
         terminal_->size(rows, columns);
         presenter_.setSize(rows, columns);
         terminal_->setRestoreBytes(presenter_.restore());
+        errorsOnScreen_ = sameFile(STDERR_FILENO, terminal_->fd());
     }
 }
 
@@ -74,6 +83,13 @@ void PosixProcess::flushOutput() {
     if (output_.empty()) return;
     send(STDOUT_FILENO, output_.data(), output_.size());
     output_.clear();
+}
+
+void PosixProcess::writeDiagnostic(std::string_view line) {
+    if (errorsOnScreen_) return;
+    std::string text(line);
+    text += '\n';
+    writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
 void PosixProcess::writeTerminal(const std::string& bytes) {

@@ -13,6 +13,9 @@
 
 namespace question {
 
+// Whether two descriptors are open on the same file (the same terminal).
+bool sameFile(int first, int second);
+
 class PosixProcess : public Process {
 public:
     // terminal: the session the display is drawn on, or null when standard
@@ -24,9 +27,11 @@ public:
     bool outputRedirected() const override { return outputRedirected_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
+    void writeDiagnostic(std::string_view line) override;
     void bell() override;
     void present() override;
     void hold(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
 
     // Sends what standard output holds.
     void flushOutput();
@@ -50,6 +55,7 @@ private:
     TerminalPresenter presenter_;
     bool inputRedirected_;
     bool outputRedirected_;
+    bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
     std::string output_;
     std::size_t terminalBytes_ = 0;
     bool finished_ = false;

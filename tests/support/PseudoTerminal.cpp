@@ -1,0 +1,94 @@
+#include "support/PseudoTerminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace question::test {
+
+PseudoTerminal::PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("pty");
+    name_ = ptsname(master_);
+}
+
+pid_t PseudoTerminal::start(const std::string& binary, const std::string& directory) {
+    pid_t child = fork();
+    if (child != 0) return child;
+    setsid();  // a session of its own, with no controlling terminal
+    int slave = open(name_.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
+    close(slave);
+    close(master_);
+    setenv("TERM", "xterm", 1);
+    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+bool PseudoTerminal::waitForOutput(const std::string& text) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pollfd wait{master_, POLLIN, 0};
+        if (poll(&wait, 1, 50) > 0) {
+            char buffer[4096];
+            ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count > 0)
+                output_.append(buffer, static_cast<std::size_t>(count));
+            else if (count < 0 && errno != EINTR && errno != EAGAIN)
+                return false;
+        }
+    }
+    return true;
+}
+
+void PseudoTerminal::send(const std::string& bytes) {
+    // What the program writes meanwhile is read, so that neither side waits
+    // for the other when much is sent.
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        pollfd wait{master_, POLLIN | POLLOUT, 0};
+        if (poll(&wait, 1, 1000) <= 0) return;
+        if (wait.revents & POLLIN) {
+            char buffer[4096];
+            ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
+        }
+        if (wait.revents & POLLOUT) {
+            ssize_t written = write(master_, bytes.data() + sent, std::min<std::size_t>(bytes.size() - sent, 1024));
+            if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+            if (written > 0) sent += static_cast<std::size_t>(written);
+        }
+        if (wait.revents & (POLLHUP | POLLERR)) return;
+    }
+}
+
+void PseudoTerminal::hangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
+int waitForChild(pid_t child) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        poll(nullptr, 0, 20);
+    }
+}
+
+}  // namespace question::test
