@@ -116,10 +116,11 @@ void TerminalKeySource::discardTypeAhead() {
 
 bool StreamKeySource::fill(bool block) {
     if (ended_) return false;
-    if (position_ == buffer_.size()) {
-        buffer_.clear();
+    if (position_ == size_) {
+        size_ = 0;
         position_ = 0;
     }
+    if (size_ == bufferCapacity) return true;  // full: nothing more to read yet
     if (!block) {
         pollfd wait{fd_, POLLIN, 0};
         if (poll(&wait, 1, 0) <= 0) return false;
@@ -132,21 +133,23 @@ bool StreamKeySource::fill(bool block) {
             }
         }
     }
-    char chunk[65536];
+    // The buffer is not cleared first: a short input touches only the
+    // memory its bytes need.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(bufferCapacity);
     for (;;) {
-        ssize_t count = read(fd_, chunk, sizeof chunk);
+        ssize_t count = read(fd_, buffer_.get() + size_, bufferCapacity - size_);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {
             ended_ = true;
             return false;
         }
-        buffer_.append(chunk, static_cast<std::size_t>(count));
+        size_ += static_cast<std::size_t>(count);
         return true;
     }
 }
 
 std::optional<Key> StreamKeySource::nextBuffered() {
-    while (position_ < buffer_.size())
+    while (position_ < size_)
         if (auto key = translator_.translate(static_cast<std::uint8_t>(buffer_[position_++]))) return key;
     return std::nullopt;
 }
@@ -170,9 +173,20 @@ Key StreamKeySource::waitKey() {
 
 bool StreamKeySource::keyWaiting() {
     // Bytes already read, or bytes the stream can give without waiting.
-    if (position_ < buffer_.size()) return true;
+    if (position_ < size_) return true;
     if (!signalKeys_.empty()) return true;
-    return fill(false) && position_ < buffer_.size();
+    return fill(false) && position_ < size_;
+}
+
+std::string_view StreamKeySource::takePlainRun() {
+    // A signal that arrived is taken before the next key, as waitKey does.
+    if (!signalKeys_.empty() || signalWaiting()) return {};
+    const std::string_view waiting(buffer_.get() + position_, size_ - position_);
+    std::size_t length = RedirectedInput::plainLength(waiting);
+    if (length == 0) return {};
+    position_ += length;
+    translator_.tookPlainRun();
+    return waiting.substr(0, length);
 }
 
 void StreamKeySource::discardTypeAhead() {
