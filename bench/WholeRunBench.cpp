@@ -187,6 +187,7 @@ public:
     int rename(const std::string&, const std::string&) override { return 0; }
     int syncDirectory(const std::string&) override { return 0; }
     int remove(const std::string&) override { return 0; }
+    std::vector<std::string> portPaths(Port, int) const override { return {}; }  // no run opens a port
 };
 
 class Script {

@@ -38,31 +38,30 @@ void useAsCharacterDevice(FileServices& files, ChannelRecord& record, const Devi
     }
 }
 
-// Where the printers and serial ports are. A USB printer takes the place of
-// a parallel one of the same number where the system has one.
-struct DevicePaths {
-    const char* preferred;
-    const char* fallback;
+// The port a device name stands for.
+struct PortOf {
+    DeviceName device;
+    Port port;
+    int number;
 };
 
-DevicePaths devicePaths(DeviceName device) {
-    switch (device) {
-    case DeviceName::Lpt1: return {"/dev/usb/lp0", "/dev/lp0"};
-    case DeviceName::Lpt2: return {"/dev/usb/lp1", "/dev/lp1"};
-    case DeviceName::Lpt3: return {"/dev/usb/lp2", "/dev/lp2"};
-    case DeviceName::Com1: return {"/dev/ttyS0", nullptr};
-    default: return {"/dev/ttyS1", nullptr};
-    }
-}
+constexpr PortOf ports[] = {
+    {DeviceName::Lpt1, Port::Printer, 1}, {DeviceName::Lpt2, Port::Printer, 2}, {DeviceName::Lpt3, Port::Printer, 3},
+    {DeviceName::Com1, Port::Serial, 1},  {DeviceName::Com2, Port::Serial, 2},
+};
 
-// A printer or serial port: its device file, written byte by byte.
+// A printer or serial port: its device, where the system keeps it, written
+// byte by byte.
 void openPort(FileServices& files, DeviceName device, ChannelRecord& record) {
-    DevicePaths paths = devicePaths(device);
-    std::string path = paths.preferred;
-    int handle = files.openExisting(path);
-    if ((handle == -ENOENT || handle == -ENOTDIR) && paths.fallback) {
-        path = paths.fallback;
+    const PortOf* port =
+        std::find_if(std::begin(ports), std::end(ports), [device](const PortOf& row) { return row.device == device; });
+    std::vector<std::string> paths = files.portPaths(port->port, port->number);
+    std::string path;
+    int handle = -ENOENT;
+    for (const std::string& candidate : paths) {
+        path = candidate;
         handle = files.openExisting(path);
+        if (handle != -ENOENT && handle != -ENOTDIR) break;
     }
     if (handle == -EINTR) throw InterruptedCall{};
     // Not there, or refused by the system: either way the device cannot be had.

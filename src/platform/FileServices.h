@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace question {
 
@@ -43,9 +44,16 @@ struct FileFacts {
     std::string access;
 };
 
+// The PC's printer and serial ports, each numbered from 1.
+enum class Port : std::uint8_t { Printer, Serial };
+
 class FileServices {
 public:
     virtual ~FileServices() = default;
+
+    // The names of a port's device, in the order to try: the next is tried
+    // when one is not there.
+    virtual std::vector<std::string> portPaths(Port port, int number) const = 0;
 
     // Opens an existing file for writing, without truncating it. Returns a handle.
     virtual int openExisting(const std::string& path) = 0;

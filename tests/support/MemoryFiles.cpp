@@ -129,6 +129,13 @@ int MemoryFiles::setRawOutput(int handle) {
     return 0;
 }
 
+std::vector<std::string> MemoryFiles::portPaths(Port port, int number) const {
+    // The memory tree names its devices as Linux does.
+    const std::string unit = std::to_string(number - 1);
+    if (port == Port::Printer) return {"/dev/usb/lp" + unit, "/dev/lp" + unit};
+    return {"/dev/ttyS" + unit};
+}
+
 int MemoryFiles::currentDirectory(std::string& directory) {
     if (currentDirectoryErrno != 0) return -currentDirectoryErrno;
     directory = cwd;

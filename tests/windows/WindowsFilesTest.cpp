@@ -200,6 +200,17 @@ TEST_F(WindowsFiles, ADriveThatIsNotThereIsPathNotFound) {
     EXPECT_EQ(writeQuestionnaire(std::string(1, letter) + ":\\tk\\tknewu.que"), err::pathNotFound);
 }
 
+TEST_F(WindowsFiles, APortIsTheWindowsDeviceOfThatNumber) {
+    EXPECT_EQ(files.portPaths(Port::Printer, 2), std::vector<std::string>{"\\\\.\\LPT2"});
+    EXPECT_EQ(files.portPaths(Port::Serial, 1), std::vector<std::string>{"\\\\.\\COM1"});
+    HANDLE printer = CreateFileW(L"\\\\.\\LPT3", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (printer != INVALID_HANDLE_VALUE) {
+        CloseHandle(printer);
+        GTEST_SKIP() << "LPT3 opens: a printer is attached, and it would print";
+    }
+    EXPECT_EQ(writeQuestionnaire("LPT3:"), err::deviceUnavailable);
+}
+
 // Each Win32 error as the run-time error of an open and of a write.
 struct ErrorRow {
     DWORD win32;

@@ -128,6 +128,14 @@ int PosixFileServices::setRawOutput(int handle) {
     return 0;
 }
 
+std::vector<std::string> PosixFileServices::portPaths(Port port, int number) const {
+    // A USB printer takes the place of a parallel one of the same number
+    // where the system has one.
+    const std::string unit = std::to_string(number - 1);
+    if (port == Port::Printer) return {"/dev/usb/lp" + unit, "/dev/lp" + unit};
+    return {"/dev/ttyS" + unit};
+}
+
 int PosixFileServices::currentDirectory(std::string& directory) {
     std::vector<char> buffer(PATH_MAX + 1);
     if (::getcwd(buffer.data(), buffer.size()) == nullptr) return -errno;

@@ -22,6 +22,7 @@ public:
     int deviceInfo(int handle, DeviceInfo& info) override;
     int setRawOutput(int handle) override;
     int currentDirectory(std::string& directory) override;
+    std::vector<std::string> portPaths(Port port, int number) const override;
     int fileFacts(int handle, FileFacts& facts) override;
     int resolveLink(const std::string& path, std::string& target) override;
     int createBeside(const std::string& target, std::string& created) override;

@@ -13,24 +13,6 @@ namespace {
 
 int lastError() { return -errnoForWin32(GetLastError()); }
 
-// The devices the console names by their POSIX device files.
-struct DeviceRow {
-    const char* path;
-    const wchar_t* device;  // null: this system has no such device
-};
-
-constexpr DeviceRow deviceRows[] = {
-    {"/dev/usb/lp0", nullptr},      {"/dev/usb/lp1", nullptr},      {"/dev/usb/lp2", nullptr},
-    {"/dev/lp0", L"\\\\.\\LPT1"},   {"/dev/lp1", L"\\\\.\\LPT2"},   {"/dev/lp2", L"\\\\.\\LPT3"},
-    {"/dev/ttyS0", L"\\\\.\\COM1"}, {"/dev/ttyS1", L"\\\\.\\COM2"},
-};
-
-const DeviceRow* deviceRow(const std::string& path) {
-    for (const DeviceRow& row : deviceRows)
-        if (path == row.path) return &row;
-    return nullptr;
-}
-
 }  // namespace
 
 std::wstring wideFromCp437(std::string_view bytes) {
@@ -70,7 +52,8 @@ WindowsFileServices::~WindowsFileServices() {
 }
 
 std::wstring WindowsFileServices::systemName(const std::string& path) const {
-    if (const DeviceRow* row = deviceRow(path)) return row->device ? row->device : L"";
+    // A device (\\.\LPT1) is named as the system names it.
+    if (path.starts_with("\\\\.\\")) return wideFromCp437(path);
     std::string rest = path;
     std::wstring name;
     // The current directory goes back in the spelling the system gave, even
@@ -93,7 +76,6 @@ void* WindowsFileServices::handleOf(int handle) const {
 
 int WindowsFileServices::open(const std::string& path, unsigned long disposition) {
     std::wstring name = systemName(path);
-    if (name.empty()) return -ENOENT;
     // Windows refuses to write a read-only file; so does this, also where
     // the file system would let its owner write it.
     DWORD attributes = GetFileAttributesW(name.c_str());
@@ -175,6 +157,10 @@ int WindowsFileServices::deviceInfo(int handle, DeviceInfo& info) {
 int WindowsFileServices::setRawOutput(int) {
     // A console opened as a file (CON) writes bytes as they come already.
     return 0;
+}
+
+std::vector<std::string> WindowsFileServices::portPaths(Port port, int number) const {
+    return {std::string(port == Port::Printer ? "\\\\.\\LPT" : "\\\\.\\COM") + std::to_string(number)};
 }
 
 int WindowsFileServices::currentDirectory(std::string& directory) {

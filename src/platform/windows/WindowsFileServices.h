@@ -1,9 +1,9 @@
 #pragma once
 // File services over CreateFileW, WriteFile, SetEndOfFile and CloseHandle.
 // Names arrive as the console's bytes (CP437) with their drive
-// ("C:/tk/work/tknewu.que"; a share's have none), and the printers and
-// serial ports are the Windows devices LPT1-LPT3 and COM1-COM2. The current
-// directory goes out in the same form.
+// ("C:/tk/work/tknewu.que"; a share's have none), and the current directory
+// goes out in the same form. The printers and serial ports are the Windows
+// devices LPT1-LPT3 and COM1-COM2 (\\.\LPT1).
 
 #include <string>
 #include <vector>
@@ -26,6 +26,7 @@ public:
     int deviceInfo(int handle, DeviceInfo& info) override;
     int setRawOutput(int handle) override;
     int currentDirectory(std::string& directory) override;
+    std::vector<std::string> portPaths(Port port, int number) const override;
     int fileFacts(int handle, FileFacts& facts) override;
     int resolveLink(const std::string& path, std::string& target) override;
     int createBeside(const std::string& target, std::string& created) override;
