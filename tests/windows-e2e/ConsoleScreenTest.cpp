@@ -42,15 +42,18 @@ constexpr int underlineSize = 12;
 constexpr int halfBlockSize = 50;
 
 // The picture the driver reports: glyph rows, attribute rows, the cursor.
-std::string pictureOf(const TextDisplay& display) {
+// A console of fewer rows than the grid shows the part that holds the
+// cursor.
+std::string pictureOf(const TextDisplay& display, int rows = 25) {
+    const int top = display.cursorRow() > rows ? display.cursorRow() - rows + 1 : 1;
     std::string text;
-    for (int row = 1; row <= 25; ++row) {
+    for (int row = top; row < top + rows; ++row) {
         text += '|';
         for (int column = 1; column <= 80; ++column) appendUtf8(text, cp437ToUnicode(display.at(row, column).character));
         text += "|\n";
     }
     static const char digits[] = "0123456789ABCDEF";
-    for (int row = 1; row <= 25; ++row) {
+    for (int row = top; row < top + rows; ++row) {
         for (int column = 1; column <= 80; ++column) {
             std::uint8_t attribute = display.at(row, column).attribute;
             text += digits[attribute >> 4];
@@ -59,7 +62,7 @@ std::string pictureOf(const TextDisplay& display) {
         text += '\n';
     }
     int size = display.cursorShape() == CursorShape::Underline ? underlineSize : halfBlockSize;
-    text += "cursor " + std::to_string(display.cursorRow()) + " " + std::to_string(display.cursorColumn()) + " size " +
+    text += "cursor " + std::to_string(display.cursorRow() - top + 1) + " " + std::to_string(display.cursorColumn()) + " size " +
             std::to_string(size) + (display.cursorVisible() ? " shown" : " hidden") + "\n";
     return text;
 }
@@ -119,9 +122,15 @@ public:
     void expectScreen(const std::string& label = "") {
         InterviewResult expected = runWholeInterview(keys_, {.stopWhenKeysRunOut = true});
         std::string name = "expect" + std::to_string(pictures_.size());
-        pictures_.push_back({name, pictureOf(expected.display)});
+        pictures_.push_back({name, pictureOf(expected.display, rows_)});
         labels_.push_back(label);
         script_ += "expect " + name + "\n";
+    }
+
+    // The console made `rows` rows high.
+    void resize(int rows) {
+        script_ += "resize " + std::to_string(rows) + "\n";
+        rows_ = rows;
     }
 
     // A Ctrl-C event sent to the console's processes, as Ctrl-Break or a
@@ -180,6 +189,7 @@ private:
     std::vector<Key> keys_;
     std::vector<std::pair<std::string, std::string>> pictures_;
     std::vector<std::string> labels_;
+    int rows_ = 25;
 };
 
 std::string answers(const Script& script) { return answerKeys(script.all(), "\r"); }
@@ -279,6 +289,21 @@ TEST(KeysOnConsole, CtrlCBreaksTheRun) {
     run.expectScreen();
     run.type(" ");
     run.check(run.finish(), 130);
+}
+
+// A console made smaller while a question waits shows the part of the screen
+// that holds the cursor, repainted at once.
+TEST(KeysOnConsole, ASmallerConsoleShowsTheRowsOfTheCursor) {
+    ConsoleRun run;
+    const std::string keys = "small.que\r" + answers(Script{});
+    run.type(keys);
+    run.expectScreen();
+    // The credits wait low on the screen: below the rows that stay.
+    ASSERT_GT(runWholeInterview(keys, {.stopWhenKeysRunOut = true}).display.cursorRow(), 10);
+    run.resize(10);
+    run.expectScreen();
+    run.type(" ");
+    run.check(run.finish(), 0);
 }
 
 // A control event (Ctrl-Break, or Ctrl-C from outside) is the same break.

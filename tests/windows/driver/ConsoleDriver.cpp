@@ -12,6 +12,7 @@
 // Script lines:
 //   key VK SCAN CHAR STATE   a key pressed and released (hexadecimal fields)
 //   up VK SCAN CHAR STATE    a key released only
+//   resize ROWS              the console's window and buffer made ROWS rows high
 //   interrupt                a Ctrl-C control event to every process of the console
 //   expect FILE              wait until the screen is FILE's picture (10 s); if it
 //                            never comes, the run stops there
@@ -22,6 +23,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -50,8 +52,11 @@ void appendUtf8(std::string& out, unsigned c) {
 // The screen as text: 25 rows of glyphs between bars, 25 rows of attribute
 // bytes, then the cursor.
 std::string picture(HANDLE output) {
+    CONSOLE_SCREEN_BUFFER_INFO buffer{};
+    GetConsoleScreenBufferInfo(output, &buffer);
+    const SHORT rows = std::min<SHORT>(buffer.dwSize.Y, 25);
     std::vector<CHAR_INFO> cells(columns * rows);
-    SMALL_RECT region{0, 0, columns - 1, rows - 1};
+    SMALL_RECT region{0, 0, columns - 1, static_cast<SHORT>(rows - 1)};
     if (!ReadConsoleOutputW(output, cells.data(), COORD{columns, rows}, COORD{0, 0}, &region))
         return "unreadable " + std::to_string(GetLastError()) + "\n";
     std::string text;
@@ -165,6 +170,13 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
             }
             DWORD written = 0;
             WriteConsoleInputW(input, records, count, &written);
+        } else if (command == "resize") {
+            // Fewer rows: the window first, then the buffer it shows.
+            int newRows = rows;
+            fields >> std::dec >> newRows;
+            SMALL_RECT window{0, 0, columns - 1, static_cast<SHORT>(newRows - 1)};
+            SetConsoleWindowInfo(output, TRUE, &window);
+            SetConsoleScreenBufferSize(output, COORD{columns, static_cast<SHORT>(newRows)});
         } else if (command == "interrupt") {
             // wine generates no Ctrl-Break event; a Ctrl-C event goes the
             // same way, through the program's control handler.
