@@ -287,6 +287,11 @@ void LineEditor::endLine() {
     // The rest of the line is written once more, so the cursor passes over
     // it to the end, and then comes back to where Enter was pressed.
     redraw(line_.cursor, text.size());
+    if (process_.inputEchoedOnOutput()) {
+        // A terminal in its own line mode has shown the line and its end.
+        screen_.streamLineEnded();
+        return;
+    }
     if (screen_.outputRedirected) {
         if (line_.cursor < text.size()) screen_.putText(std::string_view(text).substr(line_.cursor));
         screen_.putText(text);

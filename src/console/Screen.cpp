@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace question {
 
@@ -50,8 +51,9 @@ void Screen::drawPrintable(std::uint8_t byte) {
 
 void Screen::putChar(std::uint8_t byte) {
     if (outputRedirected) {
+        const bool lineEnded = std::exchange(streamLineEnded_, false);
         if (byte == 0x0D || byte == 0x0A) {
-            process_.writeOutput("\r\n");
+            if (!lineEnded) process_.writeOutput("\r\n");
             streamColumn_ = 1;
             return;
         }
@@ -103,6 +105,7 @@ void Screen::putText(std::string_view text) {
         bool plain =
             std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x20; });
         if (plain) {
+            if (!text.empty()) streamLineEnded_ = false;
             process_.writeOutput(text);
             streamColumn_ += static_cast<int>(text.size());
             return;
@@ -112,6 +115,11 @@ void Screen::putText(std::string_view text) {
 }
 
 void Screen::newLine() { putChar(0x0D); }
+
+void Screen::streamLineEnded() {
+    streamColumn_ = 1;
+    streamLineEnded_ = true;
+}
 
 void Screen::printItem(std::string_view text) {
     int column = fitColumn();
@@ -152,6 +160,7 @@ void Screen::bell() { process_.bell(); }
 
 void Screen::writeDirect(std::string_view text) {
     if (outputRedirected) {
+        streamLineEnded_ = false;
         process_.writeOutput(text);
         return;
     }

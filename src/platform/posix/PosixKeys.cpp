@@ -1,6 +1,8 @@
 #include "platform/posix/PosixKeys.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <poll.h>
 #include <unistd.h>
@@ -72,7 +74,7 @@ bool TerminalKeySource::readAvailable() {
         ssize_t count = read(fd_, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return false;  // hang-up (0) or EIO: the terminal is gone
-        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), keys_);
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), KeyDecoder::Clock::now(), keys_);
         if (count < static_cast<ssize_t>(sizeof buffer)) return true;
     }
 }
@@ -90,11 +92,17 @@ Key TerminalKeySource::waitKey() {
             return key;
         }
         if (ended_) return Key{keyTerminate, 0, 0};
-        auto timeout = decoder_.pendingTimeout();
+        // Unfinished bytes wait for the rest of their key until the decoder's
+        // deadline, rounded up to whole milliseconds so the wait never ends early.
+        int timeoutMs = -1;
+        if (auto deadline = decoder_.deadline()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
+            timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
         bool readable = false;
-        if (auto key = waitReadable(timeout ? static_cast<int>(timeout->count()) : -1, readable)) return *key;
+        if (auto key = waitReadable(timeoutMs, readable)) return *key;
         if (!readable) {
-            if (timeout) decoder_.expire(keys_);
+            decoder_.tick(KeyDecoder::Clock::now(), keys_);
             continue;
         }
         if (!readAvailable()) ended_ = true;
@@ -145,8 +153,21 @@ bool StreamKeySource::fill(bool block) {
 }
 
 std::optional<Key> StreamKeySource::nextBuffered() {
-    while (position_ < buffer_.size())
-        if (auto key = translator_.translate(static_cast<std::uint8_t>(buffer_[position_++]))) return key;
+    while (position_ < buffer_.size()) {
+        const auto byte = static_cast<std::uint8_t>(buffer_[position_]);
+        if (lineCharset_ && byte >= 0x80) {
+            // A character of the terminal's set; one cut off by the end of
+            // what was read waits for the rest.
+            const DecodedCharacter character =
+                decodeCharacter(std::string_view(buffer_).substr(position_), *lineCharset_);
+            if (character.length == 0) return std::nullopt;
+            position_ += character.length;
+            translator_ = RedirectedInput{};  // the line end it may have followed is over
+            return character.key;
+        }
+        ++position_;
+        if (auto key = translator_.translate(byte)) return key;
+    }
     return std::nullopt;
 }
 

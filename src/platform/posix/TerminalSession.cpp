@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -11,6 +12,17 @@
 namespace question {
 
 namespace {
+
+// The sequences the session sends itself, around the presenter's:
+constexpr std::string_view keypadApplication = "\x1b=";  // DECKPAM: the keypad sends SS3 forms, told apart
+                                                        // from the digits, with raw mode
+constexpr std::string_view keypadNumeric = "\x1b>";      // DECKPNM: the keypad as found, at restore
+
+// Cannot fail in a way that matters: a terminal that takes no more bytes
+// is gone, and the settings are restored all the same.
+void writeSequence(int fd, std::string_view sequence) {
+    [[maybe_unused]] ssize_t ignored = write(fd, sequence.data(), sequence.size());
+}
 
 // What the crash handlers need, in plain static storage: they may only call
 // write() and tcsetattr().
@@ -21,6 +33,7 @@ struct Emergency {
     termios settings{};
     char bytes[256] = {};
     std::size_t length = 0;
+    bool keypadSet = false;
 };
 Emergency emergency;
 
@@ -29,6 +42,7 @@ void emergencyRestore() {
     if (emergency.length > 0) {
         [[maybe_unused]] ssize_t ignored = write(emergency.fd, emergency.bytes, emergency.length);  // best effort
     }
+    if (emergency.keypadSet) writeSequence(emergency.fd, keypadNumeric);
     if (emergency.haveSettings) tcsetattr(emergency.settingsFd, TCSAFLUSH, &emergency.settings);
 }
 
@@ -70,6 +84,10 @@ void TerminalSession::enterRaw() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(keyFd_, TCSAFLUSH, &raw) == 0) raw_ = true;
+    if (raw_) {
+        writeSequence(fd_, keypadApplication);
+        emergency.keypadSet = true;
+    }
 }
 
 void TerminalSession::setRestoreBytes(const std::string& bytes) {
@@ -88,6 +106,8 @@ void TerminalSession::restore() {
     if (emergency.length > 0) {
         [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // nothing to do if it fails
     }
+    if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
+    emergency.keypadSet = false;
     if (saved_) tcsetattr(settingsFd_, TCSAFLUSH, &original_);
     raw_ = false;
     emergency.fd = -1;
@@ -101,6 +121,8 @@ void TerminalSession::suspend() {
     if (emergency.length > 0) {
         [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // best effort
     }
+    if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
+    emergency.keypadSet = false;
     if (saved_) tcsetattr(settingsFd_, TCSAFLUSH, &original_);
 }
 
