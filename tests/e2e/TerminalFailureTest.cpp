@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "support/ProgramRun.h"
+#include "support/PseudoTerminal.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -172,83 +173,10 @@ TEST(TerminalFailure, CrashSignalsRestoreTheTerminalFirst) {
 // its controlling terminal, so closing the other side sends no SIGHUP and
 // only the failing read tells.
 
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("pty");
-        name_ = ptsname(master_);
-    }
-    ~PseudoTerminal() { hangUp(); }
-
-    pid_t start(const std::string& directory) {
-        pid_t child = fork();
-        if (child != 0) return child;
-        setsid();  // a session of its own, with no controlling terminal
-        int slave = open(name_.c_str(), O_RDWR | O_NOCTTY);
-        if (slave < 0 || chdir(directory.c_str()) != 0) _exit(126);
-        for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
-        close(slave);
-        close(master_);
-        setenv("TERM", "xterm", 1);
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-
-    // Reads what the program wrote until text has appeared; false after the deadline.
-    bool waitForOutput(const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (output_.find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            pollfd wait{master_, POLLIN, 0};
-            if (poll(&wait, 1, 50) > 0) {
-                char buffer[4096];
-                ssize_t count = read(master_, buffer, sizeof buffer);
-                if (count > 0)
-                    output_.append(buffer, static_cast<std::size_t>(count));
-                else if (count < 0 && errno != EINTR && errno != EAGAIN)
-                    return false;
-            }
-        }
-        return true;
-    }
-
-    void send(const std::string& bytes) {
-        [[maybe_unused]] ssize_t written = write(master_, bytes.data(), bytes.size());
-    }
-
-    void hangUp() {
-        if (master_ >= 0) close(master_);
-        master_ = -1;
-    }
-
-    const std::string& output() const { return output_; }
-
-private:
-    int master_ = -1;
-    std::string name_;
-    std::string output_;
-};
-
-int waitForChild(pid_t child) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return -1;
-        }
-        poll(nullptr, 0, 20);
-    }
-}
-
 TEST(TerminalFailure, TerminalThatGoesAwayEndsTheRunAsAHangUp) {
     ScratchDirectory dir;
     PseudoTerminal terminal;
-    pid_t child = terminal.start(dir.path());
+    pid_t child = terminal.start(binary, dir.path());
     ASSERT_GT(child, 0);
     ASSERT_TRUE(terminal.waitForOutput("tknewu.que):")) << terminal.output();
     terminal.send("q.que\r");

@@ -24,6 +24,11 @@ void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 }  // namespace
 
 RunResult runProgram(const std::string& binary, const RunOptions& options) {
+    std::vector<std::string> argumentText = {binary};
+    argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argumentText) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_t child = fork();
@@ -54,7 +59,7 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
             if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(static_cast<uid_t>(*options.userId)) != 0)
                 _exit(125);
         }
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);

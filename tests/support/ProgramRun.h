@@ -16,6 +16,7 @@ struct RunOptions {
     std::string directory;                        // working directory (empty: the current one)
     std::map<std::string, std::string> environment;  // added to (or replacing in) the environment
     std::vector<std::string> unset;               // variables removed
+    std::vector<std::string> arguments;           // after the program's name
     std::optional<rlim_t> fileSizeLimit;          // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
     std::optional<rlim_t> openFilesLimit;         // RLIMIT_NOFILE
     std::optional<int> userId;                    // run as this user and group (needs root)

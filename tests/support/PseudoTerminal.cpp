@@ -1,0 +1,99 @@
+#include "support/PseudoTerminal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace question::test {
+
+PseudoTerminal::PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("pty");
+    name_ = ptsname(master_);
+}
+
+PseudoTerminal::~PseudoTerminal() { hangUp(); }
+
+pid_t PseudoTerminal::start(const std::string& binary, const std::string& directory,
+                            const TerminalRunOptions& options) {
+    // Everything the child needs, made before the fork.
+    std::vector<std::string> argumentText = {binary};
+    argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argumentText) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    pid_t child = fork();
+    if (child != 0) return child;
+    setsid();  // a session of its own, with no controlling terminal
+    int slave = open(name_.c_str(), O_RDWR | O_NOCTTY);
+    if (slave < 0 || chdir(directory.c_str()) != 0) _exit(126);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
+    close(slave);
+    close(master_);
+    for (const auto& name : options.unset) unsetenv(name.c_str());
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+}
+
+bool PseudoTerminal::waitForOutput(const std::string& text, std::size_t from) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (output_.size() < from || output_.find(text, from) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        pollfd wait{master_, POLLIN, 0};
+        if (poll(&wait, 1, 50) > 0) {
+            char buffer[4096];
+            ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count > 0)
+                output_.append(buffer, static_cast<std::size_t>(count));
+            else if (count < 0 && errno != EINTR && errno != EAGAIN)
+                return false;
+        }
+    }
+    return true;
+}
+
+void PseudoTerminal::readRest() {
+    for (;;) {
+        pollfd wait{master_, POLLIN, 0};
+        if (poll(&wait, 1, 200) <= 0) return;
+        char buffer[4096];
+        ssize_t count = read(master_, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;  // EIO: no one holds the other side any more
+        output_.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+void PseudoTerminal::send(const std::string& bytes) {
+    [[maybe_unused]] ssize_t written = write(master_, bytes.data(), bytes.size());
+}
+
+void PseudoTerminal::hangUp() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+}
+
+int waitForChild(pid_t child, int timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        poll(nullptr, 0, 20);
+    }
+}
+
+}  // namespace question::test
