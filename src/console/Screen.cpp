@@ -104,8 +104,7 @@ void Screen::putChar(std::uint8_t byte) {
 void Screen::putText(std::string_view text) {
     if (outputRedirected) {
         // One write for the common case of printable bytes.
-        bool plain =
-            std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= ' '; });
+        bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= ' '; });
         if (plain) {
             if (!text.empty()) streamLineEnded_ = false;
             process_.writeOutput(text);

@@ -66,7 +66,8 @@ static_assert(sizeof standIns == 257, "one stand-in for each of the 256 codes");
 
 HighHalf latin1HighHalf() {
     HighHalf half{};
-    for (int byte = 0xA0; byte <= 0xFF; ++byte) half[static_cast<std::size_t>(byte - 0x80)] = static_cast<char16_t>(byte);
+    for (int byte = 0xA0; byte <= 0xFF; ++byte)
+        half[static_cast<std::size_t>(byte - 0x80)] = static_cast<char16_t>(byte);
     return half;
 }
 
@@ -116,11 +117,11 @@ struct NamedCharset {
 };
 
 constexpr NamedCharset charsetNames[] = {
-    {"utf8", Charset::utf8},         {"cp437", Charset::cp437},      {"ibm437", Charset::cp437},
-    {"437", Charset::cp437},         {"latin1", Charset::latin1},    {"iso88591", Charset::latin1},
-    {"l1", Charset::latin1},         {"latin9", Charset::latin9},    {"iso885915", Charset::latin9},
-    {"l9", Charset::latin9},         {"cp1252", Charset::cp1252},    {"windows1252", Charset::cp1252},
-    {"koi8r", Charset::koi8r},       {"ascii", Charset::ascii},      {"usascii", Charset::ascii},
+    {"utf8", Charset::utf8},          {"cp437", Charset::cp437},   {"ibm437", Charset::cp437},
+    {"437", Charset::cp437},          {"latin1", Charset::latin1}, {"iso88591", Charset::latin1},
+    {"l1", Charset::latin1},          {"latin9", Charset::latin9}, {"iso885915", Charset::latin9},
+    {"l9", Charset::latin9},          {"cp1252", Charset::cp1252}, {"windows1252", Charset::cp1252},
+    {"koi8r", Charset::koi8r},        {"ascii", Charset::ascii},   {"usascii", Charset::ascii},
     {"ansix3.41968", Charset::ascii},
 };
 

@@ -146,8 +146,6 @@ std::optional<Key> modifiedKey(std::string_view baseBytes, std::uint8_t modifier
     return Key{row->code, modifiers, 0};
 }
 
-
-
 // xterm's modifier parameter: 1 plus a bit set of Shift 1, Alt 2, Ctrl 4 and
 // Meta 8. The PC has no Meta key; Meta counts as Alt.
 std::optional<std::uint8_t> xtermModifiers(int parameter) {

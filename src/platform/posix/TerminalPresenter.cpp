@@ -281,12 +281,10 @@ void TerminalPresenter::scrollRegion(std::string& out, int top, int bottom, int 
     }
     if (count > 0) {
         moveTo(out, bottom, 1);
-        for (int step = 0; step < count; ++step)
-            out += scrollRegionUp;
+        for (int step = 0; step < count; ++step) out += scrollRegionUp;
     } else {
         moveTo(out, top, 1);
-        for (int step = 0; step < -count; ++step)
-            out += scrollRegionDown;
+        for (int step = 0; step < -count; ++step) out += scrollRegionDown;
     }
     if (!wholeTerminal) {
         out += wholeScrollRegion;

@@ -15,7 +15,7 @@ namespace {
 
 // The sequences the session sends itself, around the presenter's:
 constexpr std::string_view keypadApplication = "\x1b=";  // DECKPAM: the keypad sends SS3 forms, told apart
-                                                        // from the digits, with raw mode
+                                                         // from the digits, with raw mode
 constexpr std::string_view keypadNumeric = "\x1b>";      // DECKPNM: the keypad as found, at restore
 
 // Cannot fail in a way that matters: a terminal that takes no more bytes
