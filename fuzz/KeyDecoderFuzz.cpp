@@ -1,5 +1,6 @@
 // The terminal key decoder fed bytes. The first byte of an input chooses the
-// erase character (bit 0: 8, else 127) and the mode (bit 7); the rest is:
+// erase character (bit 0: 8, else 127), in raw mode the terminal's character
+// set (bits 1-3), and the mode (bit 7); the rest is:
 //
 //   raw mode: any bytes. Fed whole, byte by byte, and in chunks split at
 //   pseudo-random points, each chunk well within the timeout of the one
@@ -207,6 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) seed = seed * 131 + data[i];
 
     if ((control & 0x80) == 0) {
+        constexpr Charset charsets[] = {Charset::utf8,   Charset::cp437, Charset::latin1, Charset::latin9,
+                                        Charset::cp1252, Charset::koi8r, Charset::ascii};
+        settings.charset = charsets[((control >> 1) & 7) % std::size(charsets)];
         const Decoded reference = whole(input, settings);
         checkRealKeys(reference.keys, input.size());
         const Decoded single = byteByByte(input, settings);

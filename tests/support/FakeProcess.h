@@ -17,12 +17,18 @@ public:
 
     bool inputRedirected() const override { return inputRedirected_; }
     bool outputRedirected() const override { return outputRedirected_; }
+    bool inputIsLineTerminal() const override { return lineTerminal; }
+    bool inputEchoedOnOutput() const override { return lineTerminal && outputEchoesInput; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override { output.append(bytes); }
     void bell() override { ++bells; }
     void present() override { ++presents; }
     void hold(std::chrono::milliseconds duration) override { holds.push_back(duration); }
 
+    // A dumb terminal in its own line mode as standard input, and, with
+    // outputEchoesInput, as standard output too.
+    bool lineTerminal = false;
+    bool outputEchoesInput = false;
     std::map<std::string, std::string> variables;
     std::string output;
     int bells = 0;
