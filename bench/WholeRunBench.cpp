@@ -37,10 +37,13 @@
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/TerminalPresenter.h"
+#include "support/BlockAnswers.h"
 
 namespace {
 
 using namespace question;
+using question::test::Answers;
+using question::test::walkBlocks;
 
 constexpr int viewRows = 24;
 
@@ -173,6 +176,15 @@ public:
         directory = "/board";
         return 0;
     }
+    // Never called: no file exists, so none is replaced.
+    int fileFacts(int, FileFacts&) override { return -ENOSYS; }
+    int resolveLink(const std::string&, std::string&) override { return -ENOSYS; }
+    int createBeside(const std::string&, std::string&) override { return -ENOSYS; }
+    int setOwnerAndMode(int, const FileFacts&) override { return -ENOSYS; }
+    int sync(int) override { return 0; }
+    int rename(const std::string&, const std::string&) override { return 0; }
+    int syncDirectory(const std::string&) override { return 0; }
+    int remove(const std::string&) override { return 0; }
 };
 
 class Script {
@@ -199,10 +211,21 @@ std::vector<Key> sysopRun(int closingLines) {
     script.answer("Welcome to the board! Please answer the questions below as well");
     script.type("as you can.").press(keyHome).press(keyInsert).type("Please answer ").press(keyEnd).type("\r");
     script.answer("The sysop reads every questionnaire.");
-    script.answer("1").answer("1");  // full name, optional
-    for (int block = 2; block <= 13; ++block) script.answer("y").answer(block % 2 ? "1" : "2");
-    script.answer("y").answer("100");  // access level
-    for (int block = 15; block <= 18; ++block) script.answer("yes").answer("2");
+    // The full name, optional; yes to every block, the menus alternating
+    // between 1 and 2 up to the access level (100), then "yes" and 2.
+    int asked = 0;
+    bool levelAsked = false;
+    const Answers blocks = walkBlocks([&](const QuestionBlock& block) -> Answers {
+        ++asked;
+        switch (block.kind) {
+        case BlockKind::NameChoice: return {"1", "1"};
+        case BlockKind::AccessLevel: levelAsked = true; return {"y", "100"};
+        case BlockKind::YesNo: break;
+        }
+        if (levelAsked) return {"yes", "2"};
+        return {"y", asked % 2 ? "1" : "2"};
+    });
+    for (const std::string& answer : blocks) script.answer(answer);
     script.answer("y").answer(std::to_string(closingLines));
     for (int line = 1; line <= closingLines; ++line) {
         script.type("Thanks for filling out the questionnaire, line ").type(std::to_string(line));

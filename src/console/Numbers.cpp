@@ -138,20 +138,10 @@ ParsedNumber parseRadixForm(std::string_view line, std::size_t i) {
     return {static_cast<float>(value), i};
 }
 
-ParsedNumber parseDecimalForm(std::string_view line, std::size_t i) {
-    const std::size_t size = line.size();
-    auto passBlanks = [&] {
-        while (i < size && isDecimalBlank(line[i])) ++i;
-    };
-
-    passBlanks();
+// A decimal number as its text gives it: value = digits * 10^(shift + exponent).
+struct DecimalNumber {
     bool negative = false;
-    if (i < size && (line[i] == '+' || line[i] == '-')) {
-        negative = line[i] == '-';
-        ++i;
-    }
-
-    // The mantissa's significant digits, at most 18; value = digits * 10^shift.
+    // The mantissa's significant digits, at most 18.
     char digits[significantDigitLimit];
     int digitCount = 0;
     std::uint64_t wholeDigits = 0;  // the same digits as a number, for the suffix ranges
@@ -161,90 +151,131 @@ ParsedNumber parseDecimalForm(std::string_view line, std::size_t i) {
     bool exponentWritten = false;
     std::int64_t exponent = 0;
 
-    for (;;) {
-        passBlanks();
-        if (i >= size) break;
-        const char c = line[i];
-        if (c >= '0' && c <= '9') {
-            anyDigit = true;
-            ++i;
-            if (c == '0' && digitCount == 0) {
-                if (point) --shift;  // a leading zero only moves the point
-            } else if (digitCount < significantDigitLimit) {
-                digits[digitCount++] = c;
-                wholeDigits = wholeDigits * 10 + static_cast<unsigned>(c - '0');
-                if (point) --shift;
-            } else if (!point) {
-                ++shift;  // uncounted, but it still stands before the point
-            }
-            continue;
+    void addDigit(char c) {
+        anyDigit = true;
+        if (c == '0' && digitCount == 0) {
+            if (point) --shift;  // a leading zero only moves the point
+        } else if (digitCount < significantDigitLimit) {
+            digits[digitCount++] = c;
+            wholeDigits = wholeDigits * 10 + static_cast<unsigned>(c - '0');
+            if (point) --shift;
+        } else if (!point) {
+            ++shift;  // uncounted, but it still stands before the point
         }
-        if (c == '.') {
-            if (!point) {
-                point = true;
-                ++i;
+    }
+};
+
+// Reads the decimal form's parts in turn. Blanks (spaces, tabs, line feeds,
+// carriage returns) may stand anywhere between its characters.
+class DecimalScan {
+public:
+    DecimalScan(std::string_view line, std::size_t at) : line_(line), at_(at) {}
+
+    std::size_t position() const { return at_; }
+
+    // The sign and the mantissa, up to the first character that is no part
+    // of them; true when it is an exponent letter (read).
+    bool signAndMantissa(DecimalNumber& number) {
+        passBlanks();
+        number.negative = sign();
+        for (;;) {
+            passBlanks();
+            if (!more()) return false;
+            const char c = line_[at_];
+            if (c >= '0' && c <= '9') {
+                number.addDigit(c);
+                ++at_;
                 continue;
             }
-            // A second point ends the number; with no digit before it, it is
-            // part of the number.
-            if (!anyDigit) {
-                ++i;
-                passBlanks();
+            if (c == '.') {
+                if (!number.point) {
+                    number.point = true;
+                    ++at_;
+                    continue;
+                }
+                // A second point ends the number; with no digit before it, it
+                // is part of the number.
+                if (!number.anyDigit) {
+                    ++at_;
+                    passBlanks();
+                }
+                return false;
             }
-            break;
+            if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
+                ++at_;
+                return true;
+            }
+            return false;
         }
-        if (c == 'E' || c == 'e' || c == 'D' || c == 'd') {
-            exponentWritten = true;
-            ++i;
-            passBlanks();
-            bool exponentNegative = false;
-            if (i < size && (line[i] == '+' || line[i] == '-')) {
-                exponentNegative = line[i] == '-';
-                ++i;
-            }
-            for (;;) {
-                passBlanks();
-                if (i >= size || line[i] < '0' || line[i] > '9') break;
-                // Far beyond any single-precision decade; stop growing there.
-                if (exponent < 100000) exponent = exponent * 10 + (line[i] - '0');
-                ++i;
-            }
-            if (exponentNegative) exponent = -exponent;
-        }
-        break;
     }
 
-    // The type suffix, after the blanks already passed over.
-    if (i < size) {
-        const char c = line[i];
+    // The exponent's sign and digits, after its letter.
+    void exponent(DecimalNumber& number) {
+        number.exponentWritten = true;
+        passBlanks();
+        const bool negative = sign();
+        for (;;) {
+            passBlanks();
+            if (!more() || line_[at_] < '0' || line_[at_] > '9') break;
+            // Far beyond any single-precision decade; stop growing there.
+            if (number.exponent < 100000) number.exponent = number.exponent * 10 + (line_[at_] - '0');
+            ++at_;
+        }
+        if (negative) number.exponent = -number.exponent;
+    }
+
+    // The type suffix, after the blanks already passed over: "!" and "#"
+    // are read as they are, "%" and "&" only after a whole number in range.
+    void typeSuffix(const DecimalNumber& number) {
+        if (!more()) return;
+        const char c = line_[at_];
         if (c == '!' || c == '#') {
-            ++i;
+            ++at_;
         } else if (c == '%' || c == '&') {
             const std::int64_t low = c == '%' ? -32768 : INT32_MIN;
             const std::int64_t high = c == '%' ? 32767 : INT32_MAX;
-            const bool whole = anyDigit && !point && !exponentWritten;
+            const bool whole = number.anyDigit && !number.point && !number.exponentWritten;
             // 18 digits fit in 64 bits; a longer whole number is out of both
             // ranges, as its first 18 digits already are.
-            const std::int64_t magnitude = static_cast<std::int64_t>(wholeDigits);
-            const std::int64_t value = negative ? -magnitude : magnitude;
+            const std::int64_t magnitude = static_cast<std::int64_t>(number.wholeDigits);
+            const std::int64_t value = number.negative ? -magnitude : magnitude;
             if (!whole || value < low || value > high) raiseError(err::typeMismatch);
-            ++i;
+            ++at_;
         }
     }
 
-    // No significant digit: zero, and positive whatever sign stood.
-    if (digitCount == 0) return {0.0f, i};
+private:
+    bool more() const { return at_ < line_.size(); }
 
-    const std::int64_t power = shift + exponent;
-    const std::int64_t leadingDecade = power + digitCount - 1;
-    if (leadingDecade > 38) raiseError(err::overflow);             // at least 1E+39
-    if (leadingDecade < -60) return {negative ? -0.0f : 0.0f, i};  // far below the smallest value
+    void passBlanks() {
+        while (more() && isDecimalBlank(line_[at_])) ++at_;
+    }
+
+    // An optional "+" or "-": whether it was "-".
+    bool sign() {
+        if (!more() || (line_[at_] != '+' && line_[at_] != '-')) return false;
+        return line_[at_++] == '-';
+    }
+
+    std::string_view line_;
+    std::size_t at_;
+};
+
+// The single-precision value of the number, correctly rounded.
+float decimalValue(const DecimalNumber& number) {
+    // No significant digit: zero, and positive whatever sign stood.
+    if (number.digitCount == 0) return 0.0f;
+
+    const std::int64_t power = number.shift + number.exponent;
+    const std::int64_t leadingDecade = power + number.digitCount - 1;
+    if (leadingDecade > 38) raiseError(err::overflow);               // at least 1E+39
+    if (leadingDecade < -60) return number.negative ? -0.0f : 0.0f;  // far below the smallest value
 
     // A clean "digits e power" text for the correctly rounded decimal to
     // double conversion; the double is then rounded once more, to single.
     char text[significantDigitLimit + 8];
-    std::memcpy(text, digits, static_cast<std::size_t>(digitCount));
-    char* end = text + digitCount;
+    std::memcpy(text, number.digits, static_cast<std::size_t>(number.digitCount));
+    char* end = text + number.digitCount;
     *end++ = 'e';
     end = std::to_chars(end, text + sizeof text, power).ptr;
     double wide = 0.0;
@@ -252,7 +283,17 @@ ParsedNumber parseDecimalForm(std::string_view line, std::size_t i) {
 
     if (wide >= singleOverflowThreshold) raiseError(err::overflow);
     const float value = static_cast<float>(wide);
-    return {negative ? -value : value, i};
+    return number.negative ? -value : value;
+}
+
+// The decimal form: sign and mantissa, exponent, type suffix; the suffix is
+// checked before the value's range.
+ParsedNumber parseDecimalForm(std::string_view line, std::size_t i) {
+    DecimalScan scan(line, i);
+    DecimalNumber number;
+    if (scan.signAndMantissa(number)) scan.exponent(number);
+    scan.typeSuffix(number);
+    return {decimalValue(number), scan.position()};
 }
 
 }  // namespace

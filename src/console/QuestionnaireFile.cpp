@@ -92,10 +92,19 @@ void QuestionnaireFile::openForOutput(std::string_view name, int number) {
 }
 
 void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record) {
+    // The open of the existing file decides every refusal, as it always did,
+    // before anything is created.
     int handle = files_.openExisting(path);
+    bool existed = true;
     if (handle == -ENOENT) {
+        existed = false;
         handle = files_.create(path);
-        if (handle == -EEXIST) handle = files_.openExisting(path);  // made meanwhile
+        if (handle == -EEXIST) {
+            // Made meanwhile, or a symbolic link to a file that is not there.
+            handle = files_.openExisting(path);
+            existed = handle >= 0;
+            if (handle == -ENOENT) raiseError(err::fileNotFound);
+        }
         if (handle < 0) raiseError(createErrorNumber(-handle));
     } else if (handle < 0) {
         raiseError(openErrorNumber(-handle));
@@ -107,10 +116,42 @@ void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record)
 
     DeviceInfo info;
     if (files_.deviceInfo(handle, info) < 0) info = DeviceInfo{};
+    if (info.isBlockDevice) {
+        // A whole disk: written as a file it would lose what it holds.
+        files_.close(handle);  // nothing written: result not checked
+        raiseError(err::pathFileAccessError);
+    }
     if (info.isCharacterDevice)
         useAsCharacterDevice(files_, record, info);
-    else
+    else if (!existed || !replaceBeside(record))
         record.truncatePending = true;
+}
+
+// An existing file is replaced whole at the run's close: until then it stays
+// as it is, for the board and its callers. Where the new file could not keep
+// who may read it (another owner, hard links, an access list) or the
+// directory takes no new file, the file is written in place instead.
+bool QuestionnaireFile::replaceBeside(ChannelRecord& record) {
+    FileFacts old;
+    if (files_.fileFacts(record.handle, old) < 0 || old.links != 1 || old.hasAccessList) return false;
+    std::string target;
+    if (files_.resolveLink(record.pathName, target) < 0) return false;
+    std::string created;
+    int handle = files_.createBeside(target, created);
+    if (handle < 0) return false;
+    FileFacts fresh;
+    bool same = files_.setOwnerAndMode(handle, old) >= 0 && files_.fileFacts(handle, fresh) >= 0 &&
+                fresh.owner == old.owner && fresh.group == old.group && fresh.mode == old.mode && !fresh.hasAccessList;
+    if (!same) {
+        files_.close(handle);  // never written: results not checked
+        files_.remove(created);
+        return false;
+    }
+    files_.close(record.handle);  // only opened, never written: result not checked
+    record.handle = handle;
+    record.replacementPath = created;
+    record.replacedPath = target;
+    return true;
 }
 
 void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record) {
@@ -191,14 +232,17 @@ void QuestionnaireFile::writeByte(ChannelRecord& channel, std::uint8_t byte) {
 
 void QuestionnaireFile::flush(ChannelRecord& channel) {
     if (channel.handle < 0) return;
+    // The buffer counts as empty before anything is tried, so that bytes
+    // whose flush failed are never written again by a later one.
+    std::size_t count = channel.fill;
+    channel.fill = 0;
     if (channel.truncatePending) {
         channel.truncatePending = false;
         if (int result = files_.truncateHere(channel.handle); result < 0) raiseError(writeErrorNumber(-result));
     }
-    if (channel.fill == 0) return;
-    std::size_t count = channel.fill;
-    channel.fill = 0;  // the buffer counts as empty before the write is tried
+    if (count == 0) return;
     long written = files_.write(channel.handle, channel.buffer.data(), count);
+    if (written > 0) channel.bytesWritten += static_cast<std::uint64_t>(written);
     if (written == static_cast<long>(count)) return;
     bool cutShort = written >= 0;
     int number;
@@ -212,8 +256,22 @@ void QuestionnaireFile::flush(ChannelRecord& channel) {
     raiseError(number);
 }
 
+// A file being replaced that will not be: it stays beside the old one, which
+// is left as it was, and the sysop is told its name. One that never got a
+// byte is removed, unless the run's close made it complete.
+void QuestionnaireFile::keepReplacement(const ChannelRecord& channel, bool evenEmpty) {
+    if (channel.replacementPath.empty()) return;
+    if (channel.bytesWritten == 0 && !evenEmpty) {
+        files_.remove(channel.replacementPath);  // holds nothing: result not checked
+        return;
+    }
+    keptFile_ = channel.replacementPath;
+    keptFileFor_ = channel.pathName;
+}
+
 void QuestionnaireFile::release(ChannelRecord& channel) {
     if (channel.handle >= 0) files_.close(channel.handle);  // already failing: result not checked
+    keepReplacement(channel, false);
     channels_.erase(channel.number);
 }
 
@@ -222,7 +280,13 @@ void QuestionnaireFile::failAndRelease(ChannelRecord& channel, int number) {
     raiseError(number);
 }
 
-void QuestionnaireFile::closeChannel(int number) {
+void QuestionnaireFile::closeChannel(int number) { close(number, true); }
+
+void QuestionnaireFile::closeAllChannels() {
+    while (!channels_.empty()) close(channels_.begin()->first, false);
+}
+
+void QuestionnaireFile::close(int number, bool runFinished) {
     ChannelRecord* found = channel(number);
     if (!found) return;
     ChannelRecord& record = *found;
@@ -236,17 +300,41 @@ void QuestionnaireFile::closeChannel(int number) {
         if (channel(number)) release(record);
         throw;
     }
+    if (!record.replacementPath.empty() && runFinished) {
+        replace(record);
+        return;
+    }
     if (!record.isCharacterDevice) files_.seekToEnd(record.handle);
     int handle = record.handle;
     bool device = record.isCharacterDevice;
     bool printer = record.kind == ChannelKind::Printer;
+    keepReplacement(record, false);
     channels_.erase(number);
     if (int result = files_.close(handle); result < 0)
         raiseError(device ? translateDeviceFailure(-result, printer, true) : closeErrorNumber(-result));
 }
 
-void QuestionnaireFile::closeAllChannels() {
-    while (!channels_.empty()) closeChannel(channels_.begin()->first);
+// The end of a run that wrote a replacement: its bytes on the disk, then the
+// one rename that swaps it in. Before the rename, any failure leaves the old
+// file as it was and keeps the complete new one under its own name.
+void QuestionnaireFile::replace(ChannelRecord& channel) {
+    ChannelRecord record = std::move(channel);
+    channels_.erase(record.number);
+    int result = files_.sync(record.handle);
+    if (result < 0) {
+        files_.close(record.handle);  // already failing: result not checked
+        keepReplacement(record, true);
+        raiseError(writeErrorNumber(-result));
+    }
+    if (result = files_.close(record.handle); result < 0) {
+        keepReplacement(record, true);
+        raiseError(closeErrorNumber(-result));
+    }
+    if (result = files_.rename(record.replacementPath, record.replacedPath); result < 0) {
+        keepReplacement(record, true);
+        raiseError(closeErrorNumber(-result));
+    }
+    if (result = files_.syncDirectory(record.replacedPath); result < 0) raiseError(closeErrorNumber(-result));
 }
 
 }  // namespace question

@@ -1,7 +1,8 @@
 #pragma once
 // The file channels (the program only ever opens channel 1, the
-// questionnaire): their buffers, the deferred truncation of an existing
-// file, line ends per device, and every failure as its run-time error.
+// questionnaire): their buffers, the safe replacement of an existing file
+// (or, where that cannot keep who may read it, the deferred truncation in
+// place), line ends per device, and every failure as its run-time error.
 
 #include <cstdint>
 #include <map>
@@ -30,6 +31,12 @@ struct ChannelRecord {
     std::uint8_t column = 0;  // bytes of 20h and above since the last carriage return
     bool truncatePending = false;
     std::string pathName;
+    // An existing file being replaced: the run writes `replacementPath`
+    // beside it, and only its own close renames that over `replacedPath`
+    // (the file itself, or a link's target). Both empty when written in place.
+    std::string replacementPath;
+    std::string replacedPath;
+    std::uint64_t bytesWritten = 0;  // bytes that reached the file
 };
 
 class QuestionnaireFile {
@@ -37,12 +44,23 @@ public:
     QuestionnaireFile(FileServices& files, Screen& screen, Process& process);
 
     void openForOutput(std::string_view name, int number);
-    // Writes out what is buffered and closes; a channel that is not open is ignored.
+    // The run's own close: writes out what is buffered and closes; a file
+    // being replaced is synced and renamed over the old one. A channel that
+    // is not open is ignored.
     void closeChannel(int number);
-    // Closes every open channel. When one fails, it is released all the same,
-    // the error is raised, and the channels after it stay open for the next call.
+    // The close of a run that ends early: every open channel is closed as
+    // closeChannel does, except that a file being replaced is left as it was
+    // and the new one is kept beside it. When one fails, it is released all
+    // the same, the error is raised, and the channels after it stay open for
+    // the next call.
     void closeAllChannels();
     bool anyOpen() const { return !channels_.empty(); }
+
+    // The file left beside a questionnaire that was not replaced, holding
+    // what the run wrote; empty when there is none.
+    const std::string& keptFile() const { return keptFile_; }
+    // The questionnaire that file was to replace.
+    const std::string& keptFileFor() const { return keptFileFor_; }
 
     ChannelRecord* channel(int number);
 
@@ -53,8 +71,12 @@ public:
 private:
     void openDevice(const OutputName& name, ChannelRecord& record);
     void openPath(const std::string& path, ChannelRecord& record);
+    bool replaceBeside(ChannelRecord& record);
     void writeByte(ChannelRecord& channel, std::uint8_t byte);
     void flush(ChannelRecord& channel);
+    void close(int number, bool runFinished);
+    void replace(ChannelRecord& channel);
+    void keepReplacement(const ChannelRecord& channel, bool evenEmpty);
     void release(ChannelRecord& channel);
     [[noreturn]] void failAndRelease(ChannelRecord& channel, int number);
 
@@ -62,6 +84,8 @@ private:
     Screen& screen_;
     Process& process_;
     std::map<int, ChannelRecord> channels_;
+    std::string keptFile_;
+    std::string keptFileFor_;
 };
 
 }  // namespace question

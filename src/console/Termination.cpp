@@ -13,19 +13,29 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location) {
     return report;
 }
 
+std::string keptFileLine(const QuestionnaireFile& channels) {
+    if (channels.keptFile().empty()) return "";
+    return "\r\n" + channels.keptFileFor() + " is unchanged; what was written is in " + channels.keptFile() + "\r\n";
+}
+
 namespace {
 
 // Closes every channel still open; a failure while closing is reported in
-// the same form and the rest are still closed.
-void closeRemaining(Console& console) {
+// the same form and the rest are still closed. Returns whether one failed.
+bool closeRemaining(Console& console) {
+    bool failed = false;
     while (console.channels.anyOpen()) {
         try {
             console.channels.closeAllChannels();
         } catch (const RunTimeError& error) {
+            failed = true;
             console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
             console.screen.writeDirect(fatalReport(error, console.callSite()));
         }
     }
+    std::string kept = keptFileLine(console.channels);
+    if (!kept.empty()) console.screen.writeDirect(kept);
+    return failed;
 }
 
 }  // namespace
@@ -43,7 +53,9 @@ void exitPrompt(Console& console) {
 }
 
 int terminateProgram(Console& console, int status) {
-    closeRemaining(console);
+    // A file that could not be closed lost data: a script must see a
+    // failure, whatever ended the run.
+    if (closeRemaining(console)) status = exitStatus::failure;
     if (console.lastErrorCode != 0) exitPrompt(console);
     console.process.present();
     return status;

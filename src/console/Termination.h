@@ -21,6 +21,10 @@ inline constexpr int signalBase = 128;  // plus the signal's number
 // and internal failures " in module QUESTION at address SSSS:OOOO", CR LF.
 std::string fatalReport(const RunTimeError& error, ErrorLocation location);
 
+// The line that names the file a run kept beside a questionnaire it did not
+// replace (in the report's form), or "" when none was kept.
+std::string keptFileLine(const QuestionnaireFile& channels);
+
 int reportFatalError(Console& console, const RunTimeError& error);
 int breakProgram(Console& console);
 int endProgram(Console& console);

@@ -1,7 +1,10 @@
 #pragma once
-// The eighteen question blocks: on each, whether new callers are asked one
-// kind of detail, and whether the answer is optional or required.
+// The question blocks: on each, whether new callers are asked one kind of
+// detail, and whether the answer is optional or required. The blocks are one
+// table, each row keyed by the questionnaire entry a yes writes.
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,59 @@ enum class MarkerMenuWording { Name, Address, Standard };
 inline constexpr std::string_view optionalMarker = ";";
 inline constexpr std::string_view requiredMarker = ":";
 
+// The questionnaire entries a yes writes.
+enum class Entry {
+    FullName,
+    FirstAndLastName,
+    StreetAddress,
+    CityAndState,
+    ZipCode,
+    Age,
+    VoicePhone,
+    DataPhone,
+    MothersMaidenName,
+    Occupation,
+    SysopStatus,
+    BoardName,
+    BoardNumber,
+    BoardSoftware,
+    SysopAccessLevel,
+    ComputerType,
+    ProgrammerStatus,
+    Languages,
+    Comments,
+};
+
+enum class BlockKind {
+    NameChoice,   // a numbered choice of name prompts instead of a yes/no question
+    YesNo,        // the ordinary block: yes/no, then the marker menu
+    AccessLevel,  // yes/no, then a number instead of the marker menu
+};
+
+enum class ScreenLead {
+    ClearOnly,
+    ClearTwoBlank,
+    TwoBlank,  // keeps the screen of the block before
+};
+
+struct QuestionBlock {
+    Entry entry;  // the name block's is the full name; its option may pick the first and last names instead
+    BlockKind kind;
+    ScreenLead lead;
+    std::string_view displayLine;  // empty: none
+    std::string_view prompt;
+    MarkerMenuWording menu;  // unused by the access-level block
+    // Asked only after a yes to the block of this entry, which stands
+    // earlier in the table; none: asked whatever was answered before.
+    std::optional<Entry> parent = std::nullopt;
+    // The block's entry is a yes/no answer line whose follow-ups (the blocks
+    // below it) stand between brackets.
+    bool bracketsFollowUps = false;
+};
+
+// The blocks in the order they are asked.
+std::span<const QuestionBlock> questionBlocks();
+
 // Y or YES in any case, once the read has dropped the blanks around it;
 // every other answer, the empty one included, is no.
 bool isYesAnswer(std::string_view answer);
@@ -27,7 +83,7 @@ bool askYesNo(Console& console, std::string_view prompt, CallSite site = CallSit
 // other number the required one. The sysop is never asked again.
 std::string_view askMarker(Console& console, MarkerMenuWording menu, CallSite site = CallSite::current());
 
-// Blocks 1 to 18 in order, each writing its entry as soon as it is answered.
+// Every block in order, each writing its entry as soon as it is answered.
 void runQuestionBlocks(Console& console, QuestionnaireWriter& writer);
 
 // Empty lines on the screen, as the screens of the interview lead with.

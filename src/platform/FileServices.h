@@ -12,6 +12,17 @@ namespace question {
 struct DeviceInfo {
     bool isCharacterDevice = false;  // a character device or a FIFO: written byte by byte
     bool isTerminal = false;
+    bool isBlockDevice = false;  // a disk itself, never to be written as a file
+};
+
+// Who owns an open file and who may read it: what a file written to take its
+// place must keep.
+struct FileFacts {
+    unsigned owner = 0;
+    unsigned group = 0;
+    unsigned mode = 0644;  // permission bits, set-id and sticky bits included
+    unsigned links = 1;
+    bool hasAccessList = false;  // an access control list beyond the mode bits, or no way to tell
 };
 
 class FileServices {
@@ -33,6 +44,28 @@ public:
     virtual int setRawOutput(int handle) = 0;
     // The current directory; returns 0 or a negated errno.
     virtual int currentDirectory(std::string& directory) = 0;
+
+    // Replacing a file whole: a new file is written beside it and renamed
+    // over it at the end, so that a reader sees the old file or the new one,
+    // never a part.
+
+    virtual int fileFacts(int handle, FileFacts& facts) = 0;
+    // The file a path names, symbolic links followed (the path itself when it
+    // is no link); returns 0 or a negated errno.
+    virtual int resolveLink(const std::string& path, std::string& target) = 0;
+    // Creates a new file in the directory of `target`, under a unique name
+    // made from target's own that says what it is, readable and writable by
+    // its owner only, open for writing. Returns a handle; `created` is its path.
+    virtual int createBeside(const std::string& target, std::string& created) = 0;
+    // Gives an open file an owner, a group and permission bits.
+    virtual int setOwnerAndMode(int handle, const FileFacts& facts) = 0;
+    // Waits until the file's bytes are on the disk.
+    virtual int sync(int handle) = 0;
+    // Puts `from` in the place of `to` in one step.
+    virtual int rename(const std::string& from, const std::string& to) = 0;
+    // Waits until the directory entry of `path` is on the disk.
+    virtual int syncDirectory(const std::string& path) = 0;
+    virtual int remove(const std::string& path) = 0;
 };
 
 }  // namespace question

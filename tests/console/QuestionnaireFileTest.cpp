@@ -130,7 +130,12 @@ TEST_P(ChannelFaults, EachFailureHasItsNumber) {
     const Fault& fault = GetParam();
     ChannelFixture f;
     std::string call = fault.call;
-    if (call != "create") f.files.files[path] = "old";
+    if (call != "create") {
+        // A second link makes the old file one that is written in place, as
+        // the PC wrote it; the calls of a replacement have a table of their own.
+        f.files.files[path] = "old";
+        f.files.facts[path].links = 2;
+    }
     // Calls in order: open (1) [create (2) for a new file], then at the first
     // flush truncate, write; at close truncate/write, seek, close.
     int order = call == "open" ? 1 : call == "create" ? 2 : call == "truncate" ? 2 : call == "write" ? 3 : 5;

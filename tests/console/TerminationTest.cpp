@@ -9,6 +9,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "console/Startup.h"
 #include "console/Termination.h"
 #include "interview/Interview.h"
+#include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
 #include "support/ScreenText.h"
@@ -132,11 +134,8 @@ struct Script {
         for (int i = 1; i <= 3; ++i) closingLines.push_back("Closing line " + std::to_string(i));
         answers = {"q.que", "y", "60"};
         answers.insert(answers.end(), introLines.begin(), introLines.end());
-        answers.insert(answers.end(), {"1", "1"});  // block 1: full name, optional
-        for (int block = 2; block <= 9; ++block) answers.insert(answers.end(), {"y", "1"});
-        answers.insert(answers.end(), {"y", "2", "y", "1", "y", "1", "y", "1"});  // blocks 10 to 13
-        answers.insert(answers.end(), {"y", "50"});                               // block 14: the level
-        for (int block = 15; block <= 18; ++block) answers.insert(answers.end(), {"y", "1"});
+        // The full name and every menu optional but the sysop status's; the level 50.
+        answers = answers + acceptedBlocks("1", "1", "50", {{Entry::SysopStatus, {"y", "2"}}});
         answers.insert(answers.end(), {"y", "3"});
         answers.insert(answers.end(), closingLines.begin(), closingLines.end());
     }
@@ -305,10 +304,11 @@ TEST(WholeRun, FaultOnEachFileCall) {
                 kept = "";
                 line = openLine;
             } else if (call == "truncate") {
-                // The cut failed; the buffer was not yet handed to a write, so
-                // the termination's close still writes it.
+                // The cut failed: its flush counts as failed, and the buffer
+                // it held is lost as a failed write loses it; the
+                // termination's close writes nothing over the file.
                 number = fault.write;
-                kept = full.substr(0, 512);
+                kept = "";
             } else if (call.starts_with("write")) {
                 number = fault.write;
                 std::size_t start = 512 * flushes;
@@ -404,6 +404,149 @@ TEST(WholeRun, FailedCloseDuringTerminationIsReportedToo) {
                                         "\r\n\r\nDevice I/O error in module QUESTION at address " + location + "\r\n");
     EXPECT_EQ(files.openHandles(), 0);
     EXPECT_EQ(run.file(), "");
+}
+
+// ---------------------------------------------------------------------------
+// Over an existing questionnaire
+
+const std::string oldQuestionnaire = "OLD\r\nline2\r\n";
+const std::string keptPath = questionnairePath + ".partial-1";
+
+std::string keptLine() {
+    return "\r\n" + questionnairePath + " is unchanged; what was written is in " + keptPath + "\r\n";
+}
+
+// Every file of the tree but the questionnaire.
+std::vector<std::string> othersThan(const MemoryFiles& files, const std::string& path) {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : files.files)
+        if (name != path) names.push_back(name);
+    return names;
+}
+
+// For N = 1, 2, ... the Nth file call of a run over an existing file fails:
+// the path then holds the old questionnaire or the whole new one, never a
+// part; what the run wrote and did not put there is in the one file kept
+// beside it, which the output names.
+TEST(WholeRun, FaultOnEachFileCallOverAnExistingFile) {
+    Script script;
+    MemoryFiles referenceFiles;
+    referenceFiles.files[questionnairePath] = oldQuestionnaire;
+    InterviewRun reference(true, &referenceFiles);
+    reference.answer(script.answers);
+    ASSERT_EQ(reference.run(), 0);
+    const std::string full = reference.file();
+    ASSERT_GT(full.size(), 2560u);
+    EXPECT_TRUE(othersThan(referenceFiles, questionnairePath).empty());
+    const std::vector<std::string> calls = referenceFiles.log;
+
+    int lastN = 0;
+    for (int n = 1;; ++n) {
+        const std::string call = n <= static_cast<int>(calls.size()) ? calls[n - 1] : "";
+        bool anyFailed = false;
+        for (int errnoValue : {EIO, ENOSPC, EACCES, 0}) {
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + "), errno " + std::to_string(errnoValue));
+            MemoryFiles files;
+            files.files[questionnairePath] = oldQuestionnaire;
+            files.failAt = n;
+            files.failErrno = errnoValue;
+            files.shortCount = shortCount;
+            InterviewRun run(true, &files);
+            run.answer(script.answers);
+            int status = run.run();
+            if (files.calls < n) continue;
+            anyFailed = true;
+            EXPECT_EQ(files.openHandles(), 0);
+            const std::string now = run.file();
+            const std::vector<std::string> others = othersThan(files, questionnairePath);
+            if (status == 0) {
+                EXPECT_EQ(now, full) << "a failure that changes nothing, or one that sends the run in place";
+                EXPECT_TRUE(others.empty());
+                continue;
+            }
+            EXPECT_EQ(status, 1);
+            EXPECT_TRUE(finalReport(run.process.output) || run.process.output.ends_with(keptLine()))
+                << run.process.output.substr(run.process.output.size() - 200);
+            if (call.starts_with("sync directory")) {
+                EXPECT_EQ(now, full) << "the rename was done";
+                EXPECT_TRUE(others.empty());
+                continue;
+            }
+            EXPECT_EQ(now, oldQuestionnaire) << "the old file is left as it was";
+            if (others.empty()) {
+                EXPECT_EQ(count(run.process.output, " is unchanged; "), 0u);
+                continue;
+            }
+            ASSERT_EQ(others, std::vector<std::string>{keptPath});
+            const std::string kept = files.files[keptPath];
+            EXPECT_EQ(kept, full.substr(0, kept.size())) << "what was written, in order";
+            bool completed = call == "sync" || call.starts_with("rename") ||
+                             (call == "close" && n + 1 < static_cast<int>(calls.size()) &&
+                              calls[n].starts_with("rename"));
+            if (completed) {
+                EXPECT_EQ(kept, full);
+            } else {
+                EXPECT_TRUE(kept.size() % 512 == 0 || kept.size() % 512 == shortCount) << kept.size();
+            }
+            EXPECT_TRUE(run.process.output.ends_with(keptLine()))
+                << run.process.output.substr(run.process.output.size() - 200);
+        }
+        if (!anyFailed) break;
+        lastN = n;
+    }
+    EXPECT_EQ(lastN, static_cast<int>(calls.size())) << "every call of the run was made to fail";
+}
+
+// The kept file is named after what ended the run: the report, "*Break*"
+// or, for a signal, on a line of its own.
+TEST(WholeRun, KeptFileIsNamedAfterWhatEndedTheRun) {
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedKeys&)> end;
+        int status;
+        std::string before;  // what the output shows just before the kept line
+    };
+    const std::vector<Case> cases = {
+        {"input that ends", [](ScriptedKeys&) {}, 1, "Input past end of file"},
+        {"a break", [](ScriptedKeys& keys) { keys.press(characterKey(3)); }, 130, "*Break*"},
+        {"SIGTERM", [](ScriptedKeys& keys) { keys.press(Key{keyTerminate, 0, SIGTERM}); }, 143, "second\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MemoryFiles files;
+        files.files[questionnairePath] = oldQuestionnaire;
+        InterviewRun run(true, &files);
+        run.answer({"q.que", "y", "3", "first", "second"});
+        c.end(run.keys);
+        EXPECT_EQ(run.run(), c.status);
+        EXPECT_EQ(run.file(), oldQuestionnaire);
+        EXPECT_EQ(files.files[keptPath], "first\r\nsecond\r\n");
+        const std::string& output = run.process.output;
+        ASSERT_TRUE(output.ends_with(keptLine())) << output.substr(output.size() - 120);
+        std::string shown = output.substr(0, output.size() - keptLine().size());
+        if (c.status == 1) shown = finalReport(shown) ? finalReport(shown)->text : "(no report)";
+        EXPECT_TRUE(shown.ends_with(c.before)) << shown.substr(shown.size() > 80 ? shown.size() - 80 : 0);
+    }
+}
+
+// A break whose closing of the file then fails has lost data: the status
+// says so, for a new file and for a replacement alike.
+TEST(WholeRun, BreakWhoseCloseFailsEndsWithStatusOne) {
+    for (bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over an existing file" : "a new file");
+        ClosesFail files;
+        if (existing) files.files[questionnairePath] = oldQuestionnaire;
+        InterviewRun run(true, &files);
+        run.answer({"q.que", "y", "3", "first"});
+        run.keys.type("se");
+        run.keys.press(characterKey(3));
+        EXPECT_EQ(run.run(), 1);
+        const std::string& output = run.process.output;
+        EXPECT_NE(output.find("*Break*\r\nDevice I/O error in module QUESTION at address "), std::string::npos)
+            << output.substr(output.size() - 150);
+        EXPECT_EQ(files.openHandles(), 0);
+        if (existing) EXPECT_EQ(run.file(), oldQuestionnaire);
+    }
 }
 
 // A break in mid-answer with both streams on the terminal.

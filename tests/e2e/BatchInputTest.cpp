@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Tmux.h"
 
@@ -17,8 +18,8 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
-// Name option 3, the twelve yes/no questions it leaves, the closing section.
-const std::string declineRest = "3\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\n";
+// Name option 3, the yes/no questions it leaves, the closing section.
+const std::string declineRest = answerKeys(blockAnswers() + Answers{"n"}, "\n");
 
 // A whole interview whose introduction holds the given free-text lines.
 std::string interview(const std::vector<std::string>& lines) {
@@ -94,7 +95,7 @@ TEST(BatchInput, InputEndingInMidLineIsInputPastEndOfFile) {
         {"in a yes/no answer", "out.que\nye", true},
         {"in a free-text line", "out.que\ny\n1\npartial line", true},
         {"in a free-text line ending in a control key", "out.que\ny\n1\npartial\t", true},
-        {"at the closing question", "out.que\nn\n" + declineRest.substr(0, declineRest.size() - 2), true},
+        {"at the closing question", "out.que\nn\n" + answerKeys(blockAnswers(), "\n"), true},
     };
     const std::regex report(
         "(^|\r\n)Input past end of file in module QUESTION at address [0-9A-F]{4}:[0-9A-F]{4}\r\n$");

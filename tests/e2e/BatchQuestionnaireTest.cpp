@@ -57,7 +57,8 @@ TEST(BatchQuestionnaire, AnswersFromAFileWithCarriageReturnLineFeed) {
 
 TEST(BatchQuestionnaire, CommaInAYesNoAnswerIsRefusedAndAskedAgain) {
     ScratchDirectory dir;
-    const std::string answers = "out.que\nn\n3\nn\nn\nn\nYES,\n y \n2\nn\nn\nn\nn\nn\nn\nn\nn\nn\n";
+    const std::string answers =
+        "out.que\n" + answerKeys(withoutFreeText(blockAnswers({{Entry::Age, {"YES,", " y ", "2"}}})), "\n");
     RunResult run = runProgram(binary, {.input = answers, .directory = dir.path()});
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(readFile(dir.file("out.que")), ":Please enter your age: \r\n\r\n");

@@ -12,6 +12,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Tmux.h"
 
@@ -22,7 +23,7 @@ const std::string binary = QUESTION_BINARY;
 
 // After the path: no introduction, the full-name prompt as required (option
 // 1, menu answer 2), every other question declined, no closing text.
-const std::string fullNameOnly = "n\n1\n2\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\n";
+const std::string fullNameOnly = answerKeys(withoutFreeText(blockAnswers({{Entry::FullName, {"1", "2"}}})), "\n");
 // What those answers write.
 const std::string fullNameQuestionnaire = "\r\n\r\n:Please enter your FULL name: \r\n\r\n";
 
@@ -206,8 +207,7 @@ TEST(DeviceTerminal, ScreenDeviceShowsTheLinesInTheTerminal) {
     ASSERT_TRUE(tmux.waitForText("questionnaire begins prompting the user for information:")) << tmux.dump();
     tmux.sendKeys({"n", "Enter"});
     ASSERT_TRUE(tmux.waitForText("Please enter option:")) << tmux.dump();
-    tmux.sendKeys({"3", "Enter"});
-    for (int i = 0; i < 12; ++i) tmux.sendKeys({"n", "Enter"});
+    tmux.answer(blockAnswers());
     ASSERT_TRUE(tmux.waitForText("they continue the new user process")) << tmux.dump();
     tmux.sendKeys({"y", "Enter"});
     ASSERT_TRUE(tmux.waitForText("How many lines would you like to use for this statement:")) << tmux.dump();

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 
 namespace question::test {
@@ -22,26 +23,16 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
-std::string lines(const std::vector<std::string>& answers) {
-    std::string text;
-    for (const auto& answer : answers) text += answer + "\n";
-    return text;
-}
-
 // After the path: sixty lines of introduction (2520 bytes in the file), the
 // full name as optional, every other question declined, no closing text.
 std::string longAnswers() {
-    std::vector<std::string> answers = {"y", "60"};
+    Answers answers = {"y", "60"};
     for (int i = 1; i <= 60; ++i) {
         std::string line = "Line " + std::to_string(i) + " of the introduction ";
         line.resize(40, '-');
         answers.push_back(line);
     }
-    answers.insert(answers.end(), {"1", "1"});
-    for (int block = 2; block <= 16; ++block) answers.push_back("n");
-    answers.push_back("n");  // block 18 (17 is not asked after a no to 16)
-    answers.push_back("n");  // no closing text
-    return lines(answers);
+    return answerKeys(answers + blockAnswers({{Entry::FullName, {"1", "1"}}}) + Answers{"n"}, "\n");
 }
 
 // The report that ends the output, with its location.
@@ -149,6 +140,8 @@ TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
         {"a directory of that name", "sub", "Path/File access error",
          [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
         {"a missing directory", "nowhere/q.que", "Path not found", [](const ScratchDirectory&) {}},
+        {"a symbolic link to a file that is not there", "dangling.que", "File not found",
+         [](const ScratchDirectory& dir) { std::filesystem::create_symlink("gone.que", dir.file("dangling.que")); }},
         {"a file the user may not even see", "closed/q.que", "Path/File access error",
          [](const ScratchDirectory& dir) {
              std::filesystem::create_directory(dir.file("closed"));

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 
 namespace question::test {
@@ -74,11 +75,9 @@ TEST_F(Install, PutsTheProgramInBinAndThePageInManSection1) {
 TEST_F(Install, TheInstalledProgramRunsABatch) {
     ScratchDirectory work;
     RunOptions options;
-    // No instructions, no name prompt, the twelve questions declined, no
-    // closing text, and a key for the final pause.
-    options.input = "tknewu.que\nn\n3\n";
-    for (int question = 0; question < 12; ++question) options.input += "n\n";
-    options.input += "n\n\n";
+    // No instructions, no name prompt, the questions declined, no closing
+    // text, and a key for the final pause.
+    options.input = "tknewu.que\n" + answerKeys(withoutFreeText(blockAnswers()), "\n") + "\n";
     options.directory = work.path();
     RunResult run = runProgram(program(), options);
     EXPECT_EQ(run.status, 0) << run.output << run.errors;

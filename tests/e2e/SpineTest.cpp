@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Tmux.h"
 
@@ -14,7 +15,7 @@ namespace {
 const std::string binary = QUESTION_BINARY;
 
 // Every yes/no question declined, name option 3: an empty questionnaire.
-const std::string declineAll = "n\n3\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\n";
+const std::string declineAll = answerKeys(withoutFreeText(blockAnswers()), "\n");
 
 const std::string titleTranscript =
     "\r\n\r\n\r\n\r\n\r\n"
@@ -136,10 +137,9 @@ TEST(SpineTerminal, WholeRunLeavesTheTerminalAsFound) {
 
     tmux.sendKeys({"n", "Enter"});
     ASSERT_TRUE(tmux.waitForText("Please enter option:")) << tmux.dump();
-    // The twelve yes/no questions that a no leaves, typed ahead: keys typed
-    // before a read are kept for it.
-    tmux.sendKeys({"3", "Enter"});
-    for (int i = 0; i < 12; ++i) tmux.sendKeys({"n", "Enter"});
+    // Name option 3 and the yes/no questions that a no leaves, typed ahead:
+    // keys typed before a read are kept for it.
+    tmux.answer(blockAnswers());
     ASSERT_TRUE(tmux.waitForText("they continue the new user process")) << tmux.dump();
     tmux.sendKeys({"n", "Enter"});
     ASSERT_TRUE(tmux.waitForText("Press any key to continue....")) << tmux.dump();

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Tmux.h"
 
@@ -319,10 +320,8 @@ int finishRun(TmuxSession& tmux, std::vector<std::string>& failures) {
         failures.push_back("no name option prompt\n" + tmux.dump());
         return -1;
     }
-    // Name option 3 and the twelve yes/no questions it leaves, typed ahead.
-    std::vector<std::string> declines = {"3", "Enter"};
-    for (int i = 0; i < 12; ++i) declines.insert(declines.end(), {"n", "Enter"});
-    tmux.sendKeys(declines);
+    // Name option 3 and the yes/no questions it leaves, typed ahead.
+    tmux.answer(blockAnswers());
     if (!tmux.waitForText(closingPrompt)) {
         failures.push_back("no closing prompt\n" + tmux.dump());
         return -1;

@@ -7,45 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "support/BlockAnswers.h"
+
 namespace question::test {
 
-using Answers = std::vector<std::string>;
-
-// The answers of one run, section by section, as each is asked; every
-// section left out is declined. The path is not part of it.
+// The answers of one run, as each is asked; the path is not part of it.
 struct Script {
-    Answers introduction{"n"};       // yes/no, then the count and the lines
-    Answers name{"3"};               // the option, then the menu choice
-    Answers address{"n"};
-    Answers cityAndState{"n"};
-    Answers zipCode{"n"};
-    Answers age{"n"};
-    Answers voicePhone{"n"};
-    Answers dataPhone{"n"};
-    Answers mothersMaidenName{"n"};
-    Answers occupation{"n"};
-    Answers sysop{"n"};              // block 10 and the follow-ups 11 to 14 that are asked
-    Answers computerType{"n"};
-    Answers programmer{"n"};         // blocks 16 and 17
-    Answers comments{"n"};
-    Answers closing{"n"};            // yes/no, then the count and the lines
+    Answers introduction{"n"};    // yes/no, then the count and the lines
+    BlockScript blocks;           // the blocks not named are declined,
+    bool othersAccepted = false;  // or with this, answered yes with menu choice 1
+    Answers closing{"n"};         // yes/no, then the count and the lines
 
     Answers all() const {
-        Answers answers;
-        for (const Answers* part : {&introduction, &name, &address, &cityAndState, &zipCode, &age, &voicePhone,
-                                    &dataPhone, &mothersMaidenName, &occupation, &sysop, &computerType, &programmer,
-                                    &comments, &closing})
-            answers.insert(answers.end(), part->begin(), part->end());
-        return answers;
+        return introduction + (othersAccepted ? acceptedBlocks("1", "1", "1", blocks) : blockAnswers(blocks)) +
+               closing;
     }
 };
-
-// Each answer followed by `lineEnd`.
-inline std::string answerKeys(const Answers& answers, const std::string& lineEnd) {
-    std::string keys;
-    for (const std::string& answer : answers) keys += answer + lineEnd;
-    return keys;
-}
 
 // The file's bytes: every line ends in CR LF, the last one included.
 inline std::string fileLines(const std::vector<std::string>& lines) {
@@ -66,13 +43,18 @@ inline void PrintTo(const GoldenQuestionnaire& golden, std::ostream* out) { *out
 inline const std::string sysopStatusOptional = "?;Are you currently a sysop (Y/N): ";
 
 inline const std::vector<GoldenQuestionnaire>& goldenQuestionnaires() {
+    using enum Entry;
     static const std::vector<GoldenQuestionnaire> cases{
         {"TheDocumentedExample",
          {.introduction = {"y", "2", "Welcome to the board.", "Please answer honestly."},
-          .name = {"1", "2"},
-          .address = {"y", "1"},
-          .voicePhone = {"y", "2"},
-          .sysop = {"y", "1", "y", "1", "y", "1", "n", "y", "100"},
+          .blocks = {{FullName, {"1", "2"}},
+                     {StreetAddress, {"y", "1"}},
+                     {VoicePhone, {"y", "2"}},
+                     {SysopStatus, {"y", "1"}},
+                     {BoardName, {"y", "1"}},
+                     {BoardNumber, {"y", "1"}},
+                     {BoardSoftware, {"n"}},
+                     {SysopAccessLevel, {"y", "100"}}},
           .closing = {"y", "1", "Thank you."}},
          fileLines({"Welcome to the board.", "Please answer honestly.", "", "", ":Please enter your FULL name: ", "",
                     "Please enter your street address (including apt. # if applicable): ", ";", "",
@@ -83,19 +65,25 @@ inline const std::vector<GoldenQuestionnaire>& goldenQuestionnaires() {
         {"EverythingDeclinedIsAnEmptyFile", {}, ""},
 
         {"EveryEntryInOrder",
-         {.name = {"2", "1"},
-          .address = {"y", "2"},
-          .cityAndState = {"y", "1"},
-          .zipCode = {"y", "2"},
-          .age = {"y", "1"},
-          .voicePhone = {"y", "1"},
-          .dataPhone = {"y", "2"},
-          .mothersMaidenName = {"y", "1"},
-          .occupation = {"y", "2"},
-          .sysop = {"y", "2", "y", "1", "y", "2", "y", "1", "y", "-5"},
-          .computerType = {"y", "1"},
-          .programmer = {"y", "2", "y", "1"},
-          .comments = {"y", "2"}},
+         {.blocks = {{FullName, {"2", "1"}},
+                     {StreetAddress, {"y", "2"}},
+                     {CityAndState, {"y", "1"}},
+                     {ZipCode, {"y", "2"}},
+                     {Age, {"y", "1"}},
+                     {VoicePhone, {"y", "1"}},
+                     {DataPhone, {"y", "2"}},
+                     {MothersMaidenName, {"y", "1"}},
+                     {Occupation, {"y", "2"}},
+                     {SysopStatus, {"y", "2"}},
+                     {BoardName, {"y", "1"}},
+                     {BoardNumber, {"y", "2"}},
+                     {BoardSoftware, {"y", "1"}},
+                     {SysopAccessLevel, {"y", "-5"}},
+                     {ComputerType, {"y", "1"}},
+                     {ProgrammerStatus, {"y", "2"}},
+                     {Languages, {"y", "1"}},
+                     {Comments, {"y", "2"}}},
+          .othersAccepted = true},
          fileLines({"", "", ";Please enter your FIRST name: ", "", ";Please enter your LAST name: ", "",
                     "Please enter your street address (including apt. # if applicable): ", ":", "",
                     ";Please enter your City, State: ", "", ":Please enter your Zip Code: ", "",
@@ -112,59 +100,80 @@ inline const std::vector<GoldenQuestionnaire>& goldenQuestionnaires() {
 
         // Name options: 1 is the full name, 3 nothing, every other value first
         // and last names; only a menu choice of exactly 1 is optional.
-        {"NameOption1", {.name = {"1", "1"}}, fileLines({"", "", ";Please enter your FULL name: ", ""})},
+        {"NameOption1", {.blocks = {{FullName, {"1", "1"}}}}, fileLines({"", "", ";Please enter your FULL name: ", ""})},
         {"NameOption2",
-         {.name = {"2", "2"}},
+         {.blocks = {{FullName, {"2", "2"}}}},
          fileLines({"", "", ":Please enter your FIRST name: ", "", ":Please enter your LAST name: ", ""})},
         {"NameOption0",
-         {.name = {"0", "1"}},
+         {.blocks = {{FullName, {"0", "1"}}}},
          fileLines({"", "", ";Please enter your FIRST name: ", "", ";Please enter your LAST name: ", ""})},
         {"NameOption4",
-         {.name = {"4", "0"}},
+         {.blocks = {{FullName, {"4", "0"}}}},
          fileLines({"", "", ":Please enter your FIRST name: ", "", ":Please enter your LAST name: ", ""})},
         {"NameOption2Point5",
-         {.name = {"2.5", "1.5"}},
+         {.blocks = {{FullName, {"2.5", "1.5"}}}},
          fileLines({"", "", ":Please enter your FIRST name: ", "", ":Please enter your LAST name: ", ""})},
 
         // The sysop group: its brackets pair up whichever follow-ups are asked.
         {"SysopNeitherBoardNameNorNumber",
-         {.sysop = {"y", "1", "n", "n"}},
+         {.blocks = {{SysopStatus, {"y", "1"}}, {BoardName, {"n"}}, {BoardNumber, {"n"}}}},
          fileLines({sysopStatusOptional, ""})},
         {"SysopBoardNameOnly",
-         {.sysop = {"y", "1", "y", "2", "n"}, .computerType = {"y", "1"}},
+         {.blocks = {{SysopStatus, {"y", "1"}}, {BoardName, {"y", "2"}}, {BoardNumber, {"n"}}, {ComputerType, {"y", "1"}}}},
          fileLines({sysopStatusOptional, "", "+", ":Please enter the name of your BBS: ", "", "+", "",
                     ";Please enter the type of computer you use: ", ""})},
         {"SysopBoardNumberOnly",
-         {.sysop = {"y", "1", "n", "y", "1", "n", "n"}},
+         {.blocks = {{SysopStatus, {"y", "1"}},
+                     {BoardName, {"n"}},
+                     {BoardNumber, {"y", "1"}},
+                     {BoardSoftware, {"n"}},
+                     {SysopAccessLevel, {"n"}}}},
          fileLines({sysopStatusOptional, "", "+", "#;Please enter the phone number of your BBS: ", "", "+", ""})},
         {"SysopBoardNumberWithSoftwareAndLevel",
-         {.sysop = {"y", "1", "n", "y", "2", "y", "1", "y", "-5"}, .computerType = {"y", "2"}},
+         {.blocks = {{SysopStatus, {"y", "1"}},
+                     {BoardName, {"n"}},
+                     {BoardNumber, {"y", "2"}},
+                     {BoardSoftware, {"y", "1"}},
+                     {SysopAccessLevel, {"y", "-5"}},
+                     {ComputerType, {"y", "2"}}}},
          fileLines({sysopStatusOptional, "", "+", "#:Please enter the phone number of your BBS: ", "",
                     ";Please enter the BBS software do you use: ", "", "^-5 ", "+", "",
                     ":Please enter the type of computer you use: ", ""})},
         {"SysopBoardNameAndNumberWithSoftwareNoLevel",
-         {.sysop = {"y", "1", "y", "1", "y", "1", "y", "2", "n"}},
+         {.blocks = {{SysopStatus, {"y", "1"}},
+                     {BoardName, {"y", "1"}},
+                     {BoardNumber, {"y", "1"}},
+                     {BoardSoftware, {"y", "2"}},
+                     {SysopAccessLevel, {"n"}}}},
          fileLines({sysopStatusOptional, "", "+", ";Please enter the name of your BBS: ", "",
                     "#;Please enter the phone number of your BBS: ", "",
                     ":Please enter the BBS software do you use: ", "", "+", ""})},
         {"SysopBoardNameAndNumberWithLevelNoSoftware",
-         {.sysop = {"y", "1", "y", "1", "y", "1", "n", "y", "0"}},
+         {.blocks = {{SysopStatus, {"y", "1"}},
+                     {BoardName, {"y", "1"}},
+                     {BoardNumber, {"y", "1"}},
+                     {BoardSoftware, {"n"}},
+                     {SysopAccessLevel, {"y", "0"}}}},
          fileLines({sysopStatusOptional, "", "+", ";Please enter the name of your BBS: ", "",
                     "#;Please enter the phone number of your BBS: ", "", "^ 0 ", "+", ""})},
         {"SysopBoardNameAndNumberNoSoftwareNoLevel",
-         {.sysop = {"y", "2", "y", "2", "y", "2", "n", "n"}},
+         {.blocks = {{SysopStatus, {"y", "2"}},
+                     {BoardName, {"y", "2"}},
+                     {BoardNumber, {"y", "2"}},
+                     {BoardSoftware, {"n"}},
+                     {SysopAccessLevel, {"n"}}}},
          fileLines({"?:Are you currently a sysop (Y/N): ", "", "+", ":Please enter the name of your BBS: ", "",
                     "#:Please enter the phone number of your BBS: ", "", "+", ""})},
 
         {"LanguagesGroup",
-         {.programmer = {"y", "2", "y", "1"}, .comments = {"y", "1"}},
+         {.blocks = {{ProgrammerStatus, {"y", "2"}}, {Languages, {"y", "1"}}, {Comments, {"y", "1"}}}},
          fileLines({"?:Do you use any programming languages (Y/N): ", "", "+", ";Please enter the languages you use: ",
                     ";", "+", "", "Please enter any additional comments you may have: ", ";", ";"})},
         {"ProgrammerWithoutLanguages",
-         {.programmer = {"y", "1", "n"}},
+         {.blocks = {{ProgrammerStatus, {"y", "1"}}, {Languages, {"n"}}}},
          fileLines({"?;Do you use any programming languages (Y/N): ", ""})},
         {"CommentsRequired",
-         {.comments = {"y", "2"}},
+         {.blocks = {{Comments, {"y", "2"}}}},
          fileLines({"Please enter any additional comments you may have: ", ":", ";"})},
 
         // The free-text sections.
@@ -175,7 +184,7 @@ inline const std::vector<GoldenQuestionnaire>& goldenQuestionnaires() {
          {.closing = {"y", "2", "Thanks for calling.", "Bye"}},
          fileLines({"", "", "Thanks for calling.", "Bye"})},
         {"IntroductionAndClosing",
-         {.introduction = {"y", "1", "Hello"}, .age = {"y", "1"}, .closing = {"y", "1", "Goodbye"}},
+         {.introduction = {"y", "1", "Hello"}, .blocks = {{Age, {"y", "1"}}}, .closing = {"y", "1", "Goodbye"}},
          fileLines({"Hello", ";Please enter your age: ", "", "", "", "Goodbye"})},
         {"IntroductionCount0", {.introduction = {"y", "0"}}, ""},
         {"IntroductionCountMinus2", {.introduction = {"y", "-2"}}, ""},

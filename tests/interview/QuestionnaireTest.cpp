@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,8 @@ const std::string questionnairePath = "/work/out.que";
 
 std::string keysOf(const Answers& answers) { return answerKeys(answers, "\r"); }
 
-Answers no(int count) { return Answers(static_cast<std::size_t>(count), "n"); }
-
-Answers operator+(Answers a, const Answers& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+// No introduction, then the blocks before `stop`, declined unless given.
+Answers upTo(Entry stop, const BlockScript& given = {}) { return Answers{"n"} + blockAnswersBefore(stop, given); }
 
 // ---------------------------------------------------------------------------
 // Golden questionnaires.
@@ -44,16 +41,43 @@ TEST_P(Golden, FileHoldsExactlyTheseBytes) {
     EXPECT_EQ(rowText(run.display, 24), "Press any key to continue....");
 }
 
+// The script's answers are exactly the ones the interview asks for: the last
+// is read by the last question, and only the key of the credits is left.
+TEST_P(Golden, ScriptEndsWithTheLastQuestion) {
+    const GoldenQuestionnaire& golden = GetParam();
+    InterviewResult run = runWholeInterview(pathKeys + keysOf(golden.script.all()), {.stopWhenKeysRunOut = true});
+    EXPECT_TRUE(run.stopped) << dumpScreen(run.display);
+    EXPECT_EQ(rowText(run.display, 24), "Press any key to continue....") << dumpScreen(run.display);
+}
+
 INSTANTIATE_TEST_SUITE_P(Questionnaire, Golden, testing::ValuesIn(goldenQuestionnaires()),
                          [](const testing::TestParamInfo<GoldenQuestionnaire>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Scripts walked from the block table.
+
+TEST(BlockScript, FollowUpsAreAskedOnlyAfterAYes) {
+    const std::size_t declined = blockAnswers().size();
+    // The languages follow a yes to programmer status.
+    EXPECT_EQ(blockAnswers({{Entry::ProgrammerStatus, {"y", "1"}}}).size(), declined + 2);
+    // A yes refused for its comma and typed again is a yes: the board's name and number follow.
+    EXPECT_EQ(blockAnswers({{Entry::SysopStatus, {"YES,", "y", "2"}}}).size(), declined + 4);
+    EXPECT_EQ(blockAnswers({{Entry::SysopStatus, {"YES,", "n"}}}).size(), declined + 1);
+}
+
+TEST(BlockScript, AnswersForABlockNeverAskedAreAFaultOfTheScript) {
+    EXPECT_THROW(blockAnswers({{Entry::Languages, {"y", "1"}}}), std::logic_error);
+    EXPECT_THROW(blockAnswersBefore(Entry::Languages), std::logic_error);
+    EXPECT_THROW(declinedAfter(Entry::BoardName), std::logic_error);
+}
 
 // ---------------------------------------------------------------------------
 // Yes/no answers and marker menus, on the age block.
 
 // Everything before the age question, declined.
-const Answers beforeAge = Answers{"n", "3"} + no(3);
-// Everything after the age block, declined.
-const Answers afterAge = no(9);
+const Answers beforeAge = upTo(Entry::Age);
+// Everything after the age block declined, the closing text too.
+const Answers afterAge = declinedAfter(Entry::Age) + Answers{"n"};
 const std::string ageEntry = ";Please enter your age: \r\n\r\n";
 
 struct YesNoCase {
@@ -165,7 +189,7 @@ TEST(QuestionnaireScreen, NameMenuFollowsWithoutBlankLines) {
 }
 
 TEST(QuestionnaireScreen, AddressMenu) {
-    InterviewResult run = stopAfter("n\r3\ry\r");
+    InterviewResult run = stopAfter(keysOf(upTo(Entry::StreetAddress) + Answers{"y"}));
     EXPECT_EQ(screenRows(run.display), screenWith({{1, " Do you wish to prompt user for address: y"},
                                                    {4, " Do you wish for this information to be: 1. Optional."},
                                                    {5, blanks(41) + "2. Required."},
@@ -175,7 +199,7 @@ TEST(QuestionnaireScreen, AddressMenu) {
 }
 
 TEST(QuestionnaireScreen, StandardMenuAfterADisplayLine) {
-    InterviewResult run = stopAfter(keysOf(Answers{"n", "3"} + no(6) + Answers{"y"}));
+    InterviewResult run = stopAfter(keysOf(upTo(Entry::MothersMaidenName) + Answers{"y"}));
     EXPECT_EQ(screenRows(run.display), screenWith({{3, "Would you like to prompt user for mothers maiden name"},
                                                    {4, "(In case password if forgotten): y"},
                                                    {7, " Would you like this information to be: 1. Optional."},
@@ -186,8 +210,8 @@ TEST(QuestionnaireScreen, StandardMenuAfterADisplayLine) {
 }
 
 TEST(QuestionnaireScreen, LanguagesKeepTheProgrammerScreen) {
-    // Blocks 2 to 10 and 15 declined, then programmer status yes and optional.
-    InterviewResult run = stopAfter(keysOf(Answers{"n", "3"} + no(10) + Answers{"y", "1"}));
+    // Every block before it declined, then programmer status yes and optional.
+    InterviewResult run = stopAfter(keysOf(upTo(Entry::Languages, {{Entry::ProgrammerStatus, {"y", "1"}}})));
     const std::string prompt = "If they do program, would you like to ask what languages: ";
     EXPECT_EQ(screenRows(run.display), screenWith({{3, "Would you like to ask users if they program computers: y"},
                                                    {6, " Would you like this information to be: 1. Optional."},
@@ -199,7 +223,9 @@ TEST(QuestionnaireScreen, LanguagesKeepTheProgrammerScreen) {
 }
 
 TEST(QuestionnaireScreen, AccessLevelAsksForANumberWithoutAMenu) {
-    InterviewResult run = stopAfter(keysOf(Answers{"n", "3"} + no(8) + Answers{"y", "1", "n", "y", "1", "n", "y"}));
+    InterviewResult run = stopAfter(keysOf(
+        upTo(Entry::SysopAccessLevel, {{Entry::SysopStatus, {"y", "1"}}, {Entry::BoardNumber, {"y", "1"}}}) +
+        Answers{"y"}));
     EXPECT_EQ(screenRows(run.display),
               screenWith({{3, "Would you like to automatically raie the access level of a sysop: y"},
                           {6, " What security level (number) what you like to assign them:"}}))
@@ -207,7 +233,7 @@ TEST(QuestionnaireScreen, AccessLevelAsksForANumberWithoutAMenu) {
 }
 
 TEST(QuestionnaireScreen, YesNoAnswerRefusedForItsComma) {
-    InterviewResult run = stopAfter(keysOf(Answers{"n", "3", "n", "YES,"}));
+    InterviewResult run = stopAfter(keysOf(upTo(Entry::CityAndState) + Answers{"YES,"}));
     const std::string prompt = "Would you like to prompt user for City & State:";
     EXPECT_EQ(screenRows(run.display),
               screenWith({{3, prompt + " YES,"}, {5, "Redo from start"}, {6, prompt}}))
@@ -230,7 +256,7 @@ TEST(QuestionnaireScreen, IntroductionLinesStandOnConsecutiveRows) {
 }
 
 TEST(QuestionnaireScreen, ClosingSection) {
-    InterviewResult run = stopAfter(keysOf(Answers{"n", "3"} + no(12) + Answers{"y", "1"}) + "Thanks");
+    InterviewResult run = stopAfter(keysOf(Answers{"n"} + blockAnswers() + Answers{"y", "1"}) + "Thanks");
     EXPECT_EQ(screenRows(run.display),
               screenWith({{3, "Would you like to display any closing comments to the user before"},
                           {4, "they continue the new user process (eg. Thanks for filling out the"},

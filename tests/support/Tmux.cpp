@@ -92,6 +92,18 @@ void TmuxSession::sendBytes(const std::string& bytes) {
     tmux("send-keys -t main -H" + arguments);
 }
 
+void TmuxSession::answer(const std::vector<std::string>& answers) {
+    std::string commands;
+    for (const auto& text : answers) {
+        if (!commands.empty()) commands += " \\; ";
+        if (!text.empty()) commands += "send-keys -t main -l " + quote(text) + " \\; ";
+        commands += "send-keys -t main Enter";
+        sent_.push_back("\"" + text + "\"");
+        sent_.push_back("Enter");
+    }
+    if (!commands.empty()) tmux(commands);
+}
+
 std::vector<std::string> TmuxSession::screen() const {
     std::string text = tmux("capture-pane -p -t main");
     std::vector<std::string> rows;

@@ -27,6 +27,8 @@ public:
     void type(const std::string& text);
     // Bytes as they stand (send-keys -H), whatever they are.
     void sendBytes(const std::string& bytes);
+    // Each answer typed as text and ended with Enter, all sent at once: typed ahead.
+    void answer(const std::vector<std::string>& answers);
 
     std::vector<std::string> screen() const;  // every row, trailing blanks removed
     std::pair<int, int> cursor() const;       // 1-based row, column

@@ -2,12 +2,54 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#if defined(__linux__)
+#include <sys/xattr.h>
+#endif
 
 namespace question {
+
+namespace {
+
+std::string directoryOf(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Whether the file carries an access control list, which a new file would
+// not have. A list that cannot be read counts as there.
+bool hasAccessList(int handle) {
+#if defined(__linux__)
+    if (::fgetxattr(handle, "system.posix_acl_access", nullptr, 0) >= 0) return true;
+    return errno != ENODATA && errno != ENOTSUP;
+#else
+    (void)handle;
+    return false;
+#endif
+}
+
+// Six letters or digits that no other run is likely to choose.
+std::string randomToken() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getentropy(bytes, sizeof bytes) != 0) {
+        // No entropy to be had: the clock and a counter still differ from run to run.
+        static unsigned counter = 0;
+        unsigned seed = static_cast<unsigned>(std::time(nullptr)) ^ (++counter * 2654435761U);
+        for (auto& byte : bytes) byte = static_cast<unsigned char>(seed >>= 3);
+    }
+    std::string token;
+    for (unsigned char byte : bytes) token += letters[byte % (sizeof letters - 1)];
+    return token;
+}
+
+}  // namespace
 
 PosixFileServices::~PosixFileServices() {
     for (auto& [handle, settings] : rawTerminals_) tcsetattr(handle, TCSADRAIN, &settings);
@@ -69,6 +111,7 @@ int PosixFileServices::deviceInfo(int handle, DeviceInfo& info) {
     struct stat status {};
     if (::fstat(handle, &status) < 0) return -errno;
     info.isCharacterDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
+    info.isBlockDevice = S_ISBLK(status.st_mode);
     info.isTerminal = ::isatty(handle) == 1;
     return 0;
 }
@@ -89,5 +132,84 @@ int PosixFileServices::currentDirectory(std::string& directory) {
     directory = buffer.data();
     return 0;
 }
+
+int PosixFileServices::fileFacts(int handle, FileFacts& facts) {
+    struct stat status {};
+    if (::fstat(handle, &status) < 0) return -errno;
+    facts.owner = status.st_uid;
+    facts.group = status.st_gid;
+    facts.mode = status.st_mode & 07777;
+    facts.links = static_cast<unsigned>(status.st_nlink);
+    facts.hasAccessList = hasAccessList(handle);
+    return 0;
+}
+
+int PosixFileServices::resolveLink(const std::string& path, std::string& target) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) < 0) return -errno;
+    if (!S_ISLNK(status.st_mode)) {
+        target = path;
+        return 0;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return -errno;
+    target = resolved;
+    std::free(resolved);
+    return 0;
+}
+
+int PosixFileServices::createBeside(const std::string& target, std::string& created) {
+    // NAME.partial-PID-XXXXXX: whose copy it is, and which run left it.
+    std::string directory = directoryOf(target);
+    std::string name = target.substr(target.find_last_of('/') + 1);
+    std::string tail = ".partial-" + std::to_string(::getpid()) + "-";
+    constexpr std::size_t nameMax = 255;
+    if (name.size() + tail.size() + 6 > nameMax) name.resize(nameMax - tail.size() - 6);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = directory;
+        path.append("/").append(name).append(tail).append(randomToken());
+        int fd;
+        do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            created = path;
+            return fd;
+        }
+        if (errno != EEXIST) return -errno;
+    }
+    return -EEXIST;
+}
+
+int PosixFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
+    // The owner first: changing it clears the set-id bits the mode then sets.
+    if (::fchown(handle, facts.owner, facts.group) < 0) return -errno;
+    return ::fchmod(handle, static_cast<mode_t>(facts.mode)) < 0 ? -errno : 0;
+}
+
+int PosixFileServices::sync(int handle) {
+    int result;
+    do result = ::fsync(handle);
+    while (result < 0 && errno == EINTR);
+    return result < 0 ? -errno : 0;
+}
+
+int PosixFileServices::rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) < 0 ? -errno : 0;
+}
+
+int PosixFileServices::syncDirectory(const std::string& path) {
+    int fd;
+    do fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    // A directory that may be written but not read cannot be opened to sync;
+    // the rename stands all the same.
+    if (fd < 0) return errno == EACCES ? 0 : -errno;
+    int result = sync(fd);
+    ::close(fd);  // opened only to sync: result not checked
+    // A file system that cannot sync a directory keeps it as it can.
+    return result == -EINVAL || result == -ENOTSUP ? 0 : result;
+}
+
+int PosixFileServices::remove(const std::string& path) { return ::unlink(path.c_str()) < 0 ? -errno : 0; }
 
 }  // namespace question

@@ -1,5 +1,6 @@
 #pragma once
-// File services over open, write, lseek, close and fstat.
+// File services over open, write, lseek, close and fstat, and the
+// replacement of a whole file by fsync and rename.
 
 #include <map>
 #include <termios.h>
@@ -21,6 +22,14 @@ public:
     int deviceInfo(int handle, DeviceInfo& info) override;
     int setRawOutput(int handle) override;
     int currentDirectory(std::string& directory) override;
+    int fileFacts(int handle, FileFacts& facts) override;
+    int resolveLink(const std::string& path, std::string& target) override;
+    int createBeside(const std::string& target, std::string& created) override;
+    int setOwnerAndMode(int handle, const FileFacts& facts) override;
+    int sync(int handle) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int syncDirectory(const std::string& path) override;
+    int remove(const std::string& path) override;
 
 private:
     // Terminals switched to raw output, with the settings to give back.

@@ -1,0 +1,264 @@
+// An existing questionnaire is replaced whole: the run writes a new file
+// beside it that keeps its owner, group and mode, and only the run's own
+// close renames it over the old one. A run that ends early leaves the old
+// file as it was and keeps what it wrote under the name it reports. Where a
+// new file could not keep who may read the old one, the file is written in
+// place as the PC wrote it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "console/QuestionnaireFile.h"
+#include "console/RunTimeError.h"
+#include "support/ChannelFixture.h"
+#include "support/MemoryFiles.h"
+
+namespace question::test {
+namespace {
+
+const std::string path = "/work/live.que";
+const std::string old = "OLD\r\nline2\r\n";
+const std::string partial = "/work/live.que.partial-1";
+
+// 600 bytes of lines: one 512-byte block reaches the file before the close.
+std::string sixHundredBytes() {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "12345678\r\n";
+    return text;
+}
+
+struct ReplacementFixture : ChannelFixture {
+    ReplacementFixture() {
+        files.files[path] = old;
+        files.facts[path] = FileFacts{.owner = 1000, .group = 100, .mode = 0640};
+    }
+    void writeSixHundredBytes() {
+        for (int i = 0; i < 60; ++i) line("12345678");
+    }
+    // Every file of the tree but `path`.
+    std::vector<std::string> others() const {
+        std::vector<std::string> names;
+        for (const auto& [name, content] : files.files)
+            if (name != path) names.push_back(name);
+        return names;
+    }
+};
+
+TEST(FileReplacement, OldFileStaysWholeUntilTheCloseRenamesTheNewOneOverIt) {
+    ReplacementFixture f;
+    f.channels.openForOutput(path, 1);
+    f.writeSixHundredBytes();
+    EXPECT_EQ(f.files.files[path], old) << "a reader sees the old questionnaire, whole";
+    EXPECT_EQ(f.files.files[partial], sixHundredBytes().substr(0, 512));
+    f.channels.closeChannel(1);
+
+    EXPECT_EQ(f.files.files[path], sixHundredBytes());
+    EXPECT_TRUE(f.others().empty()) << f.others().front();
+    FileFacts kept = f.files.facts[path];
+    EXPECT_EQ(kept.owner, 1000u);
+    EXPECT_EQ(kept.group, 100u);
+    EXPECT_EQ(kept.mode, 0640u);
+    EXPECT_TRUE(f.channels.keptFile().empty());
+    EXPECT_EQ(f.files.openHandles(), 0);
+    // The rest written, on the disk, then renamed, then the directory synced;
+    // the old file is never cut.
+    const std::vector<std::string>& log = f.files.log;
+    auto at = [&](const std::string& entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+    EXPECT_EQ(std::count(log.begin(), log.end(), "truncate"), 0);
+    EXPECT_LT(at("write 88"), at("sync"));
+    EXPECT_LT(at("sync"), at("rename " + partial + " " + path));
+    EXPECT_LT(at("rename " + partial + " " + path), at("sync directory of " + path));
+}
+
+TEST(FileReplacement, NewFileIsCreatedInPlaceAsBefore) {
+    ChannelFixture f;
+    f.channels.openForOutput("/work/new.que", 1);
+    f.line("a");
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files, (std::map<std::string, std::string>{{"/work/new.que", "a\r\n"}}));
+    EXPECT_EQ(f.files.log, (std::vector<std::string>{"open /work/new.que", "create /work/new.que", "truncate",
+                                                     "write 3", "seek", "close"}));
+}
+
+TEST(FileReplacement, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
+    ReplacementFixture f;
+    f.files.directories.insert("/board");
+    f.files.files["/board/real.que"] = old;
+    f.files.files.erase(path);
+    f.files.links[path] = "/board/real.que";
+    f.channels.openForOutput(path, 1);
+    f.line("new");
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.links[path], "/board/real.que");
+    EXPECT_EQ(f.files.files["/board/real.que"], "new\r\n");
+    EXPECT_EQ(f.files.files.size(), 1u) << "the new file was made beside the target, and renamed over it";
+}
+
+TEST(FileReplacement, DanglingSymbolicLinkIsFileNotFound) {
+    ChannelFixture f;
+    f.files.links[path] = "/work/gone.que";
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput(path, 1); }), err::fileNotFound);
+    EXPECT_TRUE(f.files.files.empty());
+    EXPECT_EQ(f.files.openHandles(), 0);
+}
+
+// Where a new file would change who may read the board's file, or cannot be
+// made, the old one is written in place: cut at the first flush, as the PC did.
+TEST(FileReplacement, WrittenInPlaceWhereANewFileCouldNotKeepWhoMayReadIt) {
+    struct Case {
+        const char* what;
+        std::function<void(MemoryFiles&)> prepare;
+    };
+    const std::vector<Case> cases = {
+        {"a second link", [](MemoryFiles& files) { files.facts[path].links = 2; }},
+        {"an access list", [](MemoryFiles& files) { files.facts[path].hasAccessList = true; }},
+        {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerErrno = EPERM; }},
+        {"a directory that takes no new file", [](MemoryFiles& files) { files.closedDirectories.insert("/work"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplacementFixture f;
+        c.prepare(f.files);
+        f.channels.openForOutput(path, 1);
+        f.writeSixHundredBytes();
+        EXPECT_EQ(f.files.files[path], sixHundredBytes().substr(0, 512));
+        EXPECT_TRUE(f.others().empty());
+        f.channels.closeChannel(1);
+        EXPECT_EQ(f.files.files[path], sixHundredBytes());
+        EXPECT_TRUE(f.others().empty());
+        EXPECT_EQ(f.files.openHandles(), 0);
+    }
+}
+
+// The termination's close: the run did not reach its own, so nothing is
+// renamed; what was written is kept beside the old file and named.
+TEST(FileReplacement, RunThatEndsEarlyKeepsTheOldFileAndItsOwnOutputBesideIt) {
+    ReplacementFixture f;
+    f.channels.openForOutput(path, 1);
+    f.writeSixHundredBytes();
+    f.channels.closeAllChannels();
+    EXPECT_EQ(f.files.files[path], old);
+    EXPECT_EQ(f.files.files[partial], sixHundredBytes());
+    EXPECT_EQ(f.channels.keptFile(), partial);
+    EXPECT_EQ(f.channels.keptFileFor(), path);
+    EXPECT_EQ(f.files.openHandles(), 0);
+}
+
+TEST(FileReplacement, RunThatEndsBeforeWritingLeavesNoFileBeside) {
+    ReplacementFixture f;
+    f.channels.openForOutput(path, 1);
+    f.channels.closeAllChannels();
+    EXPECT_EQ(f.files.files[path], old);
+    EXPECT_TRUE(f.others().empty());
+    EXPECT_TRUE(f.channels.keptFile().empty());
+}
+
+// Each call of a replacement failing: the run's error, what the path holds
+// and what is kept beside it.
+struct ReplacementFault {
+    const char* call;  // the log entry's start
+    int occurrence;    // which entry of that kind: 1 for the first
+    int errnoValue;    // 0: a write cut short after 100 bytes
+    int number;        // 0: no error (the file is written in place, or the failure does not matter)
+    bool replaced;     // the path holds the new bytes
+    const char* kept;  // what the kept file holds: "" (no file kept), "100", "block", "all"
+};
+
+void PrintTo(const ReplacementFault& fault, std::ostream* out) {
+    *out << fault.call << " #" << fault.occurrence << " errno " << fault.errnoValue;
+}
+
+class ReplacementFaults : public ::testing::TestWithParam<ReplacementFault> {};
+
+TEST_P(ReplacementFaults, OldFileIsLeftAsItWasUnlessTheRenameWasDone) {
+    const ReplacementFault& fault = GetParam();
+    // Where the call comes in a run that is not failed.
+    ReplacementFixture reference;
+    reference.channels.openForOutput(path, 1);
+    reference.writeSixHundredBytes();
+    reference.channels.closeChannel(1);
+    const std::vector<std::string>& log = reference.files.log;
+    auto entry = log.begin();
+    for (int seen = 0; entry != log.end(); ++entry)
+        if (entry->starts_with(fault.call) && ++seen == fault.occurrence) break;
+    ASSERT_NE(entry, log.end()) << fault.call;
+
+    ReplacementFixture f;
+    f.files.failAt = static_cast<int>(entry - log.begin()) + 1;
+    f.files.failErrno = fault.errnoValue;
+    f.files.shortCount = 100;
+    int number = f.errorOf([&] {
+        f.channels.openForOutput(path, 1);
+        f.writeSixHundredBytes();
+        f.channels.closeChannel(1);
+    });
+    if (number != 0) f.errorOf([&] { f.channels.closeAllChannels(); });  // the termination's close
+    EXPECT_EQ(number, fault.number);
+    EXPECT_EQ(f.files.files[path], fault.replaced ? sixHundredBytes() : old);
+    const std::string kept = fault.kept;
+    const std::string all = sixHundredBytes();
+    std::string expected = kept == "block" ? all.substr(0, 512) : kept == "100" ? all.substr(0, 100) : all;
+    if (kept.empty()) {
+        EXPECT_TRUE(f.others().empty()) << f.others().front();
+        EXPECT_TRUE(f.channels.keptFile().empty());
+    } else {
+        ASSERT_EQ(f.others(), std::vector<std::string>{partial});
+        EXPECT_EQ(f.files.files[partial], expected);
+        EXPECT_EQ(f.channels.keptFile(), partial);
+    }
+    EXPECT_FALSE(f.channels.anyOpen());
+    EXPECT_EQ(f.files.openHandles(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ReplacementFaults,
+    ::testing::Values(ReplacementFault{"resolve", 1, EIO, 0, true, ""},
+                      ReplacementFault{"create beside", 1, ENOSPC, 0, true, ""},
+                      ReplacementFault{"owner and mode", 1, EPERM, 0, true, ""},
+                      ReplacementFault{"close", 1, EIO, 0, true, ""},  // the old file's, only opened
+                      ReplacementFault{"write 512", 1, 0, err::diskFull, false, "100"},
+                      ReplacementFault{"write 512", 1, ENOSPC, err::diskFull, false, ""},
+                      ReplacementFault{"write 512", 1, EIO, err::deviceIoError, false, ""},
+                      ReplacementFault{"write 88", 1, ENOSPC, err::diskFull, false, "block"},
+                      ReplacementFault{"write 88", 1, EIO, err::deviceIoError, false, "block"},
+                      ReplacementFault{"sync", 1, EIO, err::deviceIoError, false, "all"},
+                      ReplacementFault{"sync", 1, ENOSPC, err::diskFull, false, "all"},
+                      ReplacementFault{"close", 2, EIO, err::deviceIoError, false, "all"},
+                      ReplacementFault{"rename", 1, EPERM, err::pathFileAccessError, false, "all"},
+                      ReplacementFault{"rename", 1, EBUSY, err::permissionDenied, false, "all"},
+                      ReplacementFault{"sync directory", 1, EIO, err::deviceIoError, true, ""}));
+
+// A whole disk named as the path is refused before a byte reaches it.
+TEST(FileReplacement, BlockDeviceIsRefusedWithNothingWritten) {
+    ChannelFixture f;
+    f.files.directories.insert("/dev");
+    f.files.blockDevices.insert("/dev/loop0");
+    EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput("/dev/loop0", 1); }), err::pathFileAccessError);
+    EXPECT_EQ(f.files.writes.size(), 0u);
+    EXPECT_FALSE(f.channels.anyOpen());
+    EXPECT_EQ(f.files.openHandles(), 0);
+}
+
+// A flush whose cut fails has lost its bytes, as a failed write does: the
+// close must not write them over the file it failed on.
+TEST(FileReplacement, FailedCutLeavesNoBytesForTheCloseToWrite) {
+    ChannelFixture f;
+    f.files.files[path] = old;
+    f.files.facts[path].links = 2;  // written in place
+    f.channels.openForOutput(path, 1);
+    f.files.failAt = f.files.calls + 1;  // the cut at the first flush
+    f.files.failErrno = EINVAL;
+    EXPECT_EQ(f.errorOf([&] {
+        for (int i = 0; i < 60; ++i) f.line("12345678");
+    }),
+              err::deviceIoError);
+    f.channels.closeAllChannels();
+    EXPECT_EQ(f.files.writes.size(), 0u);
+    EXPECT_EQ(f.files.files[path], old);
+}
+
+}  // namespace
+}  // namespace question::test
