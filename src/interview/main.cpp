@@ -38,7 +38,7 @@ bool stackFits() {
 }
 
 // Written before anything else exists; nothing checks the result.
-void writeEarly(int fd, const std::string& text) {
+void writeEarly(int fd, std::string_view text) {
     [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
 }
 
@@ -57,16 +57,16 @@ bool readCharsetOption(int argc, char** argv, std::optional<Charset>& charset) {
             name = argv[++index];
         else if (argument.starts_with(option) && argument.substr(option.size()).starts_with('='))
             name = argument.substr(option.size() + 1);
-        else if (argument == option) {
-            writeEarly(STDERR_FILENO, "question: --charset needs a name: " + std::string(charsetChoices) + "\n");
-            return false;
-        } else {
+        else if (argument != option)
             continue;
-        }
-        charset = charsetNamed(*name);
-        if (!charset) {
-            writeEarly(STDERR_FILENO, "question: no such character set: " + std::string(*name) + " (" +
-                                          std::string(charsetChoices) + ")\n");
+        if (name) charset = charsetNamed(*name);
+        if (!name || !charset) {
+            // Piece by piece: nothing is allocated for a complaint.
+            for (std::string_view piece : {std::string_view("question: "),
+                                           name ? std::string_view("no such character set: ") : option,
+                                           name ? *name : std::string_view(" needs a name"),
+                                           std::string_view(" ("), charsetChoices, std::string_view(")\n")})
+                writeEarly(STDERR_FILENO, piece);
             return false;
         }
     }
