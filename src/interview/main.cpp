@@ -62,10 +62,10 @@ bool readCharsetOption(int argc, char** argv, std::optional<Charset>& charset) {
         if (name) charset = charsetNamed(*name);
         if (!name || !charset) {
             // Piece by piece: nothing is allocated for a complaint.
-            for (std::string_view piece : {std::string_view("question: "),
-                                           name ? std::string_view("no such character set: ") : option,
-                                           name ? *name : std::string_view(" needs a name"),
-                                           std::string_view(" ("), charsetChoices, std::string_view(")\n")})
+            for (std::string_view piece :
+                 {std::string_view("question: "), name ? std::string_view("no such character set: ") : option,
+                  name ? *name : std::string_view(" needs a name"), std::string_view(" ("), charsetChoices,
+                  std::string_view(")\n")})
                 writeEarly(STDERR_FILENO, piece);
             return false;
         }
