@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "support/ProgramRun.h"
@@ -62,6 +64,41 @@ TEST(TerminalKinds, KeypadEnterAndDigitsAnswerTheWholeInterviewInTmux) {
     EXPECT_FALSE(tmux.keypadApplicationMode()) << "the keypad is left as it was found";
     EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
     EXPECT_EQ(readFile(dir.file("out.que")), "first 1\r\nsecond\r\n");
+}
+
+// GNU screen keeps the keypad's mode per window, as tmux does per pane: run
+// under screen inside tmux, keypad Enter still ends the answers.
+TEST(TerminalKinds, KeypadEnterAnswersUnderGnuScreen) {
+    if (std::system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen is not installed";
+    ScratchDirectory dir;
+    ScratchDirectory screenDir;  // its sockets, in a directory of the test's own
+    const std::string wrapper = screenDir.file("under-screen");
+    // No detaching when tmux goes away at the end of a failed test: screen
+    // and the program end with it.
+    writeFile(screenDir.file("screenrc"), "autodetach off\n");
+    writeFile(wrapper, "#!/bin/sh\nexec screen -q -c '" + screenDir.file("screenrc") + "' '" + binary + "'\n");
+    chmod(wrapper.c_str(), 0700);
+    TmuxSession tmux(wrapper, dir.path(), 80, 25, "SCREENDIR=" + screenDir.path() + "/sockets");
+    ASSERT_TRUE(tmux.waitForText(pathPrompt)) << tmux.dump();
+    tmux.type("out.que");
+    tmux.sendKeys({"KPEnter"});
+    ASSERT_TRUE(tmux.waitForText(introductionPrompt)) << tmux.dump();
+    tmux.sendKeys({"y", "KPEnter"});
+    ASSERT_TRUE(tmux.waitForText(countPrompt)) << tmux.dump();
+    tmux.sendKeys({"KP1", "KPEnter"});
+    ASSERT_TRUE(tmux.waitForText(textHeading)) << tmux.dump();
+    tmux.type("under screen ");
+    tmux.sendKeys({"KP7", "KPEnter"});
+    ASSERT_TRUE(tmux.waitForText(nameOptionPrompt)) << tmux.dump();
+    tmux.sendKeys({"KP3", "KPEnter"});
+    for (const std::string& no : twelveNo) tmux.sendKeys({no, "KPEnter"});
+    ASSERT_TRUE(tmux.waitForText(closingPrompt)) << tmux.dump();
+    tmux.sendKeys({"n", "KPEnter"});
+    ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+    tmux.sendKeys({"x"});
+    EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+    EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
+    EXPECT_EQ(readFile(dir.file("out.que")), "under screen 7\r\n");
 }
 
 // ---------------------------------------------------------------------------
