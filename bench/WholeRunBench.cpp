@@ -75,11 +75,13 @@ public:
     bool outputRedirected() const override { return false; }
     std::optional<std::string> environment(const std::string&) const override { return std::nullopt; }
     void writeOutput(std::string_view) override {}
+    void writeDiagnostic(std::string_view) override {}
     void bell() override {
         present();
         figures.bytes += 1;  // BEL
     }
     void hold(std::chrono::milliseconds) override { present(); }
+    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
 
     void present() override {
         const std::string bytes = presenter_.update(display_);

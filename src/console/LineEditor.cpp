@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <string>
 
 #include "console/RunTimeError.h"
 
@@ -149,6 +150,7 @@ std::string LineEditor::editLine() {
 
 void LineEditor::begin() {
     line_ = EditLine{};
+    dropped_ = 0;
     originRow_ = screen_.cursorRow();
     originColumn_ = screen_.cursorColumn();
     originScrollCount_ = screen_.scrollCount();
@@ -198,20 +200,21 @@ void LineEditor::settle() {
     if (line_.pending.empty()) return;
     std::string group = std::move(line_.pending);
     line_.pending.clear();
-    putGroup(group);
+    putGroup(group, group.size());
 }
 
 // ---------------------------------------------------------------------------
 // Editing
 // ---------------------------------------------------------------------------
 
-void LineEditor::putGroup(std::string_view group) {
+void LineEditor::putGroup(std::string_view group, std::size_t keys) {
     std::string& text = line_.text;
     const std::size_t cursor = line_.cursor;
     const std::size_t previousLength = text.size();
     const std::size_t length =
         line_.insertMode ? previousLength + group.size() : std::max(previousLength, cursor + group.size());
     if (length > maxLineLength) {
+        dropped_ += keys;
         screen_.bell();
         return;
     }
@@ -245,7 +248,7 @@ void LineEditor::act(EditAction action) {
         break;
     case Right:
         if (cursor == length) {
-            putGroup(" ");
+            putGroup(" ", 1);
             return;
         }
         ++cursor;
@@ -269,7 +272,7 @@ void LineEditor::act(EditAction action) {
         cursor = 0;
         redraw(0, length);
         return;
-    case Tab: putGroup(std::string(8 - cursor % 8, ' ')); return;
+    case Tab: putGroup(std::string(8 - cursor % 8, ' '), 1); return;
     case ToggleInsert: return;  // the mode itself changed before acting
     case ToggleLegend: screen_.setLegendShown(!screen_.legendShown()); return;
     case Break: breakLine(); return;
@@ -283,6 +286,14 @@ void LineEditor::act(EditAction action) {
 }
 
 void LineEditor::endLine() {
+    if (process_.inputRedirected()) {
+        // The answer stays as the limit left it; a script learns what it lost.
+        if (dropped_ > 0)
+            process_.writeDiagnostic("question: input line " + std::to_string(inputLine_) + ": " +
+                                     std::to_string(dropped_) + (dropped_ == 1 ? " character" : " characters") +
+                                     " dropped (an answer holds at most " + std::to_string(maxLineLength) + ")");
+        ++inputLine_;
+    }
     const std::string& text = line_.text;
     // The rest of the line is written once more, so the cursor passes over
     // it to the end, and then comes back to where Enter was pressed.

@@ -94,6 +94,10 @@ public:
     void settle();
     const EditLine& line() const { return line_; }
 
+    // A line end of redirected input taken by the key wait rather than the
+    // editor, so that a warning names the right input line.
+    void countInputLine() { ++inputLine_; }
+
 private:
     struct Position {
         int row;
@@ -102,8 +106,9 @@ private:
 
     Key nextKey();
     void act(EditAction action);
-    // Puts a group of characters in at the cursor, or refuses it whole.
-    void putGroup(std::string_view group);
+    // Puts a group of characters in at the cursor, or refuses it whole;
+    // keys: how many keys it stands for (a Tab is one key of many blanks).
+    void putGroup(std::string_view group, std::size_t keys);
     void endLine();
     void breakLine();
 
@@ -124,6 +129,10 @@ private:
     int originRow_ = 1;
     int originColumn_ = 1;
     long originScrollCount_ = 0;
+    // Redirected input: the line being read (from 1), and how many of its
+    // characters the limit refused.
+    long inputLine_ = 1;
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace question

@@ -63,8 +63,9 @@ void checkComponent(std::string_view component) {
 // the sysop, so its names are taken as they are, whatever bytes they hold.
 std::vector<std::string> currentComponents(FileServices& files) {
     std::string directory;
-    if (files.currentDirectory(directory) < 0 || directory.empty() || directory.front() != '/')
-        raiseError(err::deviceUnavailable);
+    if (int result = files.currentDirectory(directory); result < 0)
+        throw RunTimeError(err::deviceUnavailable, {}, -result);
+    if (directory.empty() || directory.front() != '/') raiseError(err::deviceUnavailable);
     std::vector<std::string> components;
     std::size_t start = 0;
     while (start < directory.size()) {

@@ -9,6 +9,12 @@ namespace question {
 
 namespace {
 
+// Raises a run-time error of the channel, naming it and the system's reason
+// for the line on standard error.
+[[noreturn]] void fail(const ChannelRecord& record, int number, int systemError = 0) {
+    throw RunTimeError(number, record.typedName, systemError);
+}
+
 // A refused write on a device: the hard-error conditions the system names
 // (out of paper, write fault, not ready, unplugged); a printer that refuses
 // for any other reason counts as not available.
@@ -23,9 +29,9 @@ void useAsCharacterDevice(FileServices& files, ChannelRecord& record, const Devi
     // Every byte goes out at once, and nothing is ever cut.
     record.isCharacterDevice = true;
     record.bufferSize = 1;
-    if (info.isTerminal && files.setRawOutput(record.handle) < 0) {
+    if (int result = info.isTerminal ? files.setRawOutput(record.handle) : 0; result < 0) {
         files.close(record.handle);  // already failing: result not checked
-        raiseError(err::deviceIoError);
+        fail(record, err::deviceIoError, -result);
     }
 }
 
@@ -55,8 +61,9 @@ void openPort(FileServices& files, DeviceName device, ChannelRecord& record) {
         path = paths.fallback;
         handle = files.openExisting(path);
     }
+    if (handle == -EINTR) throw InterruptedCall{};
     // Not there, or refused by the system: either way the device cannot be had.
-    if (handle < 0) raiseError(err::deviceUnavailable);
+    if (handle < 0) fail(record, err::deviceUnavailable, -handle);
     record.handle = handle;
     record.pathName = path;
 
@@ -77,12 +84,19 @@ ChannelRecord* QuestionnaireFile::channel(int number) {
 
 void QuestionnaireFile::openForOutput(std::string_view name, int number) {
     if (name.empty()) raiseError(err::badFileNameOrNumber);
-    OutputName resolved = resolveOutputName(name, files_);
+    ChannelRecord record;
+    record.number = number;
+    record.typedName = name;
+    OutputName resolved;
+    try {
+        resolved = resolveOutputName(name, files_);
+    } catch (RunTimeError& error) {
+        error.place().name = record.typedName;
+        throw;
+    }
     if (number < 1 || number > 255) raiseError(err::badFileNameOrNumber);
     if (channels_.contains(number)) raiseError(err::fileAlreadyOpen);
 
-    ChannelRecord record;
-    record.number = number;
     if (resolved.device)
         openDevice(resolved, record);
     else
@@ -103,11 +117,14 @@ void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record)
             // Made meanwhile, or a symbolic link to a file that is not there.
             handle = files_.openExisting(path);
             existed = handle >= 0;
-            if (handle == -ENOENT) raiseError(err::fileNotFound);
+            if (handle == -ENOENT) fail(record, err::fileNotFound, ENOENT);
         }
-        if (handle < 0) raiseError(createErrorNumber(-handle));
+        if (handle == -EINTR) throw InterruptedCall{};
+        if (handle < 0) fail(record, createErrorNumber(-handle), -handle);
+    } else if (handle == -EINTR) {
+        throw InterruptedCall{};
     } else if (handle < 0) {
-        raiseError(openErrorNumber(-handle));
+        fail(record, openErrorNumber(-handle), -handle);
     }
     record.kind = ChannelKind::DiskFile;
     record.handle = handle;
@@ -119,7 +136,7 @@ void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record)
     if (info.isBlockDevice) {
         // A whole disk: written as a file it would lose what it holds.
         files_.close(handle);  // nothing written: result not checked
-        raiseError(err::pathFileAccessError);
+        fail(record, err::pathFileAccessError);
     }
     if (info.isCharacterDevice)
         useAsCharacterDevice(files_, record, info);
@@ -156,8 +173,8 @@ bool QuestionnaireFile::replaceBeside(ChannelRecord& record) {
 
 void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record) {
     switch (*name.device) {
-    case DeviceName::Keyboard: raiseError(err::badFileMode);
-    case DeviceName::Pipe: raiseError(err::deviceUnavailable);
+    case DeviceName::Keyboard: fail(record, err::badFileMode);
+    case DeviceName::Pipe: fail(record, err::deviceUnavailable);
     case DeviceName::Screen:
         record.kind = ChannelKind::Screen;
         record.width = screen_.screenWidth;
@@ -238,22 +255,30 @@ void QuestionnaireFile::flush(ChannelRecord& channel) {
     channel.fill = 0;
     if (channel.truncatePending) {
         channel.truncatePending = false;
-        if (int result = files_.truncateHere(channel.handle); result < 0) raiseError(writeErrorNumber(-result));
+        if (int result = files_.truncateHere(channel.handle); result < 0)
+            fail(channel, writeErrorNumber(-result), -result);
     }
     if (count == 0) return;
     long written = files_.write(channel.handle, channel.buffer.data(), count);
     if (written > 0) channel.bytesWritten += static_cast<std::uint64_t>(written);
     if (written == static_cast<long>(count)) return;
+    if (written == -EINTR) {
+        // Nothing more goes to a descriptor that stopped moving: not even
+        // the close-time flush.
+        release(channel);
+        throw InterruptedCall{};
+    }
     bool cutShort = written >= 0;
+    int systemError = cutShort ? 0 : static_cast<int>(-written);
     int number;
     if (channel.isCharacterDevice)
-        number = cutShort ? err::deviceIoError : deviceWriteErrorNumber(static_cast<int>(-written), channel.kind);
+        number = cutShort ? err::deviceIoError : deviceWriteErrorNumber(systemError, channel.kind);
     else
-        number = cutShort ? err::diskFull : writeErrorNumber(static_cast<int>(-written));
+        number = cutShort ? err::diskFull : writeErrorNumber(systemError);
     // A write cut short (a full disk) also gives up the file; a refused one
     // leaves it open with an empty buffer for the termination to close.
-    if (cutShort || number == err::diskFull) failAndRelease(channel, number);
-    raiseError(number);
+    if (cutShort || number == err::diskFull) failAndRelease(channel, number, systemError);
+    fail(channel, number, systemError);
 }
 
 // A file being replaced that will not be: it stays beside the old one, which
@@ -275,9 +300,10 @@ void QuestionnaireFile::release(ChannelRecord& channel) {
     channels_.erase(channel.number);
 }
 
-void QuestionnaireFile::failAndRelease(ChannelRecord& channel, int number) {
+void QuestionnaireFile::failAndRelease(ChannelRecord& channel, int number, int systemError) {
+    RunTimeError error(number, channel.typedName, systemError);
     release(channel);
-    raiseError(number);
+    throw error;
 }
 
 void QuestionnaireFile::closeChannel(int number) { close(number, true); }
@@ -308,10 +334,12 @@ void QuestionnaireFile::close(int number, bool runFinished) {
     int handle = record.handle;
     bool device = record.isCharacterDevice;
     bool printer = record.kind == ChannelKind::Printer;
+    std::string typedName = record.typedName;
     keepReplacement(record, false);
     channels_.erase(number);
     if (int result = files_.close(handle); result < 0)
-        raiseError(device ? translateDeviceFailure(-result, printer, true) : closeErrorNumber(-result));
+        throw RunTimeError(device ? translateDeviceFailure(-result, printer, true) : closeErrorNumber(-result),
+                           typedName, -result);
 }
 
 // The end of a run that wrote a replacement: its bytes on the disk, then the
@@ -324,17 +352,18 @@ void QuestionnaireFile::replace(ChannelRecord& channel) {
     if (result < 0) {
         files_.close(record.handle);  // already failing: result not checked
         keepReplacement(record, true);
-        raiseError(writeErrorNumber(-result));
+        fail(record, writeErrorNumber(-result), -result);
     }
     if (result = files_.close(record.handle); result < 0) {
         keepReplacement(record, true);
-        raiseError(closeErrorNumber(-result));
+        fail(record, closeErrorNumber(-result), -result);
     }
     if (result = files_.rename(record.replacementPath, record.replacedPath); result < 0) {
         keepReplacement(record, true);
-        raiseError(closeErrorNumber(-result));
+        fail(record, closeErrorNumber(-result), -result);
     }
-    if (result = files_.syncDirectory(record.replacedPath); result < 0) raiseError(closeErrorNumber(-result));
+    if (result = files_.syncDirectory(record.replacedPath); result < 0)
+        fail(record, closeErrorNumber(-result), -result);
 }
 
 }  // namespace question

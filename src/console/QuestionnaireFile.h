@@ -31,6 +31,7 @@ struct ChannelRecord {
     std::uint8_t column = 0;  // bytes of 20h and above since the last carriage return
     bool truncatePending = false;
     std::string pathName;
+    std::string typedName;  // the name as the sysop typed it, for the report on standard error
     // An existing file being replaced: the run writes `replacementPath`
     // beside it, and only its own close renames that over `replacedPath`
     // (the file itself, or a link's target). Both empty when written in place.
@@ -78,7 +79,7 @@ private:
     void replace(ChannelRecord& channel);
     void keepReplacement(const ChannelRecord& channel, bool evenEmpty);
     void release(ChannelRecord& channel);
-    [[noreturn]] void failAndRelease(ChannelRecord& channel, int number);
+    [[noreturn]] void failAndRelease(ChannelRecord& channel, int number, int systemError);
 
     FileServices& files_;
     Screen& screen_;

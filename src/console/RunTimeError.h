@@ -29,20 +29,37 @@ enum class ErrorClass : std::uint8_t {
     Startup,   // a failed start-up check: message alone, no location, no key wait
 };
 
+// Where a failing file service was working, for the line a script reads on
+// standard error; the report on the screen does not show it.
+struct FailurePlace {
+    std::string name;      // the output name as the sysop typed it; empty when none
+    int systemError = 0;   // the errno value behind the failure; 0 when none
+    std::string keptName;  // a partial file kept beside an existing one; empty when none
+};
+
 class RunTimeError {
 public:
     explicit RunTimeError(int number) : number_(number) {}
+    // A numbered error of a file service working on the name typed, with the
+    // errno value behind it (0 when none).
+    RunTimeError(int number, std::string name, int systemError) : number_(number) {
+        place_.name = std::move(name);
+        place_.systemError = systemError;
+    }
     RunTimeError(ErrorClass kind, std::string message) : kind_(kind), message_(std::move(message)) {}
 
     int number() const { return number_; }
     ErrorClass kind() const { return kind_; }
     // The report's text: the message of the number, or the text given.
     std::string message() const;
+    const FailurePlace& place() const { return place_; }
+    FailurePlace& place() { return place_; }
 
 private:
     int number_ = 0;
     ErrorClass kind_ = ErrorClass::Numbered;
     std::string message_;
+    FailurePlace place_;
 };
 
 // The fixed text of an error number; a number without one gives
@@ -59,6 +76,10 @@ struct BreakRequest {};
 struct TerminationRequest {
     int signal = 0;  // 0 when the terminal itself ended
 };
+
+// A file call that waited (an open, a write) was cut short by a signal that
+// ends the run; the keys hold that signal as their next event.
+struct InterruptedCall {};
 
 // Error numbers used by the services.
 namespace err {

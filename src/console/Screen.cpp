@@ -157,7 +157,12 @@ void Screen::drawLegend() {
     }
 }
 
-void Screen::bell() { process_.bell(); }
+void Screen::bell() {
+    const auto now = process_.now();
+    if (lastBell_ && now - *lastBell_ < bellInterval) return;
+    lastBell_ = now;
+    process_.bell();
+}
 
 void Screen::writeDirect(std::string_view text) {
     if (outputRedirected) {

@@ -4,7 +4,9 @@
 // the control bytes, and the stream mode used when standard output is not
 // the terminal.
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/Process.h"
@@ -57,8 +59,11 @@ public:
     bool legendShown() const { return legendShown_; }
     void setLegendShown(bool shown);
 
-    // The console bell (code 7).
+    // The console bell (code 7). At most one in bellInterval reaches the
+    // terminal: a paste refused group by group would otherwise ring for
+    // every group.
     void bell();
+    static constexpr std::chrono::milliseconds bellInterval{250};
 
     // Direct console output, as the run-time reports use it: on the display a
     // carriage return goes to column 1 and a line feed one row down (scrolling
@@ -81,6 +86,7 @@ private:
     bool streamLineEnded_ = false;
     bool legendShown_ = false;
     long scrollCount_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastBell_;
 };
 
 }  // namespace question

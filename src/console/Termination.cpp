@@ -1,6 +1,8 @@
 #include "console/Termination.h"
 
 #include <csignal>
+#include <cstring>
+#include <vector>
 
 #include "console/Numbers.h"
 
@@ -13,6 +15,15 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location) {
     return report;
 }
 
+std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
+    std::string line = "question: ";
+    if (!place.name.empty()) line += place.name + ": ";
+    line += text;
+    if (place.systemError != 0) line += std::string(" (") + std::strerror(place.systemError) + ")";
+    if (!place.keptName.empty()) line += "; kept in " + place.keptName;
+    return line;
+}
+
 std::string keptFileLine(const QuestionnaireFile& channels) {
     if (channels.keptFile().empty()) return "";
     return "\r\n" + channels.keptFileFor() + " is unchanged; what was written is in " + channels.keptFile() + "\r\n";
@@ -20,10 +31,30 @@ std::string keptFileLine(const QuestionnaireFile& channels) {
 
 namespace {
 
+// The signals that end a run, by the names a script knows them by.
+std::string signalName(int signal) {
+    switch (signal) {
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
+    default: return "signal " + std::to_string(signal);
+    }
+}
+
+// What standard error is told of how the run ended; no text: nothing.
+struct EndReport {
+    std::string text;
+    FailurePlace place;
+};
+
 // Closes every channel still open; a failure while closing is reported in
-// the same form and the rest are still closed. Returns whether one failed.
-bool closeRemaining(Console& console) {
+// the same form and the rest are still closed. Then the end's line and the
+// close failures' go to standard error, the end's naming the file kept
+// beside the questionnaire, which is known only now. Returns whether a
+// close failed.
+bool closeRemaining(Console& console, EndReport end = {}) {
     bool failed = false;
+    std::vector<std::string> lines;
     while (console.channels.anyOpen()) {
         try {
             console.channels.closeAllChannels();
@@ -31,41 +62,58 @@ bool closeRemaining(Console& console) {
             failed = true;
             console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
             console.screen.writeDirect(fatalReport(error, console.callSite()));
+            lines.push_back(diagnosticLine(error.message(), error.place()));
+        } catch (const InterruptedCall&) {
+            // The run is ending already; the channel was given up.
         }
     }
     std::string kept = keptFileLine(console.channels);
     if (!kept.empty()) console.screen.writeDirect(kept);
+    if (!end.text.empty()) {
+        end.place.keptName = console.channels.keptFile();
+        lines.insert(lines.begin(), diagnosticLine(end.text, end.place));
+    }
+    for (const std::string& line : lines) console.process.writeDiagnostic(line);
     return failed;
+}
+
+int signalStatus(int signal) { return exitStatus::signalBase + (signal == 0 ? SIGHUP : signal); }
+
+// terminateProgram, with the line for standard error. A signal that ends
+// the exit prompt ends the run with that signal's status.
+int finishRun(Console& console, int status, EndReport end) {
+    // A file that could not be closed lost data: a script must see a
+    // failure, whatever ended the run.
+    if (closeRemaining(console, std::move(end))) status = exitStatus::failure;
+    if (console.lastErrorCode != 0)
+        if (int signal = exitPrompt(console)) status = signalStatus(signal);
+    console.process.present();
+    return status;
 }
 
 }  // namespace
 
-void exitPrompt(Console& console) {
-    if (console.process.inputRedirected() || console.process.outputRedirected()) return;
+int exitPrompt(Console& console) {
+    if (console.process.inputRedirected() || console.process.outputRedirected()) return 0;
     console.screen.writeDirect("\r\nHit any key to return to system");
     // The fixed busy count before the wait; a count, not a timed wait.
     [[maybe_unused]] volatile int steps = 0;  // keeps the empty iterations from being optimised away
     for (int round = 0; round < 200; ++round)
         for (int step = 0; step < 1000; ++step) steps = step;
     console.keys.discardTypeAhead();
-    console.keys.waitKey();  // any key ends it, Ctrl-C included
+    Key key = console.keys.waitKey();  // any key ends it, Ctrl-C included
+    if (key.code == keyTerminate) return key.signal == 0 ? SIGHUP : key.signal;
     console.screen.writeDirect("\r\n");
+    return 0;
 }
 
-int terminateProgram(Console& console, int status) {
-    // A file that could not be closed lost data: a script must see a
-    // failure, whatever ended the run.
-    if (closeRemaining(console)) status = exitStatus::failure;
-    if (console.lastErrorCode != 0) exitPrompt(console);
-    console.process.present();
-    return status;
-}
+int terminateProgram(Console& console, int status) { return finishRun(console, status, {}); }
 
 int reportFatalError(Console& console, const RunTimeError& error) {
     console.print.abandon();
     console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
     console.screen.writeDirect(fatalReport(error, console.callSite()));
-    return terminateProgram(console, exitStatus::failure);
+    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
 }
 
 int breakProgram(Console& console) {
@@ -73,7 +121,7 @@ int breakProgram(Console& console) {
     console.keys.discardTypeAhead();
     console.lastErrorCode = -1;  // a break has no error number, but counts as one
     console.screen.writeDirect("*Break*");
-    return terminateProgram(console, exitStatus::breakKey);
+    return finishRun(console, exitStatus::breakKey, {"*Break*", {}});
 }
 
 int endProgram(Console& console) {
@@ -84,15 +132,21 @@ int endProgram(Console& console) {
 int startupFailure(Console& console, const RunTimeError& error) {
     console.screen.writeDirect(fatalReport(error, {}));
     console.lastErrorCode = 0;  // no exit prompt after a start-up failure
-    return terminateProgram(console, exitStatus::failure);
+    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
 }
 
 int terminateOnSignal(Console& console, int signal) {
     console.print.abandon();
     console.lastErrorCode = 0;  // nobody to answer an exit prompt
-    closeRemaining(console);
+    closeRemaining(console, {signal == 0 ? "ended: the terminal went away" : "ended by " + signalName(signal), {}});
     console.process.present();
-    return exitStatus::signalBase + (signal == 0 ? SIGHUP : signal);
+    return signalStatus(signal);
+}
+
+int endOnInterruption(Console& console) {
+    Key key = console.keys.waitKey();
+    if (key.code == keyTerminate) return terminateOnSignal(console, key.signal);
+    return breakProgram(console);  // SIGINT: the break
 }
 
 }  // namespace question

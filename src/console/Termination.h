@@ -12,6 +12,7 @@ namespace question {
 namespace exitStatus {
 inline constexpr int normal = 0;
 inline constexpr int failure = 1;       // a fatal run-time report, or a failed start-up check
+inline constexpr int usage = 2;         // an unknown option or argument
 inline constexpr int breakKey = 130;    // Ctrl-C or Ctrl-Break, as a shell reports an interrupt
 inline constexpr int lowLevel = 255;    // the low-level start-up failures
 inline constexpr int signalBase = 128;  // plus the signal's number
@@ -20,6 +21,11 @@ inline constexpr int signalBase = 128;  // plus the signal's number
 // The report line of a fatal error: CR LF, the text, and for numbered errors
 // and internal failures " in module QUESTION at address SSSS:OOOO", CR LF.
 std::string fatalReport(const RunTimeError& error, ErrorLocation location);
+
+// The line a script reads on standard error when a run is cut short:
+// "question: NAME: TEXT (REASON); kept in KEPT", each part only where the
+// place names it. The screen keeps the PC's report as it is.
+std::string diagnosticLine(std::string_view text, const FailurePlace& place = {});
 
 // The line that names the file a run kept beside a questionnaire it did not
 // replace (in the report's form), or "" when none was kept.
@@ -32,7 +38,13 @@ int startupFailure(Console& console, const RunTimeError& error);
 // A hang-up or a termination signal (0: the terminal ended): no exit prompt.
 int terminateOnSignal(Console& console, int signal);
 
-void exitPrompt(Console& console);
+// A file call cut short by a signal that ends the run: the run ends as that
+// signal (taken from the keys) ends it.
+int endOnInterruption(Console& console);
+
+// Returns the signal that ended the wait (a hang-up or termination), or 0
+// when a key ended it or there was no prompt.
+int exitPrompt(Console& console);
 // Closes what is open, runs the exit prompt when an error or break ended the
 // run, and returns the exit status.
 int terminateProgram(Console& console, int exitStatus);

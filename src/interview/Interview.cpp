@@ -98,6 +98,8 @@ int runProgram(Console& console) {
         return breakProgram(console);
     } catch (const TerminationRequest& request) {
         return terminateOnSignal(console, request.signal);
+    } catch (const InterruptedCall&) {
+        return endOnInterruption(console);
     }
 }
 

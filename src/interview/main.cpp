@@ -1,18 +1,22 @@
 // question: writes the new-user questionnaire of a Tindrake board by
 // interviewing its sysop, one screen per topic.
 
+#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/Console.h"
 #include "console/Startup.h"
 #include "console/Termination.h"
+#include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/Charset.h"
@@ -37,51 +41,49 @@ bool stackFits() {
     return limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= stackNeeded;
 }
 
-// Written before anything else exists; nothing checks the result.
-void writeEarly(int fd, std::string_view text) {
-    [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
-}
-
-// A command line the program cannot follow: the shells' usual status.
-constexpr int usageStatus = 2;
-
-// The one option: --charset NAME (or --charset=NAME), the terminal's
-// character set in place of the one its locale names. False, with the
-// complaint on standard error, when the option is given wrongly.
-bool readCharsetOption(int argc, char** argv, std::optional<Charset>& charset) {
-    constexpr std::string_view option = "--charset";
-    for (int index = 1; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        std::optional<std::string_view> name;
-        if (argument == option && index + 1 < argc)
-            name = argv[++index];
-        else if (argument.starts_with(option) && argument.substr(option.size()).starts_with('='))
-            name = argument.substr(option.size() + 1);
-        else if (argument != option)
-            continue;
-        if (name) charset = charsetNamed(*name);
-        if (!name || !charset) {
-            // Piece by piece: nothing is allocated for a complaint.
-            for (std::string_view piece :
-                 {std::string_view("question: "), name ? std::string_view("no such character set: ") : option,
-                  name ? *name : std::string_view(" needs a name"), std::string_view(" ("), charsetChoices,
-                  std::string_view(")\n")})
-                writeEarly(STDERR_FILENO, piece);
-            return false;
+// A standard stream the run was started without is opened on /dev/null
+// before anything else, so that no descriptor of the program's own (the
+// signal pipe, the questionnaire) takes its number: a closed standard input
+// is then an empty one.
+void openClosedStandardStreams() {
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+        int opened = open("/dev/null", O_RDWR);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
         }
     }
-    return true;
+}
+
+// Written before anything else exists; nothing checks the result.
+void writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
+    [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    openClosedStandardStreams();
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    const CommandLine commandLine = parseCommandLine(arguments);
+    switch (commandLine.request) {
+    case CommandLine::Request::Help: writeEarly(helpText()); return exitStatus::normal;
+    case CommandLine::Request::Version: writeEarly(versionText()); return exitStatus::normal;
+    case CommandLine::Request::Refused: writeEarly(commandLine.refusal + "\n", STDERR_FILENO); return exitStatus::usage;
+    case CommandLine::Request::Interview: break;
+    }
+
     if (!stackFits()) {
-        writeEarly(STDOUT_FILENO, lowLevelReport(stackOverflow));
+        writeEarly(lowLevelReport(stackOverflow));
+        // The line for a script, unless the report stands on that terminal.
+        if (isatty(STDOUT_FILENO) != 1 || !sameFile(STDERR_FILENO, STDOUT_FILENO))
+            writeEarly(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
+                                      std::string(stackOverflow.text)) +
+                           "\n",
+                       STDERR_FILENO);
         return exitStatus::lowLevel;
     }
-    std::optional<Charset> chosenCharset;
-    if (!readCharsetOption(argc, argv, chosenCharset)) return usageStatus;
     installSignalHandlers();
 
     bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
@@ -90,8 +92,8 @@ int main(int argc, char** argv) {
     // TERM says whether the terminal takes escape sequences at all; the
     // option, else the locale, which character set it shows.
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
-    capabilities.charset =
-        chosenCharset.value_or(charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+    capabilities.charset = commandLine.charset.value_or(
+        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
 
     // The screen is standard output when that is a terminal; with only the
     // keyboard on a terminal it is the controlling terminal. A dumb terminal

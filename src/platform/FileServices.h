@@ -1,7 +1,9 @@
 #pragma once
 // The operating system's file calls as the questionnaire channel needs them.
 // Every call returns a non-negative result, or a negated errno value; the
-// console turns errno values into its run-time error numbers.
+// console turns errno values into its run-time error numbers. -EINTR is no
+// failure: an open or a write that waited was cut short by a signal that ends
+// the run, and the run ends as that signal ends it.
 
 #include <cstddef>
 #include <cstdint>

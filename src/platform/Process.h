@@ -30,11 +30,19 @@ public:
     // for a key and at the end of the run.
     virtual void writeOutput(std::string_view bytes) = 0;
 
+    // One line for a script on standard error (given without its line end).
+    // Left out when standard error is the terminal that shows the screen,
+    // where the report stands already.
+    virtual void writeDiagnostic(std::string_view line) = 0;
+
     // Sounds the terminal's bell (after bringing the terminal up to date).
     virtual void bell() = 0;
 
     // Brings the real terminal up to date with the display now.
     virtual void present() = 0;
+
+    // A monotonic clock, for the pace of the bell.
+    virtual std::chrono::steady_clock::time_point now() const = 0;
 
     // Shows the display and holds it for a wall-clock time; keys typed
     // meanwhile stay typed ahead.

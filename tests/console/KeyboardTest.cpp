@@ -107,6 +107,18 @@ TEST(Keyboard, WaitForKeyTakesOneKeyAndEchoesNothing) {
     EXPECT_EQ(f.screen.cursorColumn(), 30);
 }
 
+// A line end taken by the key wait still counts as a line of the input:
+// the warning for an over-long answer after it names the right line.
+TEST(Keyboard, KeyWaitsCountTheInputLinesTheyTake) {
+    KeyboardFixture f("one\r\rx" + std::string(300, 'a') + "\r", true, true);
+    EXPECT_EQ(f.keyboard.readLine(), "one");
+    f.keyboard.waitForKey();  // the empty second line
+    f.keyboard.waitForKey();  // the x: the third line goes on
+    EXPECT_EQ(f.keyboard.readLine().size(), 252u);
+    EXPECT_EQ(f.process.diagnostics,
+              std::vector<std::string>{"question: input line 3: 48 characters dropped (an answer holds at most 255)"});
+}
+
 TEST(Keyboard, EndOfRedirectedInputWhileReadingIsFatal) {
     KeyboardFixture f("partial", true, true);
     try {

@@ -396,6 +396,32 @@ INSTANTIATE_TEST_SUITE_P(
         GroupCase{"Redirected255", Arrival::OneAtATime, true, repeat('a', 255), repeat('a', 255), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Redirected input: an answer that passes the limit stays as the groups
+// left it, and standard error learns which input line lost how many
+// characters.
+TEST(OverLongInput, LineAndDroppedCountGoToStandardError) {
+    EditorFixture f(Arrival::OneAtATime, true, true);
+    std::string text;
+    for (int i = 0; i < 300; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    f.keys.type("first\r").type(text + "\r").type(repeat('x', 255) + "\t\r").type("last\r");
+    EXPECT_EQ(f.edit(), "first");
+    // Characters 1-240 and 289-300: groups 16 to 18 would pass 255.
+    EXPECT_EQ(f.edit(), text.substr(0, 240) + text.substr(288));
+    EXPECT_EQ(f.edit(), repeat('x', 255));
+    EXPECT_EQ(f.edit(), "last");
+    EXPECT_EQ(f.process.diagnostics,
+              (std::vector<std::string>{"question: input line 2: 48 characters dropped (an answer holds at most 255)",
+                                        "question: input line 3: 1 character dropped (an answer holds at most 255)"}));
+}
+
+TEST(OverLongInput, NothingIsSaidAtTheKeyboard) {
+    EditorFixture f(Arrival::TypedAhead);
+    f.keys.type(repeat('a', 256) + "\r");
+    EXPECT_EQ(f.edit(), repeat('a', 240));
+    EXPECT_EQ(f.process.bells, 1);
+    EXPECT_TRUE(f.process.diagnostics.empty());
+}
+
 TEST(PendingGroupsOrder, AnyOtherKeyPutsTheGroupInFirst) {
     EditorFixture f(Arrival::TypedAhead);
     f.script(typed("abc") + std::vector{left} + typed("X") + std::vector{home, ins} + typed("12") + std::vector{ch(13)});

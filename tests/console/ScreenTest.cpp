@@ -110,6 +110,24 @@ TEST(Screen, BellByteRingsAndDrawsNothing) {
     EXPECT_EQ(rowText(f.display, 1), "ab");
 }
 
+// A quarter of a second between bells that reach the terminal, whatever
+// rings them; the clock is the process's.
+TEST(Screen, BellsComeAtMostOncePerQuarterSecond) {
+    ScreenFixture f;
+    f.process.clockStep = std::chrono::milliseconds(0);
+    for (int ring = 0; ring < 100; ++ring) f.screen.bell();
+    EXPECT_EQ(f.process.bells, 1);
+    f.process.clock += std::chrono::milliseconds(249);
+    f.screen.bell();
+    EXPECT_EQ(f.process.bells, 1) << "249 ms after the last one";
+    f.process.clock += std::chrono::milliseconds(1);
+    f.screen.putText("\a");
+    EXPECT_EQ(f.process.bells, 2) << "250 ms after the last one";
+    f.process.clockStep = std::chrono::milliseconds(100);  // a bell every 100 ms of the clock
+    for (int ring = 0; ring < 10; ++ring) f.screen.bell();
+    EXPECT_EQ(f.process.bells, 2 + 3) << "one in every 250 ms of a second";
+}
+
 TEST(Screen, LegendRowSurvivesClearAndScroll) {
     ScreenFixture f;
     f.screen.setLegendShown(true);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -78,6 +79,19 @@ TEST(FatalReport, FormPerClassOfError) {
               "\r\nString space corrupt in module QUESTION at address 12AB:0042\r\n");
     EXPECT_EQ(fatalReport(RunTimeError(ErrorClass::Startup, "Requires DOS 2.10 or later"), at),
               "\r\nRequires DOS 2.10 or later\r\n");
+}
+
+TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
+    FailurePlace place;
+    EXPECT_EQ(diagnosticLine("*Break*", place), "question: *Break*");
+    place.name = "nodir/x.que";
+    EXPECT_EQ(diagnosticLine("Bad file name", place), "question: nodir/x.que: Bad file name");
+    place.systemError = ENOENT;
+    EXPECT_EQ(diagnosticLine("Path not found", place),
+              "question: nodir/x.que: Path not found (No such file or directory)");
+    place.keptName = "x.que.partial";
+    EXPECT_EQ(diagnosticLine("Disk full", place),
+              "question: nodir/x.que: Disk full (No such file or directory); kept in x.que.partial");
 }
 
 TEST(LowLevelReport, CodeAndTextOnLinesOfTheirOwn) {
@@ -198,6 +212,7 @@ TEST(WholeRun, NormalEndWritesTheWholeQuestionnaireAndGivesZero) {
     EXPECT_EQ(run.run(), 0) << run.process.output;
     EXPECT_EQ(run.keys.remaining(), 0u) << "the script and the interview disagree";
     EXPECT_EQ(count(run.process.output, " in module QUESTION"), 0u);
+    EXPECT_TRUE(run.process.diagnostics.empty()) << run.process.diagnostics.front();
     std::string file = run.file();
     ASSERT_GT(file.size(), 2560u);
     std::string intro;
@@ -339,6 +354,11 @@ TEST(WholeRun, FaultOnEachFileCall) {
                 run.process.output.size() > 200 ? run.process.output.size() - 200 : 0);
             EXPECT_EQ(report->text, errorMessage(number)) << number;
             EXPECT_EQ(count(run.process.output, " in module QUESTION"), 1u);
+            // Standard error gets the name as typed and the system's reason,
+            // where there is one (a write cut short has none).
+            const std::string reason =
+                fault.errnoValue == 0 ? "" : std::string(" (") + std::strerror(fault.errnoValue) + ")";
+            EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{"question: q.que: " + report->text + reason});
             if (kept.empty() && line == openLine)
                 EXPECT_FALSE(files.files.contains(questionnairePath)) << "nothing is created";
             else
@@ -589,6 +609,7 @@ TEST(WholeRun, BreakWithRedirectedStreamsEndsWithBreakAlone) {
     ASSERT_GE(output.size(), 7u);
     EXPECT_EQ(output.substr(output.size() - 7), "*Break*");
     EXPECT_EQ(count(output, "Hit any key"), 0u);
+    EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{"question: *Break*"});
     EXPECT_EQ(run.file(), "one\r\n");
 }
 
@@ -598,8 +619,11 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
     struct Case {
         int signal;
         int status;
+        std::string diagnostic;
     };
-    for (const Case& c : {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{0, 129}}) {
+    for (const Case& c : {Case{SIGTERM, 143, "question: ended by SIGTERM"},
+                          Case{SIGHUP, 129, "question: ended by SIGHUP"},
+                          Case{0, 129, "question: ended: the terminal went away"}}) {
         SCOPED_TRACE(c.signal);
         Script script;
         InterviewRun run(false);
@@ -611,9 +635,106 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
         EXPECT_EQ(run.keys.remaining(), 9u) << "no key is read after the end";
         EXPECT_EQ(run.file(), "first\r\nsecond\r\n");
         EXPECT_EQ(run.files.openHandles(), 0);
+        EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{c.diagnostic});
         std::string screen = dumpScreen(run.display);
         EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
         EXPECT_EQ(screen.find("*Break*"), std::string::npos) << screen;
+    }
+}
+
+// The exit prompt after a report or a break: a hang-up or a termination
+// signal ends it with that signal's status; any key, Ctrl-C included, leaves
+// the status as it was.
+TEST(WholeRun, ExitPromptEndsOnAHangUpOrATerminationSignal) {
+    struct Case {
+        Key key;
+        int afterReport;
+        int afterBreak;
+    };
+    for (const Case& c : {Case{Key{keyTerminate, 0, SIGHUP}, 129, 129}, Case{Key{keyTerminate, 0, SIGTERM}, 143, 143},
+                          Case{Key{keyTerminate, 0, SIGUSR1}, 138, 138}, Case{Key{keyTerminate, 0, 0}, 129, 129},
+                          Case{characterKey('k'), 1, 130}, Case{characterKey(3), 1, 130}}) {
+        SCOPED_TRACE(c.key.code);
+        SCOPED_TRACE(c.key.signal);
+        InterviewRun report(false);
+        report.answer({"nowhere/q.que"});
+        report.keys.press(c.key);
+        EXPECT_EQ(report.run(), c.afterReport);
+        EXPECT_EQ(report.keys.remaining(), 0u);
+        std::string screen = dumpScreen(report.display);
+        EXPECT_NE(screen.find("Hit any key to return to system"), std::string::npos) << screen;
+
+        InterviewRun broken(false);
+        broken.answer({"q.que", "y", "2", "one"});
+        broken.keys.press(characterKey(3));
+        broken.keys.press(c.key);
+        EXPECT_EQ(broken.run(), c.afterBreak);
+        EXPECT_EQ(broken.file(), "one\r\n");
+    }
+}
+
+// An open or a write that a signal ending the run cut short (-EINTR): no
+// report, the channel given up with nothing more written to it, and the run
+// ends as the signal (the keys' next event) ends it.
+TEST(WholeRun, CallCutShortBySignalEndsAsThatSignal) {
+    Script script;
+    InterviewRun reference;
+    reference.answer(script.answers);
+    reference.keys.type("x");
+    ASSERT_EQ(reference.run(), 0);
+    const std::vector<std::string> calls = reference.files.log;
+    const std::string full = reference.file();
+
+    struct Case {
+        Key event;
+        int status;
+    };
+    for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
+        const std::string& call = calls[n - 1];
+        if (!call.starts_with("open") && !call.starts_with("create") && !call.starts_with("write")) continue;
+        for (const Case& c : {Case{Key{keyTerminate, 0, SIGTERM}, 143}, Case{namedKey(keyBreak), 130}}) {
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + ")");
+            SCOPED_TRACE(c.status);
+            MemoryFiles files;
+            files.failAt = n;
+            files.failErrno = EINTR;
+            InterviewRun run(true, &files);
+            // The signal is the next event wherever the call falls: every
+            // answer waits behind it.
+            std::string keys;
+            for (const auto& answer : script.answers) keys += answer + "\r";
+            keys += "x";
+            struct SignalFirst : ScriptedKeys {
+                Key event;
+                int failAt = 0;
+                MemoryFiles* files = nullptr;
+                Key waitKey() override {
+                    if (files->calls >= failAt && event.code != 0) {
+                        Key key = event;
+                        event = Key{};
+                        return key;
+                    }
+                    return ScriptedKeys::waitKey();
+                }
+            } keysFirst;
+            keysFirst.event = c.event;
+            keysFirst.failAt = n;
+            keysFirst.files = &files;
+            keysFirst.type(keys);
+            Console console(Platform{run.display, keysFirst, files, run.process});
+            EXPECT_EQ(runProgram(console), c.status);
+            EXPECT_EQ(run.process.output.find(" in module QUESTION"), std::string::npos) << run.process.output;
+            EXPECT_EQ(files.openHandles(), 0);
+            // Nothing more reaches the files after the call that was cut short.
+            ASSERT_GE(files.log.size(), static_cast<std::size_t>(n));
+            for (std::size_t later = static_cast<std::size_t>(n); later < files.log.size(); ++later)
+                EXPECT_TRUE(files.log[later].starts_with("close")) << files.log[later];
+            std::string kept = files.files.contains(questionnairePath) ? files.files.at(questionnairePath) : "";
+            EXPECT_EQ(kept, full.substr(0, kept.size()));
+            if (c.status == 130) {
+                EXPECT_EQ(run.process.output.substr(run.process.output.size() - 7), "*Break*");
+            }
+        }
     }
 }
 

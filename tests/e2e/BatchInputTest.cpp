@@ -114,6 +114,20 @@ TEST(BatchInput, InputEndingInMidLineIsInputPastEndOfFile) {
     }
 }
 
+// A line longer than an answer holds: the answer keeps what the groups of
+// 16 left (characters 1-240 and 289-300 of 300), the run goes on to its
+// normal end, and standard error names the input line and the loss.
+TEST(BatchInput, OverLongLineIsCutAsBeforeAndStandardErrorSaysSo) {
+    std::string line;
+    for (int i = 0; i < 300; ++i) line.push_back(static_cast<char>('A' + i % 26));
+    ScratchDirectory dir;
+    const RunResult run = runAnswers(interview({"short", line, "after"}), dir.path());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(readFile(dir.file("out.que")),
+              "short\r\n" + line.substr(0, 240) + line.substr(288) + "\r\nafter\r\n");
+    EXPECT_EQ(run.errors, "question: input line 5: 48 characters dropped (an answer holds at most 255)\n");
+}
+
 // Bytes of a free-text line that are keys rather than characters, and the
 // two bytes the PC's redirected input reads differently from the keyboard.
 struct ByteCase {

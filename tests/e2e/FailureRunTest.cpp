@@ -92,6 +92,7 @@ struct RefusedPath {
     const char* what;
     std::string path;
     std::string report;
+    std::string reason;  // the system's reason, as the line on standard error gives it
     std::function<void(const ScratchDirectory&)> prepare;
     std::optional<rlim_t> openFiles = std::nullopt;
     bool unprivileged = false;
@@ -122,6 +123,7 @@ std::string refusedBeforeAnyQuestion(const RefusedPath& c) {
     EXPECT_EQ(endingReport(rest), c.report) << rest;
     EXPECT_TRUE(rest.starts_with("\r\n" + c.report + " in module QUESTION at address ")) << rest;
     EXPECT_EQ(rest.size(), c.report.size() + 44) << "nothing but the report after the path: " << rest;
+    EXPECT_EQ(run.errors, "question: " + c.path + ": " + c.report + " (" + c.reason + ")\n");
     auto after = std::filesystem::directory_iterator(dir.path());
     EXPECT_EQ(static_cast<std::size_t>(std::distance(after, std::filesystem::directory_iterator())), entries)
         << "nothing is created";
@@ -131,18 +133,19 @@ std::string refusedBeforeAnyQuestion(const RefusedPath& c) {
 
 TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
     const std::vector<RefusedPath> cases = {
-        {"read-only existing file", "ro.que", "Path/File access error",
+        {"read-only existing file", "ro.que", "Path/File access error", "Permission denied",
          [](const ScratchDirectory& dir) {
              writeFile(dir.file("ro.que"), "keep");
              std::filesystem::permissions(dir.file("ro.que"), std::filesystem::perms(0444));
          },
          std::nullopt, true, [](const ScratchDirectory& dir) { EXPECT_EQ(readFile(dir.file("ro.que")), "keep"); }},
-        {"a directory of that name", "sub", "Path/File access error",
+        {"a directory of that name", "sub", "Path/File access error", "Is a directory",
          [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
-        {"a missing directory", "nowhere/q.que", "Path not found", [](const ScratchDirectory&) {}},
-        {"a symbolic link to a file that is not there", "dangling.que", "File not found",
+        {"a missing directory", "nowhere/q.que", "Path not found", "No such file or directory",
+         [](const ScratchDirectory&) {}},
+        {"a symbolic link to a file that is not there", "dangling.que", "File not found", "No such file or directory",
          [](const ScratchDirectory& dir) { std::filesystem::create_symlink("gone.que", dir.file("dangling.que")); }},
-        {"a file the user may not even see", "closed/q.que", "Path/File access error",
+        {"a file the user may not even see", "closed/q.que", "Path/File access error", "Permission denied",
          [](const ScratchDirectory& dir) {
              std::filesystem::create_directory(dir.file("closed"));
              std::filesystem::permissions(dir.file("closed"), std::filesystem::perms(0700));
@@ -158,7 +161,8 @@ TEST(FailureRun, RefusedPathsEndTheRunBeforeAnyQuestion) {
 // first five descriptors: a limit of five leaves none for the questionnaire.
 TEST(FailureRun, NoFreeHandleIsTooManyFiles) {
     if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own";
-    refusedBeforeAnyQuestion({"no free handle", "q.que", "Too many files", [](const ScratchDirectory&) {}, rlim_t{5}});
+    refusedBeforeAnyQuestion(
+        {"no free handle", "q.que", "Too many files", "Too many open files", [](const ScratchDirectory&) {}, rlim_t{5}});
 }
 
 TEST(FailureRun, FullDeviceRefusesTheFirstByte) {
@@ -166,6 +170,7 @@ TEST(FailureRun, FullDeviceRefusesTheFirstByte) {
     RunResult run = runProgram(binary, {.input = "/dev/full\n" + longAnswers(), .directory = dir.path()});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(endingReport(run.output), "Device I/O error");
+    EXPECT_EQ(run.errors, "question: /dev/full: Device I/O error (No space left on device)\n");
     // It happens at the first line of the introduction: no second line is asked.
     EXPECT_NE(run.output.find("Line 1 of the introduction"), std::string::npos);
     EXPECT_EQ(run.output.find("Line 2 of the introduction"), std::string::npos) << run.output;
@@ -232,6 +237,7 @@ TEST(FailureRun, StackLimitTooSmallIsStackOverflowAtStartUp) {
         } else {
             EXPECT_EQ(run.status, 255) << run.output;
             EXPECT_EQ(run.output, "\r\nrun-time error R6000\r\n- stack overflow\r\n");
+            EXPECT_EQ(run.errors, "question: run-time error R6000 - stack overflow\n");
         }
     }
 }

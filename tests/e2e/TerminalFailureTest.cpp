@@ -155,7 +155,7 @@ TEST(TerminalFailure, TerminationSignalsKeepTheLinesAndRestoreTheTerminal) {
 
 // A processor fault: the terminal is put back before the signal's own action.
 TEST(TerminalFailure, CrashSignalsRestoreTheTerminalFirst) {
-    for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE}) {
+    for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
         SCOPED_TRACE(strsignal(signal));
         ScratchDirectory dir;
         TmuxSession tmux(binary, dir.path());

@@ -225,15 +225,22 @@ TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {
 
 TEST(TerminalKinds, UnknownCharsetIsRefusedBeforeAnythingRuns) {
     ScratchDirectory dir;
-    for (const auto& arguments : std::vector<std::vector<std::string>>{{"--charset", "latin2"}, {"--charset"},
-                                                                       {"--charset="}}) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--charset", "latin2"}, "unknown character set 'latin2' (utf-8, cp437, latin1, latin9, cp1252, koi8-r, ascii)"},
+        {{"--charset="}, "unknown character set ''"},
+        {{"--charset"}, "option '--charset' needs a value (NAME)"},
+    };
+    for (const auto& [arguments, complaint] : cases) {
         SCOPED_TRACE(arguments.back());
-        RunResult run = runProgram(binary, {.input = "out.que\n", .directory = dir.path(), .arguments = arguments});
+        RunResult run = runProgram(binary, {.arguments = arguments, .input = "out.que\n", .directory = dir.path()});
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.output, "");
-        EXPECT_NE(run.errors.find("utf-8, cp437, latin1"), std::string::npos) << run.errors;
+        EXPECT_NE(run.errors.find(complaint), std::string::npos) << run.errors;
     }
     EXPECT_FALSE(fileExists(dir.file("out.que")));
+    // A name in any of its spellings is taken.
+    RunResult run = runProgram(binary, {.arguments = {"--charset=ISO-8859-1"}, .input = "", .directory = dir.path()});
+    EXPECT_EQ(run.errors.find("character set"), std::string::npos) << run.errors;
 }
 
 // ---------------------------------------------------------------------------
@@ -322,6 +329,25 @@ TEST(TerminalKinds, DumbTerminalShowsControlsOfAnAnswerAsGlyphs) {
         EXPECT_EQ(output.find('\x01'), std::string::npos) << "the answer's Ctrl-A reached the terminal";
         EXPECT_NE(output.find(shown + "\r"), std::string::npos) << output;
     }
+}
+
+// The end of input typed at a dumb terminal (Ctrl-D) is the end of redirected
+// input; the report stands in the stream once, with no second line on
+// standard error, which is the same terminal.
+TEST(TerminalKinds, DumbTerminalEndOfInputIsReportedOnce) {
+    ScratchDirectory dir;
+    PseudoTerminal terminal;
+    const pid_t child = terminal.start(binary, dir.path(), TerminalRunOptions{{{"TERM", "dumb"}}});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(terminal.waitForOutput(pathPrompt));
+    terminal.send("\x04");
+    EXPECT_EQ(waitForChild(child), 1);
+    terminal.readRest();
+    const std::string& output = terminal.output();
+    const std::size_t report = output.find("Input past end of file");
+    ASSERT_NE(report, std::string::npos) << output;
+    EXPECT_EQ(output.find("Input past end of file", report + 1), std::string::npos) << output;
+    EXPECT_EQ(output.find('\x1b'), std::string::npos);
 }
 
 // In tmux, which keeps the terminal's line mode for the pane: the screen

@@ -21,9 +21,16 @@ public:
     bool inputEchoedOnOutput() const override { return lineTerminal && outputEchoesInput; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override { output.append(bytes); }
+    void writeDiagnostic(std::string_view line) override { diagnostics.emplace_back(line); }
     void bell() override { ++bells; }
     void present() override { ++presents; }
     void hold(std::chrono::milliseconds duration) override { holds.push_back(duration); }
+    // Every reading of the clock moves it on by clockStep: by default a
+    // second, as if each key came from a slow typist.
+    std::chrono::steady_clock::time_point now() const override {
+        clock += clockStep;
+        return clock;
+    }
 
     // A dumb terminal in its own line mode as standard input, and, with
     // outputEchoesInput, as standard output too.
@@ -31,9 +38,12 @@ public:
     bool outputEchoesInput = false;
     std::map<std::string, std::string> variables;
     std::string output;
+    std::vector<std::string> diagnostics;  // the lines for standard error
     int bells = 0;
     int presents = 0;
     std::vector<std::chrono::milliseconds> holds;
+    mutable std::chrono::steady_clock::time_point clock{};
+    std::chrono::milliseconds clockStep{1000};
 
 private:
     bool inputRedirected_;

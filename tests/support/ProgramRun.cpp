@@ -24,11 +24,6 @@ void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 }  // namespace
 
 RunResult runProgram(const std::string& binary, const RunOptions& options) {
-    std::vector<std::string> argumentText = {binary};
-    argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    for (auto& argument : argumentText) argv.push_back(argument.data());
-    argv.push_back(nullptr);
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe");
     pid_t child = fork();
@@ -59,6 +54,9 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
             if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(static_cast<uid_t>(*options.userId)) != 0)
                 _exit(125);
         }
+        std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+        for (const auto& argument : options.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
         execv(binary.c_str(), argv.data());
         _exit(127);
     }
@@ -71,10 +69,11 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
 
     RunResult result;
     std::size_t sent = 0;
-    if (options.input.empty()) {
+    if (options.input.empty() && !options.keepInputOpen) {
         close(in[1]);
         in[1] = -1;
     }
+    bool signalled = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
     bool outOpen = true, errOpen = true;
     while (outOpen || errOpen) {
@@ -82,7 +81,12 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
         int count = 0;
         if (outOpen) waits[count++] = {out[0], POLLIN, 0};
         if (errOpen) waits[count++] = {err[0], POLLIN, 0};
-        if (in[1] >= 0) waits[count++] = {in[1], POLLOUT, 0};
+        if (in[1] >= 0 && sent < options.input.size()) waits[count++] = {in[1], POLLOUT, 0};
+        if (!signalled && !options.signalWhenOutput.empty() &&
+            result.output.find(options.signalWhenOutput) != std::string::npos) {
+            kill(child, options.signal);
+            signalled = true;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(child, SIGKILL);
             break;
@@ -95,7 +99,7 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
                 ssize_t written = write(in[1], options.input.data() + sent, options.input.size() - sent);
                 if (written > 0) sent += static_cast<std::size_t>(written);
                 if (written < 0 && errno != EAGAIN) sent = options.input.size();
-                if (sent == options.input.size()) {
+                if (sent == options.input.size() && !options.keepInputOpen) {
                     close(in[1]);
                     in[1] = -1;
                 }

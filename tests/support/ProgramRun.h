@@ -12,11 +12,14 @@
 namespace question::test {
 
 struct RunOptions {
+    std::vector<std::string> arguments;           // the command line after the program's name
     std::string input;                            // standard input's bytes
+    bool keepInputOpen = false;                   // after the input, standard input stays open (nothing more comes)
+    std::string signalWhenOutput;                 // once standard output holds this text, `signal` is sent
+    int signal = 0;
     std::string directory;                        // working directory (empty: the current one)
     std::map<std::string, std::string> environment;  // added to (or replacing in) the environment
     std::vector<std::string> unset;               // variables removed
-    std::vector<std::string> arguments;           // after the program's name
     std::optional<rlim_t> fileSizeLimit;          // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
     std::optional<rlim_t> openFilesLimit;         // RLIMIT_NOFILE
     std::optional<int> userId;                    // run as this user and group (needs root)

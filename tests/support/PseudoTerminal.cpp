@@ -1,5 +1,6 @@
 #include "support/PseudoTerminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace question::test {
 
@@ -17,8 +19,6 @@ PseudoTerminal::PseudoTerminal() {
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) throw std::runtime_error("pty");
     name_ = ptsname(master_);
 }
-
-PseudoTerminal::~PseudoTerminal() { hangUp(); }
 
 pid_t PseudoTerminal::start(const std::string& binary, const std::string& directory,
                             const TerminalRunOptions& options) {
@@ -73,7 +73,24 @@ void PseudoTerminal::readRest() {
 }
 
 void PseudoTerminal::send(const std::string& bytes) {
-    [[maybe_unused]] ssize_t written = write(master_, bytes.data(), bytes.size());
+    // What the program writes meanwhile is read, so that neither side waits
+    // for the other when much is sent.
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        pollfd wait{master_, POLLIN | POLLOUT, 0};
+        if (poll(&wait, 1, 1000) <= 0) return;
+        if (wait.revents & POLLIN) {
+            char buffer[4096];
+            ssize_t count = read(master_, buffer, sizeof buffer);
+            if (count > 0) output_.append(buffer, static_cast<std::size_t>(count));
+        }
+        if (wait.revents & POLLOUT) {
+            ssize_t written = write(master_, bytes.data() + sent, std::min<std::size_t>(bytes.size() - sent, 1024));
+            if (written < 0 && errno != EINTR && errno != EAGAIN) return;
+            if (written > 0) sent += static_cast<std::size_t>(written);
+        }
+        if (wait.revents & (POLLHUP | POLLERR)) return;
+    }
 }
 
 void PseudoTerminal::hangUp() {

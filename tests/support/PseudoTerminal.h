@@ -1,8 +1,7 @@
 #pragma once
-// The program on a pseudo-terminal of the test's own: every byte it writes
-// to the terminal is kept, raw, and keys are written to the other side as a
-// terminal sends them. The terminal is not the program's controlling
-// terminal, so closing this side sends no SIGHUP: only a failing read tells.
+// The program on a pseudo-terminal that is not its controlling terminal: the
+// raw bytes it sends are read from the other side, keys are written there,
+// and closing that side is a terminal that goes away without a SIGHUP.
 
 #include <map>
 #include <string>
@@ -20,11 +19,13 @@ struct TerminalRunOptions {
 class PseudoTerminal {
 public:
     PseudoTerminal();
-    ~PseudoTerminal();
+    ~PseudoTerminal() { hangUp(); }
     PseudoTerminal(const PseudoTerminal&) = delete;
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
-    // Starts the program on the terminal in `directory`; its process id.
+    // Starts binary in directory with the terminal as its three standard
+    // streams (TERM=xterm unless the options say otherwise); returns its
+    // process id.
     pid_t start(const std::string& binary, const std::string& directory, const TerminalRunOptions& options = {});
 
     // Reads what the program wrote until text has appeared after the first
@@ -33,6 +34,7 @@ public:
     // Reads what is left once the program has ended: up to the end of the
     // terminal, or until nothing more comes for a while.
     void readRest();
+    // Writes bytes as typed (or pasted) keys, reading the output meanwhile.
     void send(const std::string& bytes);
     void hangUp();
 
@@ -45,8 +47,8 @@ private:
     std::string output_;
 };
 
-// Waits for a child to end: its exit status, 128 + the signal that ended it,
-// or -1 (after killing it) when it did not end in time.
+// Waits for the child to end: its exit status, or 128 + its signal; -1
+// (after killing it) when it has not ended in time.
 int waitForChild(pid_t child, int timeoutSeconds = 10);
 
 }  // namespace question::test

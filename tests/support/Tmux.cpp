@@ -42,13 +42,14 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& binary, const std::string& directory, int columns, int rows,
-                         const std::string& environment) {
+                         const std::string& environment, const std::string& before) {
     static std::atomic<int> counter{0};
     socket_ = "question-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     const std::string& dir = state_.path();
     // The inner shell records its process id and becomes the program, so the
     // program runs in the terminal's foreground group as from a shell.
-    std::string inner = "echo $$ > " + quote(dir + "/pid") + "; exec env " + environment + " " + quote(binary);
+    std::string inner = "echo $$ > " + quote(dir + "/pid") + "; " + (before.empty() ? "" : before + "; ") +
+                        "exec env " + environment + " " + quote(binary);
     std::string script = "cd " + quote(directory) + " || exit 1; stty -g > " + quote(dir + "/before") + "; sh -c " +
                          quote(inner) + "; echo $? > " + quote(dir + "/status.tmp") + "; stty -g > " +
                          quote(dir + "/after") + "; mv " + quote(dir + "/status.tmp") + " " + quote(dir + "/status") +
@@ -187,6 +188,8 @@ std::string TmuxSession::settingsAfter() const { return trimmed(readFile(state_.
 void TmuxSession::resize(int columns, int rows) {
     tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
+
+std::string TmuxSession::paneTerminal() const { return trimmed(tmux("display-message -p -t main '#{pane_tty}'")); }
 
 bool screenHas(const std::vector<std::string>& rows, const std::string& text) {
     for (const auto& row : rows)

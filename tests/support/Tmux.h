@@ -16,8 +16,10 @@ public:
     // Runs `binary` in `directory` inside tmux (environment: assignments such
     // as "NO87=x TERM=xterm"); the terminal's `stty -g` is
     // recorded before and after the run, and the exit status at its end.
+    // `before`: shell commands run first in the program's own process, such
+    // as a limit (ulimit -f 2), a redirection (exec <&-) or a wait.
     TmuxSession(const std::string& binary, const std::string& directory, int columns = 80, int rows = 25,
-                const std::string& environment = "");
+                const std::string& environment = "", const std::string& before = "");
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
@@ -52,6 +54,9 @@ public:
     bool keypadApplicationMode() const;
 
     void resize(int columns, int rows);
+
+    // The terminal device of the pane (/dev/pts/N), for stty -F from outside.
+    std::string paneTerminal() const;
 
 private:
     std::string tmux(const std::string& arguments) const;

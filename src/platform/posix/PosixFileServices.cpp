@@ -12,6 +12,8 @@
 #include <sys/xattr.h>
 #endif
 
+#include "platform/posix/Signals.h"
+
 namespace question {
 
 namespace {
@@ -55,29 +57,29 @@ PosixFileServices::~PosixFileServices() {
     for (auto& [handle, settings] : rawTerminals_) tcsetattr(handle, TCSADRAIN, &settings);
 }
 
+// An open may wait (a FIFO with no reader, a serial line without carrier);
+// a signal that ends the run ends the wait, as -EINTR.
 int PosixFileServices::openExisting(const std::string& path) {
-    int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -errno : fd;
+    long fd = retryUnlessEnding([&] { return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
+    return fd < 0 ? -errno : static_cast<int>(fd);
 }
 
 int PosixFileServices::create(const std::string& path) {
-    int fd;
-    do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    return fd < 0 ? -errno : fd;
+    long fd = retryUnlessEnding(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666); });
+    return fd < 0 ? -errno : static_cast<int>(fd);
 }
 
 long PosixFileServices::write(int handle, const std::uint8_t* bytes, std::size_t count) {
     // One write for the block; a partial write is retried once so that a
     // signal cannot pass for a full disk, and what the system then refuses
-    // shows as the short count.
+    // shows as the short count. A blocked write that a signal ending the run
+    // cuts short is -EINTR, however much of the block went out.
     std::size_t done = 0;
     while (done < count) {
-        ssize_t written = ::write(handle, bytes + done, count - done);
+        long written = retryUnlessEnding([&] { return ::write(handle, bytes + done, count - done); });
         if (written < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR) return -EINTR;
             if (done > 0) return static_cast<long>(done);
             return -errno;
         }

@@ -19,28 +19,24 @@ void suspendTerminal() {
     if (stoppedProcess && stoppedProcess->terminal()) stoppedProcess->terminal()->suspend();
 }
 
-void resumeTerminal() {
-    if (!stoppedProcess) return;
-    if (stoppedProcess->terminal()) stoppedProcess->terminal()->resume();
-    stoppedProcess->repaint();
-}
-
 }  // namespace
 
 std::optional<Key> PosixKeySource::takeSignals() {
     while (int signal = takeSignal()) {
         switch (signal) {
         case SIGINT: return namedKey(keyBreak);
-        case SIGTERM:
-        case SIGHUP:
-        case SIGQUIT: return Key{keyTerminate, 0, signal};
-        case SIGWINCH:
-        case SIGCONT: process_.repaint(); break;
+        case SIGWINCH: process_.repaint(); break;
+        case SIGCONT:
+            // However the stop came about (SIGSTOP, SIGTTIN, SIGTTOU, SIGTSTP),
+            // the shell may have set the terminal back to its line mode.
+            if (process_.terminal()) process_.terminal()->resume();
+            process_.repaint();
+            break;
         case SIGTSTP:
             stoppedProcess = &process_;
-            stopProcess(suspendTerminal, resumeTerminal);
+            stopProcess(suspendTerminal);
             break;
-        default: break;
+        default: return Key{keyTerminate, 0, signal};  // every other signal taken ends the run
         }
     }
     return std::nullopt;
@@ -74,6 +70,11 @@ bool TerminalKeySource::readAvailable() {
         ssize_t count = read(fd_, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) return false;  // hang-up (0) or EIO: the terminal is gone
+        if (TerminalSession* terminal = process_.terminal()) {
+            std::size_t lineMode = terminal->takeLineModeInput(static_cast<std::size_t>(count));
+            for (std::size_t i = 0; i < lineMode; ++i)
+                if (buffer[i] == '\n') buffer[i] = '\r';
+        }
         decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), KeyDecoder::Clock::now(), keys_);
         if (count < static_cast<ssize_t>(sizeof buffer)) return true;
     }

@@ -2,8 +2,9 @@
 // Key sources on POSIX: the keyboard of a terminal in raw mode, or the bytes
 // of redirected standard input. Both bring the terminal up to date before
 // they wait, and both take the signals that arrived meanwhile: a SIGINT from
-// outside is a Ctrl-Break, SIGTERM and SIGHUP end the run, SIGWINCH and
-// SIGCONT repaint, SIGTSTP stops with the terminal left as found.
+// outside is a Ctrl-Break, SIGTERM, SIGHUP and every other ending signal end
+// the run, SIGWINCH repaints, SIGCONT puts raw mode back and repaints, SIGTSTP
+// stops with the terminal left as found.
 
 #include <deque>
 #include <optional>

@@ -1,9 +1,11 @@
 #include "platform/posix/PosixProcess.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Key.h"
@@ -13,26 +15,35 @@ namespace question {
 
 namespace {
 
-// Writes all of bytes; gives up on an error other than an interruption
-// (standard output closed: the run goes on, the questionnaire still counts).
-void writeAll(int fd, const char* bytes, std::size_t count) {
+// Writes all of bytes. An error gives up on this write (standard output
+// closed: the run goes on, the questionnaire still counts); false when a
+// signal that ends the run cut a blocked write short, after which nothing
+// more goes to that descriptor.
+bool writeAll(int fd, const char* bytes, std::size_t count) {
     while (count > 0) {
-        ssize_t written = ::write(fd, bytes, count);
+        long written = retryUnlessEnding([&] { return ::write(fd, bytes, count); });
         if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                pollfd wait{fd, POLLOUT, 0};
-                poll(&wait, 1, 100);
-                continue;
-            }
-            return;
+            bool ending = errno == EINTR || (errno == EAGAIN && endingSignalArrived());
+            if (ending) return false;
+            if (errno != EAGAIN) return true;
+            pollfd wait{fd, POLLOUT, 0};
+            poll(&wait, 1, 100);
+            continue;
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
     }
+    return true;
 }
 
 }  // namespace
+
+bool sameFile(int first, int second) {
+    struct stat a {};
+    struct stat b {};
+    if (fstat(first, &a) != 0 || fstat(second, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, TerminalCapabilities capabilities)
     : display_(display),
@@ -42,12 +53,17 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
       outputRedirected_(capabilities.lineMode || !isatty(STDOUT_FILENO)),
       inputIsLineTerminal_(capabilities.lineMode && isatty(STDIN_FILENO)),
       inputEchoedOnOutput_(inputIsLineTerminal_ && isatty(STDOUT_FILENO)) {
-    if (capabilities.lineMode && isatty(STDOUT_FILENO)) outputGlyphs_.emplace(capabilities.charset);
+    if (capabilities.lineMode && isatty(STDOUT_FILENO)) {
+        outputGlyphs_.emplace(capabilities.charset);
+        // A dumb terminal shows the report itself, in the stream.
+        errorsOnScreen_ = sameFile(STDERR_FILENO, STDOUT_FILENO);
+    }
     if (terminal_) {
         int rows = 25, columns = 80;
         terminal_->size(rows, columns);
         presenter_.setSize(rows, columns);
         terminal_->setRestoreBytes(presenter_.restore());
+        errorsOnScreen_ = sameFile(STDERR_FILENO, terminal_->fd());
     }
 }
 
@@ -74,16 +90,30 @@ void PosixProcess::writeOutput(std::string_view bytes) {
     if (output_.size() >= 65536) flushOutput();
 }
 
+bool PosixProcess::isCut(int fd) const { return std::find(cut_.begin(), cut_.end(), fd) != cut_.end(); }
+
+void PosixProcess::send(int fd, const char* bytes, std::size_t count) {
+    if (isCut(fd)) return;
+    if (!writeAll(fd, bytes, count)) cut_.push_back(fd);
+}
+
 void PosixProcess::flushOutput() {
     if (output_.empty()) return;
-    writeAll(STDOUT_FILENO, output_.data(), output_.size());
+    send(STDOUT_FILENO, output_.data(), output_.size());
     output_.clear();
+}
+
+void PosixProcess::writeDiagnostic(std::string_view line) {
+    if (errorsOnScreen_) return;
+    std::string text(line);
+    text += '\n';
+    writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
 void PosixProcess::writeTerminal(const std::string& bytes) {
     if (!terminal_ || bytes.empty()) return;
     terminalBytes_ += bytes.size();
-    writeAll(terminal_->fd(), bytes.data(), bytes.size());
+    send(terminal_->fd(), bytes.data(), bytes.size());
 }
 
 void PosixProcess::present() {
@@ -104,8 +134,9 @@ void PosixProcess::hold(std::chrono::milliseconds duration) {
     present();
     timespec remaining{static_cast<time_t>(duration.count() / 1000),
                        static_cast<long>(duration.count() % 1000) * 1000000L};
-    // A signal interrupts the sleep; it is taken at the next key wait.
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {}
+    // A signal interrupts the sleep and is taken at the next key wait; one
+    // that ends the run ends the hold too.
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR && !endingSignalArrived()) {}
 }
 
 void PosixProcess::repaint() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
@@ -12,6 +13,9 @@
 #include "platform/posix/TerminalSession.h"
 
 namespace question {
+
+// Whether two descriptors are open on the same file (the same terminal).
+bool sameFile(int first, int second);
 
 class PosixProcess : public Process {
 public:
@@ -28,9 +32,11 @@ public:
     bool inputEchoedOnOutput() const override { return inputEchoedOnOutput_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
+    void writeDiagnostic(std::string_view line) override;
     void bell() override;
     void present() override;
     void hold(std::chrono::milliseconds duration) override;
+    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
 
     // Sends what standard output holds.
     void flushOutput();
@@ -45,6 +51,9 @@ public:
 
 private:
     void writeTerminal(const std::string& bytes);
+    // Writes to fd unless a write to it was cut short by an ending signal.
+    void send(int fd, const char* bytes, std::size_t count);
+    bool isCut(int fd) const;
 
     TextDisplay& display_;
     TerminalSession* terminal_;
@@ -56,9 +65,11 @@ private:
     // Standard output is a dumb terminal: the bytes are shown as glyphs of its
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
+    bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
     std::string output_;
     std::size_t terminalBytes_ = 0;
     bool finished_ = false;
+    std::vector<int> cut_;  // descriptors given up after a blocked write was cut short
 };
 
 }  // namespace question

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 #include <sys/ioctl.h>
@@ -46,6 +47,12 @@ void emergencyRestore() {
     if (emergency.haveSettings) tcsetattr(emergency.settingsFd, TCSAFLUSH, &emergency.settings);
 }
 
+// Puts the saved settings back; a signal that interrupts the wait for the
+// output to drain does not leave them unset.
+void setSettings(int fd, const termios& settings) {
+    while (tcsetattr(fd, TCSAFLUSH, &settings) != 0 && errno == EINTR) {}
+}
+
 }  // namespace
 
 TerminalSession::TerminalSession(int drawFd, int keyFd)
@@ -75,7 +82,10 @@ void TerminalSession::size(int& rows, int& columns) const {
 }
 
 void TerminalSession::enterRaw() {
-    if (!saved_ || keyFd_ < 0) return;
+    if (!saved_ || keyFd_ < 0 || restored_) return;
+    // Bytes queued in a line mode that turns CR into LF end their line with LF.
+    termios current{};
+    bool lineMode = tcgetattr(keyFd_, &current) == 0 && (current.c_iflag & ICRNL) != 0;
     termios raw = original_;
     // No echo, no line editing, no signals from keys, no flow control, no
     // translation: Ctrl-C, Ctrl-S, Ctrl-Q, Ctrl-V, Ctrl-O, Ctrl-Z and
@@ -83,11 +93,20 @@ void TerminalSession::enterRaw() {
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(keyFd_, TCSAFLUSH, &raw) == 0) raw_ = true;
-    if (raw_) {
-        writeSequence(fd_, keypadApplication);
-        emergency.keypadSet = true;
-    }
+    if (tcsetattr(keyFd_, TCSANOW, &raw) != 0) return;
+    raw_ = true;
+    writeSequence(fd_, keypadApplication);
+    emergency.keypadSet = true;
+    // Now out of the line mode, the whole of a half-typed line is queued too.
+    int queued = 0;
+    if (lineMode && ioctl(keyFd_, FIONREAD, &queued) == 0 && queued > 0)
+        lineModeInput_ = static_cast<std::size_t>(queued);
+}
+
+std::size_t TerminalSession::takeLineModeInput(std::size_t count) {
+    std::size_t taken = std::min(count, lineModeInput_);
+    lineModeInput_ -= taken;
+    return taken;
 }
 
 void TerminalSession::setRestoreBytes(const std::string& bytes) {
@@ -108,8 +127,9 @@ void TerminalSession::restore() {
     }
     if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
     emergency.keypadSet = false;
-    if (saved_) tcsetattr(settingsFd_, TCSAFLUSH, &original_);
+    if (saved_) setSettings(settingsFd_, original_);
     raw_ = false;
+    restored_ = true;
     emergency.fd = -1;
 }
 
@@ -123,7 +143,8 @@ void TerminalSession::suspend() {
     }
     if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
     emergency.keypadSet = false;
-    if (saved_) tcsetattr(settingsFd_, TCSAFLUSH, &original_);
+    if (saved_) setSettings(settingsFd_, original_);
+    lineModeInput_ = 0;
 }
 
 void TerminalSession::resume() { enterRaw(); }

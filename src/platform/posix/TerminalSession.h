@@ -25,6 +25,8 @@ public:
     // Rows and columns; 25x80 when the terminal does not say.
     void size(int& rows, int& columns) const;
 
+    // Raw mode, set at once (TCSANOW), so that keys typed before stay typed
+    // ahead.
     void enterRaw();
     // Writes the bytes that leave the terminal's modes as found and restores
     // the saved settings. Safe to call twice.
@@ -34,10 +36,14 @@ public:
     // owner of the presenter, so that a crash handler can use them too.
     void setRestoreBytes(const std::string& bytes);
 
-    // Around a stop from outside: the terminal as found while stopped, raw
-    // again after.
+    // Around a stop: the terminal as found while stopped (after SIGTSTP),
+    // raw again after any continue, however the stop came about.
     void suspend();
     void resume();
+
+    // Of the next count bytes read from the keys' terminal, how many were
+    // typed while it was still in its line mode, where Enter became LF.
+    std::size_t takeLineModeInput(std::size_t count);
 
 private:
     int fd_;
@@ -45,6 +51,8 @@ private:
     int settingsFd_;
     bool saved_ = false;
     bool raw_ = false;
+    bool restored_ = false;
+    std::size_t lineModeInput_ = 0;
     std::uint8_t erase_ = 127;
     termios original_{};
 };

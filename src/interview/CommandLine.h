@@ -1,0 +1,44 @@
+#pragma once
+// The command line. With no arguments the program is the interview; the
+// options are one table, which the parser walks and the help text lists.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/posix/Charset.h"
+
+namespace question {
+
+// What the command line asks for, and the settings its options give.
+struct CommandLine {
+    enum class Request { Interview, Help, Version, Refused };
+    Request request = Request::Interview;
+    std::string refusal;  // for Refused: the one line for standard error
+    // --charset: the terminal's character set, in place of its locale's.
+    std::optional<Charset> charset;
+};
+
+struct OptionRow {
+    std::string_view shortName;  // "-h", or empty
+    std::string_view longName;   // "--help"
+    std::string_view valueName;  // "NAME" for an option that takes a value, empty for none
+    std::string_view help;       // its line in the help text
+    // Applies the option (with its value, when it takes one); a refusal is
+    // set in the command line.
+    void (*apply)(CommandLine& line, std::string_view value);
+};
+
+std::span<const OptionRow> optionTable();
+
+// The arguments after the program's name, against the option table. A value
+// is given as "--name=VALUE" or as the next argument; "--" ends the options.
+CommandLine parseCommandLine(std::span<const std::string_view> arguments,
+                             std::span<const OptionRow> options = optionTable());
+
+// What --help and --version print, each ending in a line end.
+std::string helpText();
+std::string versionText();
+
+}  // namespace question

@@ -1,0 +1,124 @@
+// The line a script reads on standard error when a run is cut short: the
+// name typed, the report's text and the system's reason, for fatal errors,
+// a break and the ending signals; none after a normal end, and none when
+// standard error is the very terminal that shows the screen.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <sys/stat.h>
+
+#include "support/ProgramRun.h"
+#include "support/Tmux.h"
+
+namespace question::test {
+namespace {
+
+const std::string binary = QUESTION_BINARY;
+
+const std::string introductionPrompt = "questionnaire begins prompting the user for information: ";
+
+// After the path: thirty lines of introduction of 60 characters, more than
+// three buffers of the questionnaire.
+std::string longIntroduction() {
+    std::string answers = "y\n30\n";
+    for (int line = 0; line < 30; ++line) answers += std::string(60, 'a' + line % 26) + "\n";
+    return answers;
+}
+
+struct DiagnosticCase {
+    const char* name;
+    RunOptions options;
+    int status;
+    std::string line;  // what standard error holds, without its line end
+};
+
+void PrintTo(const DiagnosticCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<DiagnosticCase> diagnosticCases = {
+    {"MissingDirectory",
+     {.input = "nodir/x.que\n"},
+     1,
+     "question: nodir/x.que: Path not found (No such file or directory)"},
+    {"RefusedName", {.input = "a;b.que\n"}, 1, "question: a;b.que: Bad file name"},
+    {"PrinterThatIsNotThere",
+     {.input = "lpt3:\n"},
+     1,
+     "question: lpt3:: Device unavailable (No such file or directory)"},
+    {"FileSizeLimit",
+     {.input = "out.que\n" + longIntroduction(), .fileSizeLimit = 512},
+     1,
+     "question: out.que: Disk full (File too large)"},
+    {"InputPastEndOfFile", {.input = "out.que\n"}, 1, "question: Input past end of file"},
+    {"Break", {.input = "out.que\nn\n\x03"}, 130, "question: *Break*"},
+    {"Sigterm",
+     {.input = "out.que\n", .keepInputOpen = true, .signalWhenOutput = introductionPrompt, .signal = SIGTERM},
+     143,
+     "question: ended by SIGTERM"},
+    {"Sighup",
+     {.input = "out.que\n", .keepInputOpen = true, .signalWhenOutput = introductionPrompt, .signal = SIGHUP},
+     129,
+     "question: ended by SIGHUP"},
+};
+
+class Diagnostic : public ::testing::TestWithParam<DiagnosticCase> {};
+
+TEST_P(Diagnostic, OneLineOnStandardError) {
+    const DiagnosticCase& c = GetParam();
+    ScratchDirectory dir;
+    RunOptions options = c.options;
+    options.directory = dir.path();
+    const RunResult run = runProgram(binary, options);
+    EXPECT_EQ(run.status, c.status) << run.output;
+    EXPECT_EQ(run.errors, c.line + "\n");
+    // The transcript keeps the PC's report, which names no path.
+    EXPECT_EQ(run.output.find("question: "), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, Diagnostic, ::testing::ValuesIn(diagnosticCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Over an existing questionnaire, a run cut short keeps what it wrote beside
+// the old file, and the line names that file.
+TEST(DiagnosticOverAnExistingFile, NamesTheFileKeptBesideIt) {
+    ScratchDirectory dir;
+    writeFile(dir.file("out.que"), "the old questionnaire\r\n");
+    const RunResult run = runProgram(binary, {.input = "out.que\ny\n2\nline one\n\x03", .directory = dir.path()});
+    EXPECT_EQ(run.status, 130) << run.output;
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_match(run.errors, kept, std::regex(R"(question: \*Break\*; kept in (\S+\.partial-\S+)\n)")))
+        << run.errors;
+    EXPECT_EQ(std::filesystem::path(kept[1].str()).parent_path(), std::filesystem::path(dir.path()));
+    EXPECT_EQ(readFile(kept[1].str()), "line one\r\n");
+    EXPECT_EQ(readFile(dir.file("out.que")), "the old questionnaire\r\n");
+}
+
+// A run in a terminal whose standard error is the screen's own terminal
+// shows the report on the screen and writes no line besides; with standard
+// error sent to a file, the file holds the line.
+TEST(DiagnosticOnTheTerminal, OnlyWhereStandardErrorIsNotTheScreen) {
+    for (bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "standard error a file" : "standard error the screen's terminal");
+        ScratchDirectory dir;
+        writeFile(dir.file("run"), "#!/bin/sh\nexec '" + binary + "'" + (toFile ? " 2>errors" : "") + "\n");
+        ASSERT_EQ(chmod(dir.file("run").c_str(), 0755), 0);
+        TmuxSession tmux(dir.file("run"), dir.path());
+        ASSERT_TRUE(tmux.waitForText("(eg. c:\\tk\\work\\tknewu.que):")) << tmux.dump();
+        tmux.type("nodir/x.que");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(tmux.waitForText("Hit any key to return to system")) << tmux.dump();
+        tmux.sendKeys({"q"});
+        EXPECT_EQ(tmux.waitForExit(), 1) << tmux.dump();
+        EXPECT_TRUE(screenHas(tmux.screen(), "Path not found in module QUESTION at address")) << tmux.dump();
+        EXPECT_FALSE(screenHas(tmux.screen(), "question: nodir/x.que")) << tmux.dump();
+        if (toFile) {
+            EXPECT_EQ(readFile(dir.file("errors")),
+                      "question: nodir/x.que: Path not found (No such file or directory)\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace question::test

@@ -1,0 +1,104 @@
+// The set-up as a sysop meets it, on a copy of the checkout:
+// scripts/build-and-run builds the program and starts it in the directory
+// it was called from, with its arguments; a build that fails shows the
+// compiler's message and says so in its last line.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/ProgramRun.h"
+
+namespace question::test {
+namespace {
+
+// This file is tests/setup/SetUpScriptsTest.cpp in the source tree.
+const std::filesystem::path sourceDirectory = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct Shell {
+    int status = -1;
+    std::string output;  // standard output and standard error
+};
+
+Shell shell(const std::string& command) {
+    Shell result;
+    FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
+    if (pipe == nullptr) return result;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string lastLine(const std::string& text) {
+    std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
+    return trimmed.substr(trimmed.find_last_of('\n') + 1);
+}
+
+// What a clone holds, without any build directory.
+void copyCheckout(const std::filesystem::path& to) {
+    for (const char* entry : {"CMakeLists.txt", "CMakePresets.json", "src", "scripts", "docs"})
+        std::filesystem::copy(sourceDirectory / entry, to / entry, std::filesystem::copy_options::recursive);
+}
+
+TEST(BuildAndRun, RunsWhereCalledAndShowsTheCompilersMessageWhenTheBuildFails) {
+    ScratchDirectory checkout;
+    ScratchDirectory work;
+    copyCheckout(checkout.path());
+    const std::string script = quoted(checkout.file("scripts/build-and-run"));
+
+    // From another directory, with answers from a file: the questionnaire
+    // lands where the sysop is, not in the checkout.
+    std::string answers = "x.que\nn\n3\n";
+    for (int question = 0; question < 13; ++question) answers += "n\n";
+    answers += "\n";
+    writeFile(work.file("answers"), answers);
+    Shell run = shell("cd " + quoted(work.path()) + " && " + script + " < answers > transcript");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("build-and-run: building build-program/question"), std::string::npos) << run.output;
+    EXPECT_TRUE(fileExists(work.file("x.que")));
+    EXPECT_FALSE(fileExists(checkout.file("x.que")));
+    // The build's progress goes to standard error: the transcript is the program's.
+    const std::string transcript = readFile(work.file("transcript"));
+    EXPECT_NE(transcript.find("Press any key to continue...."), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("build-and-run:"), std::string::npos) << transcript;
+    // Only the program is built.
+    EXPECT_TRUE(fileExists(checkout.file("build-program/question")));
+    EXPECT_FALSE(fileExists(checkout.file("build-program/tests")));
+
+    // Its arguments are passed on.
+    Shell version = shell("cd " + quoted(work.path()) + " && " + script + " --version");
+    EXPECT_EQ(version.status, 0) << version.output;
+    EXPECT_EQ(lastLine(version.output), "question 1.0") << version.output;
+
+    // A source that does not compile: the compiler's message, a clear last
+    // line, and no program started.
+    {
+        FILE* source = std::fopen(checkout.file("src/console/Numbers.cpp").c_str(), "a");
+        ASSERT_NE(source, nullptr);
+        std::fputs("this is not C++;\n", source);
+        std::fclose(source);
+    }
+    Shell broken = shell("cd " + quoted(work.path()) + " && " + script + " --version");
+    EXPECT_EQ(broken.status, 1) << broken.output;
+    EXPECT_NE(broken.output.find("Numbers.cpp"), std::string::npos) << broken.output;
+    EXPECT_NE(broken.output.find("error:"), std::string::npos) << broken.output;
+    EXPECT_EQ(lastLine(broken.output),
+              "build-and-run: the build failed (compiler messages above); nothing was started")
+        << broken.output;
+    EXPECT_EQ(broken.output.find("question 1.0"), std::string::npos) << broken.output;
+}
+
+}  // namespace
+}  // namespace question::test
