@@ -3,6 +3,7 @@
 // Every service the interview calls notes its call site, so that a failure
 // names the interview's statement and never a place inside the services.
 
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -45,8 +46,9 @@ public:
     // The hold of the title screen.
     void titlePause(CallSite site = CallSite::current());
 
-    // Where the interview last called a service.
-    ErrorLocation callSite() const { return callSite_; }
+    // Where the interview last called a service (worked out only when a
+    // report needs it; a long batch run calls the services millions of times).
+    ErrorLocation callSite() const { return callSite_ ? locationOf(*callSite_) : ErrorLocation{}; }
 
     Process& process;
     KeySource& keys;
@@ -59,9 +61,9 @@ public:
     int lastErrorCode = 0;
 
 private:
-    void enter(const CallSite& site) { callSite_ = locationOf(site); }
+    void enter(const CallSite& site) { callSite_ = site; }
 
-    ErrorLocation callSite_;
+    std::optional<CallSite> callSite_;
 };
 
 }  // namespace question

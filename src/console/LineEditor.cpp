@@ -144,12 +144,19 @@ LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
 
 std::string LineEditor::editLine() {
     begin();
-    while (!step(nextKey())) {}
-    return line_.text;
+    for (;;) {
+        if (takePlainRun()) continue;
+        if (step(nextKey())) return line_.text;
+    }
 }
 
 void LineEditor::begin() {
-    line_ = EditLine{};
+    // A fresh line; the strings keep the room they had, as a batch run reads
+    // one line after another.
+    line_.text.clear();
+    line_.cursor = 0;
+    line_.insertMode = false;
+    line_.pending.clear();
     dropped_ = 0;
     originRow_ = screen_.cursorRow();
     originColumn_ = screen_.cursorColumn();
@@ -166,6 +173,19 @@ Key LineEditor::nextKey() {
     Key key = keys_.waitKey();
     display.setCursorVisible(false);
     return key;
+}
+
+bool LineEditor::takePlainRun() {
+    const std::string_view run = keys_.takePlainRun();
+    if (run.empty()) return false;
+    // The display as the keys would have left it: each was waited for with
+    // the cursor shown in the mode's shape, and hidden again after. The keys
+    // were already waiting, so the pending group stays pending.
+    TextDisplay& display = screen_.display();
+    display.setCursorShape(line_.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
+    display.setCursorVisible(false);
+    typeRun(run);
+    return true;
 }
 
 bool LineEditor::step(Key key) {
@@ -196,11 +216,56 @@ bool LineEditor::step(Key key) {
     return false;
 }
 
+void LineEditor::typeRun(std::string_view run) {
+    std::string& pending = line_.pending;
+    const std::size_t total = pending.size() + run.size();
+    if (total <= maxGroupSize) {
+        pending.append(run);
+        return;
+    }
+    // Key by key, a full group goes in when the next character arrives, so
+    // every group of 16 but the last goes in and the last stays pending.
+    const std::size_t kept = (total - 1) % maxGroupSize + 1;
+    const std::size_t groups = (total - kept) / maxGroupSize;
+    const std::size_t fromRun = total - kept - pending.size();
+
+    // A group is refused when the text would pass 255 characters; the
+    // length after each group only grows, so the groups that go in are the
+    // first ones, and every group after the first refused one is refused too
+    // (a refused group changes nothing).
+    const std::size_t cursor = line_.cursor;
+    const std::size_t length = line_.text.size();
+    std::size_t accepted = groups;
+    for (std::size_t n = 1; n <= groups; ++n) {
+        const std::size_t after =
+            line_.insertMode ? length + n * maxGroupSize : std::max(length, cursor + n * maxGroupSize);
+        if (after > maxLineLength) {
+            accepted = n - 1;
+            break;
+        }
+    }
+    // The accepted groups side by side change the text as one group would.
+    if (accepted > 0) {
+        const std::size_t acceptedFromRun = accepted * maxGroupSize - pending.size();
+        if (pending.empty()) {
+            putGroup(run.substr(0, acceptedFromRun), acceptedFromRun);
+        } else {
+            pending.append(run.substr(0, acceptedFromRun));
+            putGroup(pending, pending.size());
+        }
+    }
+    // Each refused group rings once and loses its keys, as it would alone.
+    for (std::size_t n = accepted; n < groups; ++n) {
+        dropped_ += maxGroupSize;
+        screen_.bell();
+    }
+    pending.assign(run.substr(fromRun));
+}
+
 void LineEditor::settle() {
     if (line_.pending.empty()) return;
-    std::string group = std::move(line_.pending);
+    putGroup(line_.pending, line_.pending.size());
     line_.pending.clear();
-    putGroup(group, group.size());
 }
 
 // ---------------------------------------------------------------------------
@@ -218,7 +283,9 @@ void LineEditor::putGroup(std::string_view group, std::size_t keys) {
         screen_.bell();
         return;
     }
-    if (line_.insertMode)
+    if (cursor == previousLength)
+        text.append(group);  // at the end both modes lengthen the text
+    else if (line_.insertMode)
         text.insert(cursor, group);
     else
         text.replace(cursor, std::min(group.size(), previousLength - cursor), group);
@@ -378,8 +445,11 @@ void LineEditor::redraw(std::size_t from, std::size_t previousLength) {
     if (index < end) {
         Position start = drawPosition(index);
         screen_.setCursor(start.row, start.column);
-        for (; index < end; ++index)
-            screen_.drawGlyph(index < text.size() ? static_cast<std::uint8_t>(text[index]) : ' ');
+        // The text from the index on, then blanks where a longer text stood.
+        static const std::string blanks(maxLineLength, ' ');
+        if (index < text.size()) screen_.drawGlyphs(std::string_view(text).substr(index));
+        const std::size_t drawn = std::max(index, text.size());
+        screen_.drawGlyphs(std::string_view(blanks).substr(0, end - drawn));
     }
     placeCursor();
 }

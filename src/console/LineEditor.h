@@ -89,6 +89,9 @@ public:
     void begin();
     // Acts on one key; true once the line has ended.
     bool step(Key key);
+    // Acts on a run of plain characters (KeySource::takePlainRun) exactly as
+    // step() does on their keys one by one, in its groups of 16.
+    void typeRun(std::string_view run);
     // Puts the pending group into the text, as the loop does whenever no key
     // is waiting at the keyboard.
     void settle();
@@ -105,6 +108,7 @@ private:
     };
 
     Key nextKey();
+    bool takePlainRun();
     void act(EditAction action);
     // Puts a group of characters in at the cursor, or refuses it whole;
     // keys: how many keys it stands for (a Tab is one key of many blanks).

@@ -1,9 +1,12 @@
 #include "console/QuestionnaireFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "console/FileErrors.h"
 #include "console/RunTimeError.h"
+#include "platform/ByteScan.h"
 
 namespace question {
 
@@ -212,7 +215,23 @@ void QuestionnaireFile::printItem(ChannelRecord& channel, std::string_view text)
         bool fits = text.size() <= 255 && static_cast<int>(text.size()) <= channel.width - column;
         if (!fits && column != 0) lineEnd(channel);
     }
-    for (char c : text) writeByte(channel, static_cast<std::uint8_t>(c));
+    if (channel.kind == ChannelKind::Console || channel.isCharacterDevice) {
+        for (char c : text) writeByte(channel, static_cast<std::uint8_t>(c));
+        return;
+    }
+    // A disk file takes the item in pieces that fill its buffer, flushed at
+    // the same points as byte by byte: when a byte arrives at a full buffer.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t left = text.size();
+    while (left > 0) {
+        if (channel.fill == channel.bufferSize) flush(channel);
+        const std::size_t piece = std::min(left, channel.bufferSize - channel.fill);
+        std::memcpy(channel.buffer.data() + channel.fill, bytes, piece);
+        channel.fill += piece;
+        advanceColumn(channel, bytes, piece);
+        bytes += piece;
+        left -= piece;
+    }
 }
 
 void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
@@ -225,6 +244,29 @@ void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
         break;
     }
     if (channel.isCharacterDevice) flush(channel);
+}
+
+void QuestionnaireFile::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
+    // A block at a time where it holds no byte below 20h (so no carriage
+    // return either): each of its bytes adds one.
+    unsigned column = channel.column;
+    const auto* text = reinterpret_cast<const char*>(bytes);
+    std::size_t i = 0;
+    while (i < count) {
+        if (i + bytescan::blockSize <= count && !bytescan::holdsBelow20(bytescan::load(text + i))) {
+            column += bytescan::blockSize;
+            i += bytescan::blockSize;
+            continue;
+        }
+        const std::size_t end = std::min(count, i + bytescan::blockSize);
+        for (; i < end; ++i) {
+            if (bytes[i] == 0x0D)
+                column = 0;
+            else if (bytes[i] >= 0x20)
+                ++column;
+        }
+    }
+    channel.column = static_cast<std::uint8_t>(column);
 }
 
 void QuestionnaireFile::writeByte(ChannelRecord& channel, std::uint8_t byte) {

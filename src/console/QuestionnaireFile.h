@@ -74,6 +74,8 @@ private:
     void openPath(const std::string& path, ChannelRecord& record);
     bool replaceBeside(ChannelRecord& record);
     void writeByte(ChannelRecord& channel, std::uint8_t byte);
+    // `column` after these bytes went out (a carriage return sets it to 0).
+    static void advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
     void flush(ChannelRecord& channel);
     void close(int number, bool runFinished);
     void replace(ChannelRecord& channel);

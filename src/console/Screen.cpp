@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/ByteScan.h"
 #include "platform/Key.h"
 
 namespace question {
@@ -59,7 +60,8 @@ void Screen::putChar(std::uint8_t byte) {
             streamColumn_ = 1;
             return;
         }
-        process_.writeOutput(std::string(1, static_cast<char>(byte)));
+        const char character = static_cast<char>(byte);
+        process_.writeOutput(std::string_view(&character, 1));
         if (byte == ctrl('I'))
             streamColumn_ = ((streamColumn_ - 1) / 8 + 1) * 8 + 1;
         else
@@ -102,17 +104,24 @@ void Screen::putChar(std::uint8_t byte) {
 }
 
 void Screen::putText(std::string_view text) {
-    if (outputRedirected) {
-        // One write for the common case of printable bytes.
-        bool plain = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= ' '; });
-        if (plain) {
-            if (!text.empty()) streamLineEnded_ = false;
-            process_.writeOutput(text);
-            streamColumn_ += static_cast<int>(text.size());
-            return;
-        }
+    if (!outputRedirected) {
+        for (char c : text) putChar(static_cast<std::uint8_t>(c));
+        return;
     }
-    for (char c : text) putChar(static_cast<std::uint8_t>(c));
+    // The printable stretches go out whole; the bytes below 20h between them
+    // one at a time, as putChar treats them.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = start + bytescan::printableLength(text.substr(start));
+        if (end > start) {
+            streamLineEnded_ = false;
+            process_.writeOutput(text.substr(start, end - start));
+            streamColumn_ += static_cast<int>(end - start);
+        }
+        if (end == text.size()) return;
+        putChar(static_cast<std::uint8_t>(text[end]));
+        start = end + 1;
+    }
 }
 
 void Screen::newLine() { putChar(ctrl('M')); }
@@ -130,6 +139,19 @@ void Screen::printItem(std::string_view text) {
 }
 
 void Screen::drawGlyph(std::uint8_t byte) { drawPrintable(byte); }
+
+void Screen::drawGlyphs(std::string_view bytes) {
+    while (!bytes.empty()) {
+        // The wrap is deferred as drawPrintable defers it.
+        if (cursorColumn_ > screenWidth) lineEndOnDisplay();
+        const auto room = static_cast<std::size_t>(screenWidth - cursorColumn_ + 1);
+        const std::size_t span = std::min(bytes.size(), room);
+        display_.putCharacters(cursorRow_, cursorColumn_, bytes.substr(0, span), attribute);
+        cursorColumn_ += static_cast<int>(span);
+        bytes.remove_prefix(span);
+    }
+    syncCursor();
+}
 
 void Screen::displayLineEnd() { lineEndOnDisplay(); }
 

@@ -50,6 +50,8 @@ public:
     // display whether or not standard output is redirected, and show control
     // bytes as glyphs instead of acting on them.
     void drawGlyph(std::uint8_t byte);
+    // drawGlyph for each byte, a row's span at a time.
+    void drawGlyphs(std::string_view bytes);
     void displayLineEnd();
     void setCursor(int row, int column);
     // How many times the view has scrolled; the editor follows its origin by it.

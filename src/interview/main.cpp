@@ -30,9 +30,8 @@ using namespace question;
 
 namespace {
 
-// The stack a run needs at its deepest, with room to spare (reading
-// redirected input holds a 64 KiB buffer). Below it the run would fault half
-// way through the interview, so it does not start.
+// The stack a run needs at its deepest, with room to spare. Below it the run
+// would fault half way through the interview, so it does not start.
 constexpr rlim_t stackNeeded = 256 * 1024;
 
 bool stackFits() {

@@ -6,8 +6,10 @@
 // follows a carriage return, when it is the second half of that line end
 // and is dropped.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/Key.h"
 
@@ -17,6 +19,16 @@ class RedirectedInput {
 public:
     // The key a byte stands for, or nothing when the byte is dropped.
     std::optional<Key> translate(std::uint8_t byte);
+
+    // How many of the leading bytes are plain characters: keys of their own
+    // codes from 20h up that the keyboard types into an answer, that is every
+    // such code but E0h, F0h and FDh (the keyboard's own marks) and FEh (the
+    // bell here). A long answer is mostly such bytes; they are passed on as
+    // one run instead of key by key.
+    static std::size_t plainLength(std::string_view bytes);
+
+    // The bytes of a plain run were taken: none of them is a carriage return.
+    void tookPlainRun() { afterCarriageReturn_ = false; }
 
 private:
     bool afterCarriageReturn_ = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace question {
@@ -30,6 +31,11 @@ public:
     // Rows and columns count from 1, as on the PC.
     const Cell& at(int row, int column) const;
     void put(int row, int column, Cell cell);
+    // The cells of one row, columns 1..columns() in order (row 1..rows()).
+    const Cell* rowCells(int row) const { return cells_.data() + rowStart_[static_cast<std::size_t>(row - 1)]; }
+    // Puts the characters side by side on a row from `column` on, all in one
+    // attribute; those past the last column are dropped.
+    void putCharacters(int row, int column, std::string_view characters, std::uint8_t attribute);
 
     // Blanks whole rows top..bottom with the given attribute.
     void clearRows(int top, int bottom, std::uint8_t attribute);
@@ -51,7 +57,12 @@ public:
 private:
     int columns_;
     int rows_;
+    Cell* rowCells(int row) { return cells_.data() + rowStart_[static_cast<std::size_t>(row - 1)]; }
+
     std::vector<Cell> cells_;
+    // Where each row's cells start in cells_: a scroll moves rows by
+    // reordering these, not by copying cells.
+    std::vector<std::size_t> rowStart_;
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     bool cursorVisible_ = true;

@@ -45,6 +45,71 @@ TEST(QuestionnaireFile, BytesReachTheDiskInBlocksOf512) {
     EXPECT_EQ(f.files.writes, (std::vector<std::size_t>{512, 2}));
 }
 
+// Long items go into the buffer in pieces; the blocks that reach the disk,
+// and when, are those of byte-by-byte output.
+TEST(QuestionnaireFile, LongItemsReachTheDiskInTheSameBlocks) {
+    struct Case {
+        std::vector<std::size_t> items;  // lengths of the items of one line each
+    };
+    const Case cases[] = {
+        {{510}}, {{511}}, {{512}}, {{1500}}, {{100, 410, 0, 600}}, {{255, 255, 255, 255, 255}}, {{2048, 1}},
+    };
+    for (const Case& c : cases) {
+        ChannelFixture f;
+        f.channels.openForOutput(path, 1);
+        std::string expected;
+        std::vector<std::size_t> writes;
+        std::size_t pending = 0;
+        char fillByte = 'a';
+        for (std::size_t length : c.items) {
+            const std::string item(length, fillByte++);
+            f.line(item);
+            expected += item + "\r\n";
+            // A byte that arrives at a full buffer sends the buffer first.
+            for (std::size_t i = 0; i < length + 2; ++i) {
+                if (pending == 512) {
+                    writes.push_back(512);
+                    pending = 0;
+                }
+                ++pending;
+            }
+            EXPECT_EQ(f.files.writes, writes) << "after an item of " << length;
+            EXPECT_EQ(f.files.files[path], expected.substr(0, 512 * writes.size()));
+        }
+        f.channels.closeChannel(1);
+        writes.push_back(pending);
+        EXPECT_EQ(f.files.writes, writes);
+        EXPECT_EQ(f.files.files[path], expected);
+    }
+}
+
+TEST(QuestionnaireFile, ColumnCountsFromTheLastCarriageReturnOfAnItem) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.print.selectChannel(1);
+    f.print.printText("abc\x01\tde");
+    EXPECT_EQ(f.channels.channel(1)->column, 5);
+    f.print.printText(std::string(300, 'x') + "\rxy\x07z");
+    EXPECT_EQ(f.channels.channel(1)->column, 3);
+    f.print.printText(std::string(600, 'y'));
+    EXPECT_EQ(f.channels.channel(1)->column, static_cast<std::uint8_t>(603));
+    f.print.printTextLine("");
+    EXPECT_EQ(f.channels.channel(1)->column, 0);
+}
+
+// A flush that fails in the middle of a long item loses its block; the
+// bytes before it are on the disk.
+TEST(QuestionnaireFile, FailedFlushInTheMiddleOfALongItem) {
+    ChannelFixture f;
+    f.channels.openForOutput(path, 1);
+    f.files.failAt = f.files.calls + 3;  // truncate, the first block, the second block
+    f.files.failErrno = EIO;
+    const std::string item = std::string(512, 'a') + std::string(512, 'b') + std::string(100, 'c');
+    const int error = ChannelFixture::errorOf([&] { f.line(item); });
+    EXPECT_NE(error, 0);
+    EXPECT_EQ(f.files.files[path], std::string(512, 'a'));
+}
+
 TEST(QuestionnaireFile, ExistingFileKeepsItsContentUntilTheFirstFlush) {
     ChannelFixture f;
     f.files.files[path] = std::string(10000, 'o');

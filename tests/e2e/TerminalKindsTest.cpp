@@ -331,6 +331,21 @@ TEST(TerminalKinds, DumbTerminalShowsControlsOfAnAnswerAsGlyphs) {
     }
 }
 
+// A dumb terminal's characters are read in its set, as a raw terminal's are.
+TEST(TerminalKinds, DumbTerminalReadsCharactersInItsSet) {
+    for (const auto& [locale, typed] : {std::pair<std::string, std::string>{"en_US.UTF-8", "caf\xC3\xA9 ok"},
+                                        {"de_DE.ISO-8859-1", "caf\xE9 ok"}}) {
+        SCOPED_TRACE(locale);
+        ScratchDirectory dir;
+        PseudoTerminal terminal;
+        const pid_t child = terminal.start(binary, dir.path(), withLocale({{"TERM", "dumb"}, {"LANG", locale}}));
+        ASSERT_GT(child, 0);
+        std::string failure;
+        EXPECT_EQ(runWithTextLine(terminal, child, typed, failure), 0) << failure;
+        EXPECT_EQ(readFile(dir.file("out.que")), "caf\x82 ok\r\n");
+    }
+}
+
 // The end of input typed at a dumb terminal (Ctrl-D) is the end of redirected
 // input; the report stands in the stream once, with no second line on
 // standard error, which is the same terminal.

@@ -6,7 +6,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/KeySource.h"
 #include "platform/TextDisplay.h"
 
 namespace question::test {
@@ -29,9 +31,29 @@ struct InterviewResult {
     std::string output;              // standard output
     TextDisplay display;             // the screen at the end
     int bells = 0;
+    std::vector<std::string> diagnostics;  // the lines for standard error
+    // runAnswerFile: standard output, every bell and the screen at every
+    // present, in the order they happened.
+    std::string trace;
 };
 
 // `keys` are typed one at a time, as a sysop types: "out.que\r" + "n\r" ...
 InterviewResult runWholeInterview(std::string_view keys, const InterviewOptions& options = {});
+
+class FakeProcess;
+enum class PlainRuns;
+
+// An answer file as redirected standard input (RedirectedBytes), read in
+// chunks of `chunk` bytes (0: all at once), with or without plain runs.
+struct AnswerFileOptions {
+    bool outputRedirected = true;
+    PlainRuns runs;
+    std::size_t chunk = 0;
+};
+InterviewResult runAnswerFile(const std::string& bytes, const AnswerFileOptions& options);
+
+// The same on a key source and a process of the caller's, drawn on `display`
+// (which the result copies at the end).
+InterviewResult runWholeInterview(KeySource& keys, FakeProcess& process, TextDisplay& display);
 
 }  // namespace question::test

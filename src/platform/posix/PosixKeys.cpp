@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -124,10 +125,17 @@ void TerminalKeySource::discardTypeAhead() {
 
 bool StreamKeySource::fill(bool block) {
     if (ended_) return false;
-    if (position_ == buffer_.size()) {
-        buffer_.clear();
+    if (position_ == size_) {
+        size_ = 0;
+        position_ = 0;
+    } else if (size_ == bufferCapacity && position_ > 0) {
+        // Full, with the start of a character at its end: the rest is read
+        // after it.
+        std::memmove(buffer_.get(), buffer_.get() + position_, size_ - position_);
+        size_ -= position_;
         position_ = 0;
     }
+    if (size_ == bufferCapacity) return true;  // full: nothing more to read yet
     if (!block) {
         pollfd wait{fd_, POLLIN, 0};
         if (poll(&wait, 1, 0) <= 0) return false;
@@ -140,27 +148,29 @@ bool StreamKeySource::fill(bool block) {
             }
         }
     }
-    char chunk[65536];
+    // The buffer is not cleared first: a short input touches only the
+    // memory its bytes need.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(bufferCapacity);
     for (;;) {
-        ssize_t count = read(fd_, chunk, sizeof chunk);
+        ssize_t count = read(fd_, buffer_.get() + size_, bufferCapacity - size_);
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) {
             ended_ = true;
             return false;
         }
-        buffer_.append(chunk, static_cast<std::size_t>(count));
+        size_ += static_cast<std::size_t>(count);
         return true;
     }
 }
 
 std::optional<Key> StreamKeySource::nextBuffered() {
-    while (position_ < buffer_.size()) {
+    while (position_ < size_) {
         const auto byte = static_cast<std::uint8_t>(buffer_[position_]);
         if (lineCharset_ && byte >= 0x80) {
             // A character of the terminal's set; one cut off by the end of
             // what was read waits for the rest.
             const DecodedCharacter character =
-                decodeCharacter(std::string_view(buffer_).substr(position_), *lineCharset_);
+                decodeCharacter(std::string_view(buffer_.get() + position_, size_ - position_), *lineCharset_);
             if (character.length == 0) return std::nullopt;
             position_ += character.length;
             translator_ = RedirectedInput{};  // the line end it may have followed is over
@@ -191,9 +201,25 @@ Key StreamKeySource::waitKey() {
 
 bool StreamKeySource::keyWaiting() {
     // Bytes already read, or bytes the stream can give without waiting.
-    if (position_ < buffer_.size()) return true;
+    if (position_ < size_) return true;
     if (!signalKeys_.empty()) return true;
-    return fill(false) && position_ < buffer_.size();
+    return fill(false) && position_ < size_;
+}
+
+std::string_view StreamKeySource::takePlainRun() {
+    // A signal that arrived is taken before the next key, as waitKey does.
+    if (!signalKeys_.empty() || signalWaiting()) return {};
+    const std::string_view waiting(buffer_.get() + position_, size_ - position_);
+    std::size_t length = RedirectedInput::plainLength(waiting);
+    // A terminal's characters beyond ASCII are its set's, one key each.
+    if (lineCharset_)
+        length = std::find_if(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(length),
+                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+                 waiting.begin();
+    if (length == 0) return {};
+    position_ += length;
+    translator_.tookPlainRun();
+    return waiting.substr(0, length);
 }
 
 void StreamKeySource::discardTypeAhead() {

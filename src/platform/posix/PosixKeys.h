@@ -7,6 +7,7 @@
 // stops with the terminal left as found.
 
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ public:
     Key waitKey() override;
     bool keyWaiting() override;
     void discardTypeAhead() override;
+    std::string_view takePlainRun() override;
 
 private:
     bool fill(bool block);
@@ -69,7 +71,9 @@ private:
 
     std::optional<Charset> lineCharset_;
     RedirectedInput translator_;
-    std::string buffer_;
+    static constexpr std::size_t bufferCapacity = 65536;
+    std::unique_ptr<char[]> buffer_;  // bytes read and not yet taken: position_..size_
+    std::size_t size_ = 0;
     std::size_t position_ = 0;
     std::deque<Key> signalKeys_;
 };

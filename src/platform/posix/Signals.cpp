@@ -166,6 +166,8 @@ int takeSignal() {
     return first;
 }
 
+bool signalWaiting() { return anyWaiting != 0; }
+
 void drainSignalWake() {
     char buffer[64];
     while (read(wakePipe[0], buffer, sizeof buffer) > 0) {}

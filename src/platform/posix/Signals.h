@@ -22,6 +22,9 @@ int signalWakeDescriptor();
 // the run come in the order they arrived.
 int takeSignal();
 
+// True when a signal arrived and was not yet taken.
+bool signalWaiting();
+
 // Empties the self-pipe once it has woken a wait; the signals it stood for
 // are then taken with takeSignal().
 void drainSignalWake();

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace question {
@@ -88,6 +89,48 @@ std::string cursorPosition(int row, int column) {
     }
     sequence.push_back('H');
     return sequence;
+}
+
+// Cells in which two rows of `count` cells differ, four cells (eight bytes)
+// at a time: a cell differs when its 16 bits of the two words' difference
+// are not all zero.
+int rowDifference(const Cell* a, const Cell* b, int count) {
+    static_assert(sizeof(Cell) == 2);
+    const auto bytes = static_cast<std::size_t>(count) * sizeof(Cell);
+    if (std::memcmp(a, b, bytes) == 0) return 0;
+    const auto* left = reinterpret_cast<const char*>(a);
+    const auto* right = reinterpret_cast<const char*>(b);
+    constexpr std::uint64_t low15 = 0x7FFF7FFF7FFF7FFFull;
+    constexpr std::uint64_t top = 0x8000800080008000ull;
+    int changed = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, left + i, 8);
+        std::memcpy(&y, right + i, 8);
+        const std::uint64_t d = x ^ y;
+        const std::uint64_t lanes = (((d & low15) + low15) | d) & top;
+        changed += static_cast<int>(((lanes >> 15) * 0x0001000100010001ull) >> 48);
+    }
+    for (std::size_t cell = i / sizeof(Cell); cell < static_cast<std::size_t>(count); ++cell)
+        changed += a[cell] != b[cell];
+    return changed;
+}
+
+// A row's cells folded into one number: rows with different numbers differ.
+std::uint64_t rowHash(const Cell* cells, int count) {
+    const auto* bytes = reinterpret_cast<const char*>(cells);
+    const auto size = static_cast<std::size_t>(count) * sizeof(Cell);
+    std::uint64_t hash = 1469598103934665603ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        hash = (hash ^ word) * 1099511628211ull;
+        hash ^= hash >> 29;
+    }
+    for (; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
+    return hash;
 }
 
 // The PC's colour bits are blue, green, red from the lowest; ANSI's are red,
@@ -164,8 +207,9 @@ std::string TerminalPresenter::update(const TextDisplay& display) {
     moveTo(out, cursorRow, display.cursorColumn() - columnOffset);
     displayCursorRow_ = cursorRow;
     displayLineEnded_ = display.cursorColumn() == 1;
-    for (int column = 1; displayLineEnded_ && column <= display.columns(); ++column)
-        displayLineEnded_ = display.at(display.cursorRow(), column).character == ' ';
+    const Cell* cursorLine = display.rowCells(display.cursorRow());
+    for (int column = 0; displayLineEnded_ && column < display.columns(); ++column)
+        displayLineEnded_ = cursorLine[column].character == ' ';
 
     const CursorShape shape = display.cursorShape();
     if ((capabilities_.cursorShapes || capabilities_.linuxConsoleCursor) && cursorShape_ != shape) {
@@ -207,20 +251,16 @@ void TerminalPresenter::scrollIfCheaper(std::string& out, const TextDisplay& dis
     const int rows = shownRows_;
     const int columns = shownColumns_;
     if (rows < 2) return;
-    auto wanted = [&](int row, int column) -> const Cell& {
-        return display.at(row + rowOffset, column + columnOffset);
-    };
+    auto wanted = [&](int row) { return display.rowCells(row + rowOffset) + columnOffset; };
+    auto shownRow = [this](int row) { return shown_.data() + static_cast<std::size_t>((row - 1) * shownColumns_); };
+    blankRow_.assign(static_cast<std::size_t>(columns), blankCell);
 
     // Cells in which the wanted row differs from the shown row `source`
     // (0: a blank row, as a scroll brings in), computed when first asked.
-    std::vector<int> differences(static_cast<std::size_t>((rows + 1) * (rows + 1)), -1);
+    differences_.assign(static_cast<std::size_t>((rows + 1) * (rows + 1)), -1);
     auto difference = [&](int row, int source) {
-        int& known = differences[static_cast<std::size_t>(row * (rows + 1) + source)];
-        if (known < 0) {
-            known = 0;
-            for (int column = 1; column <= columns; ++column)
-                known += wanted(row, column) != (source == 0 ? blankCell : shown(source, column));
-        }
+        int& known = differences_[static_cast<std::size_t>(row * (rows + 1) + source)];
+        if (known < 0) known = rowDifference(wanted(row), source == 0 ? blankRow_.data() : shownRow(source), columns);
         return known;
     };
 
@@ -236,9 +276,65 @@ void TerminalPresenter::scrollIfCheaper(std::string& out, const TextDisplay& dis
     } best;
     best.cost = baseline;
 
+    // The cost of scrolling rows top..bottom by count, and whether it moves
+    // text into place; the sum stops once it reaches `limit`.
+    auto costOf = [&](int top, int bottom, int outside, int count, int limit, bool& reusesText) {
+        int cost = outside + scrollOverhead + 2 * std::abs(count);
+        reusesText = false;
+        for (int row = top; row <= bottom && cost < limit; ++row) {
+            const int source = row + count;
+            if (source < top || source > bottom) {
+                cost += difference(row, 0);
+                continue;
+            }
+            cost += difference(row, source);
+            reusesText = reusesText || (difference(row, 0) != 0 && difference(row, source) < difference(row, row));
+        }
+        return cost;
+    };
+
+    // The scroll the rows themselves suggest, the one that moves the most
+    // wanted rows exactly into place, is tried first: its cost bounds every
+    // other one, so most of them are given up after a row or two. The
+    // choice is still the first of the cheapest in the order below.
+    rowHashes_.resize(static_cast<std::size_t>(2 * (rows + 1)));
+    for (int row = 1; row <= rows; ++row) {
+        rowHashes_[static_cast<std::size_t>(row)] = rowHash(wanted(row), columns);
+        rowHashes_[static_cast<std::size_t>(rows + 1 + row)] = rowHash(shownRow(row), columns);
+    }
+    const std::uint64_t blankHash = rowHash(blankRow_.data(), columns);
+    auto wantedHash = [&](int row) { return rowHashes_[static_cast<std::size_t>(row)]; };
+    auto shownHash = [&](int row) { return rowHashes_[static_cast<std::size_t>(rows + 1 + row)]; };
+
     const int viewBottom = std::min(rows, display.rows() - 1 - rowOffset);
     const int bottoms[] = {viewBottom, rows};
-    for (int candidate = 0; candidate < (viewBottom == rows ? 1 : 2); ++candidate) {
+    const int candidates = viewBottom == rows ? 1 : 2;
+    int bound = best.cost;
+    for (int candidate = 0; candidate < candidates; ++candidate) {
+        const int top = 1;
+        const int bottom = bottoms[candidate];
+        if (bottom - top < 1) continue;
+        int outside = baseline;
+        for (int row = top; row <= bottom; ++row) outside -= difference(row, row);
+        int suggested = 0;
+        int matches = 0;
+        for (int count = top - bottom; count <= bottom - top; ++count) {
+            if (count == 0) continue;
+            int matched = 0;
+            for (int row = std::max(top, top - count); row <= std::min(bottom, bottom - count); ++row)
+                matched += wantedHash(row) == shownHash(row + count) && wantedHash(row) != blankHash;
+            if (matched > matches) {
+                matches = matched;
+                suggested = count;
+            }
+        }
+        if (suggested == 0) continue;
+        bool reusesText = false;
+        const int cost = costOf(top, bottom, outside, suggested, bound + 1, reusesText);
+        if (reusesText && cost < bound) bound = cost;
+    }
+
+    for (int candidate = 0; candidate < candidates; ++candidate) {
         const int top = 1;
         const int bottom = bottoms[candidate];
         if (bottom - top < 1) continue;
@@ -246,17 +342,10 @@ void TerminalPresenter::scrollIfCheaper(std::string& out, const TextDisplay& dis
         for (int row = top; row <= bottom; ++row) outside -= difference(row, row);
         for (int count = top - bottom; count <= bottom - top; ++count) {
             if (count == 0) continue;
-            int cost = outside + scrollOverhead + 2 * std::abs(count);
+            // A cost above the bound can never be the cheapest.
             bool reusesText = false;
-            for (int row = top; row <= bottom && cost < best.cost; ++row) {
-                const int source = row + count;
-                if (source < top || source > bottom) {
-                    cost += difference(row, 0);
-                    continue;
-                }
-                cost += difference(row, source);
-                reusesText = reusesText || (difference(row, 0) != 0 && difference(row, source) < difference(row, row));
-            }
+            const int cost = costOf(top, bottom, outside, count, std::min(best.cost, bound + 1), reusesText);
+            if (cost > bound) continue;
             // A scroll that only brings blank rows in is a clear in disguise:
             // the row erases do that without scrolling anything away.
             if (reusesText && cost < best.cost) best = {top, bottom, count, cost};
@@ -307,6 +396,8 @@ void TerminalPresenter::drawRow(std::string& out, const TextDisplay& display, in
     const int columns = shownColumns_;
     auto wanted = [&](int column) -> const Cell& { return display.at(row + rowOffset, column + columnOffset); };
 
+    const Cell* wantedRow = display.rowCells(row + rowOffset) + columnOffset;
+    if (std::memcmp(wantedRow, &shown(row, 1), static_cast<std::size_t>(columns) * sizeof(Cell)) == 0) return;
     int first = 1;
     while (first <= columns && wanted(first) == shown(row, first)) ++first;
     if (first > columns) return;

@@ -89,6 +89,10 @@ private:
     std::optional<std::uint8_t> pen_;  // the attribute the terminal draws with
     std::optional<bool> cursorVisible_;
     std::optional<CursorShape> cursorShape_;
+    // Scratch of the scroll search, kept between updates.
+    std::vector<int> differences_;
+    std::vector<std::uint64_t> rowHashes_;
+    std::vector<Cell> blankRow_;
     int displayCursorRow_ = 0;       // terminal row of the display's cursor at the last update
     bool displayLineEnded_ = false;  // that cursor stood at the start of a blank row
 };

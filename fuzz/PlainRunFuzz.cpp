@@ -1,0 +1,36 @@
+// Whole batch runs of an answer file, taken key by key and in plain runs:
+// the two must give the same exit status, questionnaire, standard output,
+// standard error, bells and screens, whatever the bytes.
+//
+// Input: byte 0 chooses the screen (bit 0: redirected as well) and the size
+// of the reads (bits 1-7: 0 for the whole file at once, else that many
+// bytes); the rest is the answer file.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "support/InterviewRun.h"
+#include "support/RedirectedBytes.h"
+
+using namespace question;
+using namespace question::test;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1 || size > 16384) return 0;
+    const bool outputRedirected = (data[0] & 1) != 0;
+    const std::size_t chunk = data[0] >> 1;
+    const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
+
+    const InterviewResult keyByKey = runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::Off, chunk});
+    const InterviewResult runs = runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::On, chunk});
+    const std::string detail = "input \"" + fuzz::escaped(input) + "\"";
+    FUZZ_CHECK(runs.status == keyByKey.status, "the same exit status", detail);
+    FUZZ_CHECK(runs.files == keyByKey.files, "the same questionnaire", detail);
+    FUZZ_CHECK(runs.bells == keyByKey.bells, "the same bells", detail);
+    FUZZ_CHECK(runs.diagnostics == keyByKey.diagnostics, "the same standard error", detail);
+    FUZZ_CHECK(runs.output == keyByKey.output, "the same standard output", detail);
+    FUZZ_CHECK(runs.trace == keyByKey.trace, "the same screens at the same moments", detail);
+    return 0;
+}
