@@ -16,7 +16,7 @@
 #include <string>
 
 #include "platform/TextDisplay.h"
-#include "platform/posix/TerminalPresenter.h"
+#include "platform/vt/TerminalPresenter.h"
 
 using namespace question;
 

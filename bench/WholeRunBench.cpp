@@ -36,7 +36,7 @@
 #include "platform/KeySource.h"
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
-#include "platform/posix/TerminalPresenter.h"
+#include "platform/vt/TerminalPresenter.h"
 #include "support/BlockAnswers.h"
 
 namespace {

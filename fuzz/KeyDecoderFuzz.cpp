@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "platform/posix/Cp437.h"
-#include "platform/posix/KeyDecoder.h"
+#include "platform/vt/Cp437.h"
+#include "platform/vt/KeyDecoder.h"
 
 using namespace question;
 using question::fuzz::escaped;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/Charset.h"
+#include "platform/vt/Charset.h"
 
 namespace question {
 

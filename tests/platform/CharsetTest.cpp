@@ -1,11 +1,11 @@
-#include "platform/posix/Charset.h"
+#include "platform/vt/Charset.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 namespace question {
 namespace {

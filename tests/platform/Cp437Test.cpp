@@ -1,4 +1,4 @@
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/TextDisplay.h"
-#include "platform/posix/TerminalPresenter.h"
+#include "platform/vt/TerminalPresenter.h"
 
 namespace question {
 namespace {

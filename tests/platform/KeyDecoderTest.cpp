@@ -1,4 +1,4 @@
-#include "platform/posix/KeyDecoder.h"
+#include "platform/vt/KeyDecoder.h"
 
 #include <gtest/gtest.h>
 

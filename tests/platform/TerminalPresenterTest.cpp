@@ -3,7 +3,7 @@
 // cell, with the cursor where the display has it. The byte-level checks that
 // need no emulator come first.
 
-#include "platform/posix/TerminalPresenter.h"
+#include "platform/vt/TerminalPresenter.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/TextDisplay.h"
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 #if QUESTION_HAVE_VTERM
 #include <vterm.h>

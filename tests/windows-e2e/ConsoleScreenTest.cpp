@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "interview/GoldenQuestionnaires.h"
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 #include "support/InterviewRun.h"
 #include "support/ProgramRun.h"
 #include "windows-e2e/WineRun.h"

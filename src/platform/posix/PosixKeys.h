@@ -14,7 +14,7 @@
 
 #include "platform/KeySource.h"
 #include "platform/RedirectedInput.h"
-#include "platform/posix/KeyDecoder.h"
+#include "platform/vt/KeyDecoder.h"
 #include "platform/posix/PosixProcess.h"
 
 namespace question {

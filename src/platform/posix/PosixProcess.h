@@ -9,7 +9,7 @@
 
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
-#include "platform/posix/TerminalPresenter.h"
+#include "platform/vt/TerminalPresenter.h"
 #include "platform/posix/TerminalSession.h"
 
 namespace question {

@@ -19,7 +19,7 @@
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "platform/TextDisplay.h"
-#include "platform/posix/Charset.h"
+#include "platform/vt/Charset.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
 #include "platform/posix/PosixProcess.h"

@@ -1,9 +1,9 @@
-#include "platform/posix/Charset.h"
+#include "platform/vt/Charset.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 namespace question {
 

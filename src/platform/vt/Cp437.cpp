@@ -1,4 +1,4 @@
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 #include <algorithm>
 #include <array>

@@ -1,11 +1,11 @@
-#include "platform/posix/KeyDecoder.h"
+#include "platform/vt/KeyDecoder.h"
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <string>
 
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 namespace question {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/Key.h"
-#include "platform/posix/Charset.h"
+#include "platform/vt/Charset.h"
 
 namespace question {
 

@@ -22,7 +22,7 @@
 // character set (Charset.h), or a stand-in where the set lacks it, so no
 // byte of it can act as a control code.
 
-#include "platform/posix/TerminalPresenter.h"
+#include "platform/vt/TerminalPresenter.h"
 
 #include <algorithm>
 #include <cstdlib>

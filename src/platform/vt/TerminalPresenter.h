@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/TextDisplay.h"
-#include "platform/posix/Charset.h"
+#include "platform/vt/Charset.h"
 
 namespace question {
 

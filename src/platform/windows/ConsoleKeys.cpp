@@ -4,7 +4,7 @@
 #include <array>
 #include <windows.h>
 
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 namespace question {
 

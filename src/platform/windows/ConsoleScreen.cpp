@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <windows.h>
 
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 
 namespace question {
 

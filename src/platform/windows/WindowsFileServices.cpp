@@ -4,7 +4,7 @@
 #include <sddl.h>
 #include <windows.h>
 
-#include "platform/posix/Cp437.h"
+#include "platform/vt/Cp437.h"
 #include "platform/windows/Win32Errors.h"
 
 namespace question {
