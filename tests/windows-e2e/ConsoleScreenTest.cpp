@@ -49,7 +49,8 @@ std::string pictureOf(const TextDisplay& display, int rows = 25) {
     std::string text;
     for (int row = top; row < top + rows; ++row) {
         text += '|';
-        for (int column = 1; column <= 80; ++column) appendUtf8(text, cp437ToUnicode(display.at(row, column).character));
+        for (int column = 1; column <= 80; ++column)
+            appendUtf8(text, cp437ToUnicode(display.at(row, column).character));
         text += "|\n";
     }
     static const char digits[] = "0123456789ABCDEF";
@@ -62,8 +63,8 @@ std::string pictureOf(const TextDisplay& display, int rows = 25) {
         text += '\n';
     }
     int size = display.cursorShape() == CursorShape::Underline ? underlineSize : halfBlockSize;
-    text += "cursor " + std::to_string(display.cursorRow() - top + 1) + " " + std::to_string(display.cursorColumn()) + " size " +
-            std::to_string(size) + (display.cursorVisible() ? " shown" : " hidden") + "\n";
+    text += "cursor " + std::to_string(display.cursorRow() - top + 1) + " " + std::to_string(display.cursorColumn()) +
+            " size " + std::to_string(size) + (display.cursorVisible() ? " shown" : " hidden") + "\n";
     return text;
 }
 
@@ -95,8 +96,8 @@ public:
     ConsoleRun() { expectScreen(); }  // the first read, before any key: nothing is typed in cooked mode
 
     void press(const Record& record, std::vector<Key> pcKeys) {
-        script_ += std::string(record.releaseOnly ? "up " : "key ") + hex(record.virtualKey) + " " + hex(record.scanCode) +
-                   " " + hex(record.character) + " " + hex(record.state) + "\n";
+        script_ += std::string(record.releaseOnly ? "up " : "key ") + hex(record.virtualKey) + " " +
+                   hex(record.scanCode) + " " + hex(record.character) + " " + hex(record.state) + "\n";
         keys_.insert(keys_.end(), pcKeys.begin(), pcKeys.end());
     }
 
@@ -145,7 +146,7 @@ public:
         std::vector<std::string> shown;  // the picture of each expect, as the console last showed it
         std::string ending;              // the program's status and the console's state after it
         std::string questionnaire;
-        InterviewResult expected;        // the whole run in-process
+        InterviewResult expected;  // the whole run in-process
     };
 
     Result finish() {

@@ -14,8 +14,8 @@
 
 #include "platform/KeySource.h"
 #include "platform/RedirectedInput.h"
-#include "platform/vt/KeyDecoder.h"
 #include "platform/posix/PosixProcess.h"
+#include "platform/vt/KeyDecoder.h"
 
 namespace question {
 

@@ -9,8 +9,8 @@
 
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
-#include "platform/vt/TerminalPresenter.h"
 #include "platform/posix/TerminalSession.h"
+#include "platform/vt/TerminalPresenter.h"
 
 namespace question {
 

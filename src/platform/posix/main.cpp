@@ -19,12 +19,12 @@
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "platform/TextDisplay.h"
-#include "platform/vt/Charset.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
 #include "platform/posix/PosixProcess.h"
 #include "platform/posix/Signals.h"
 #include "platform/posix/TerminalSession.h"
+#include "platform/vt/Charset.h"
 
 using namespace question;
 
