@@ -21,13 +21,13 @@ std::string glyphOf(Charset charset, std::uint8_t code) {
 
 TEST(Charset, NamesAsTheOptionAndLocalesGiveThem) {
     const std::pair<const char*, Charset> names[] = {
-        {"utf-8", Charset::utf8},         {"UTF-8", Charset::utf8},           {"utf8", Charset::utf8},
-        {"cp437", Charset::cp437},        {"CP437", Charset::cp437},          {"IBM437", Charset::cp437},
-        {"latin1", Charset::latin1},      {"ISO-8859-1", Charset::latin1},    {"iso88591", Charset::latin1},
-        {"ISO8859-1", Charset::latin1},   {"iso_8859_1", Charset::latin1},    {"latin9", Charset::latin9},
-        {"ISO-8859-15", Charset::latin9}, {"CP1252", Charset::cp1252},        {"windows-1252", Charset::cp1252},
-        {"KOI8-R", Charset::koi8r},       {"koi8r", Charset::koi8r},          {"ascii", Charset::ascii},
-        {"US-ASCII", Charset::ascii},     {"ANSI_X3.4-1968", Charset::ascii},
+        {"utf-8", Charset::utf8},       {"UTF-8", Charset::utf8},          {"utf8", Charset::utf8},
+        {"cp437", Charset::cp437},      {"CP437", Charset::cp437},         {"IBM437", Charset::cp437},
+        {"latin1", Charset::latin1},    {"ISO-8859-1", Charset::latin1},   {"iso88591", Charset::latin1},
+        {"ISO8859-1", Charset::latin1}, {"iso_8859_1", Charset::latin1},   {"latin9", Charset::latin9},
+        {"ISO-8859-15", Charset::latin9}, {"CP1252", Charset::cp1252},     {"windows-1252", Charset::cp1252},
+        {"KOI8-R", Charset::koi8r},     {"koi8r", Charset::koi8r},         {"ascii", Charset::ascii},
+        {"US-ASCII", Charset::ascii},   {"ANSI_X3.4-1968", Charset::ascii},
     };
     for (const auto& [name, charset] : names) EXPECT_EQ(charsetNamed(name), charset) << name;
     for (const char* unknown : {"", "utf", "latin2", "ISO-8859-2", "EUC-JP", "koi8-u", "utf-16"})
@@ -61,8 +61,8 @@ TEST(Charset, LocaleIsTheFirstNonEmptyOfLcAllLcCtypeAndLang) {
         {nullptr, nullptr, "en_US.US-ASCII", Charset::ascii},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "(unset)") + " / " + (c.lcCtype ? c.lcCtype : "(unset)") + " / " +
-                     (c.lang ? c.lang : "(unset)"));
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "(unset)") + " / " + (c.lcCtype ? c.lcCtype : "(unset)") +
+                     " / " + (c.lang ? c.lang : "(unset)"));
         EXPECT_EQ(charsetOfLocale(c.lcAll, c.lcCtype, c.lang), c.charset);
     }
 }
@@ -103,38 +103,38 @@ TEST(Charset, GlyphsOfEachSet) {
         std::string bytes;
     };
     const Case cases[] = {
-        {Charset::utf8, 0x82, "\xC3\xA9"},      // e acute
-        {Charset::utf8, 0xBC, "\xE2\x95\x9D"},  // double up and left
-        {Charset::utf8, 0x01, "\xE2\x98\xBA"},  // the smiling face of Ctrl-A
+        {Charset::utf8, 0x82, "\xC3\xA9"},       // e acute
+        {Charset::utf8, 0xBC, "\xE2\x95\x9D"},   // double up and left
+        {Charset::utf8, 0x01, "\xE2\x98\xBA"},   // the smiling face of Ctrl-A
         {Charset::utf8, 0x00, " "},
-        {Charset::cp437, 0x82, "\x82"},  // the PC's codes as they are
+        {Charset::cp437, 0x82, "\x82"},          // the PC's codes as they are
         {Charset::cp437, 0xBC, "\xBC"},
         {Charset::cp437, 0x9D, "\x9D"},
         {Charset::cp437, 0xFF, "\xFF"},
-        {Charset::cp437, 0x01, "o"},  // controls there: stand-ins
+        {Charset::cp437, 0x01, "o"},             // controls there: stand-ins
         {Charset::cp437, 0x1B, "<"},
         {Charset::cp437, 0x7F, "^"},
         {Charset::cp437, 0x00, " "},
         {Charset::latin1, 0x82, "\xE9"},
         {Charset::latin1, 0x81, "\xFC"},
-        {Charset::latin1, 0xAB, "\xBD"},  // one half
-        {Charset::latin1, 0xE1, "\xDF"},  // sharp s
-        {Charset::latin1, 0xFF, "\xA0"},  // no-break space
-        {Charset::latin1, 0x14, "\xB6"},  // the pilcrow of 14h is in the set
-        {Charset::latin1, 0xBC, "+"},     // box drawing is not
+        {Charset::latin1, 0xAB, "\xBD"},         // one half
+        {Charset::latin1, 0xE1, "\xDF"},         // sharp s
+        {Charset::latin1, 0xFF, "\xA0"},         // no-break space
+        {Charset::latin1, 0x14, "\xB6"},         // the pilcrow of 14h is in the set
+        {Charset::latin1, 0xBC, "+"},            // box drawing is not
         {Charset::latin1, 0xCD, "="},
         {Charset::latin1, 0xB3, "|"},
         {Charset::latin1, 0xB0, "#"},
         {Charset::latin1, 0x01, "o"},
-        {Charset::latin1, 0x9E, "P"},  // the peseta sign
+        {Charset::latin1, 0x9E, "P"},            // the peseta sign
         {Charset::latin9, 0x82, "\xE9"},
-        {Charset::latin9, 0xAB, "/"},     // one half gave its byte to the oe ligature
-        {Charset::cp1252, 0x9F, "\x83"},  // f with hook, in the Windows row
-        {Charset::cp1252, 0x07, "\x95"},  // the bullet of 07h
-        {Charset::koi8r, 0xBC, "\xAE"},   // KOI8-R has the box drawing
+        {Charset::latin9, 0xAB, "/"},            // one half gave its byte to the oe ligature
+        {Charset::cp1252, 0x9F, "\x83"},         // f with hook, in the Windows row
+        {Charset::cp1252, 0x07, "\x95"},         // the bullet of 07h
+        {Charset::koi8r, 0xBC, "\xAE"},          // KOI8-R has the box drawing
         {Charset::koi8r, 0xB0, "\x90"},
-        {Charset::koi8r, 0xFE, "\x94"},  // black square
-        {Charset::koi8r, 0x82, "e"},     // but no accented letters
+        {Charset::koi8r, 0xFE, "\x94"},          // black square
+        {Charset::koi8r, 0x82, "e"},             // but no accented letters
         {Charset::ascii, 0x82, "e"},
         {Charset::ascii, 0x80, "C"},
         {Charset::ascii, 0xBC, "+"},

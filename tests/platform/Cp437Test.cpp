@@ -61,10 +61,10 @@ TEST(Cp437, ReverseMapOfOtherCodePoints) {
         std::optional<std::uint8_t> code;
     };
     const Case cases[] = {
-        {U'\u263A', 0x01},         {U'\u2302', 0x7F},         {U'\u03B2', 0xE1},       {U'\u03BC', 0xE6},
-        {U'\u2126', 0xEA},         {U'\u2211', 0xE4},         {U'\u00E9', 0x82},       {U'\u00A0', 0xFF},
-        {0x00, std::nullopt},      {0x03, std::nullopt},      {0x0D, std::nullopt},    {0x1B, std::nullopt},
-        {0x7F, std::nullopt},      {0x80, std::nullopt},      {0x9B, std::nullopt},    {0x9F, std::nullopt},
+        {U'\u263A', 0x01},       {U'\u2302', 0x7F},       {U'\u03B2', 0xE1},       {U'\u03BC', 0xE6},
+        {U'\u2126', 0xEA},       {U'\u2211', 0xE4},       {U'\u00E9', 0x82},       {U'\u00A0', 0xFF},
+        {0x00, std::nullopt},    {0x03, std::nullopt},    {0x0D, std::nullopt},    {0x1B, std::nullopt},
+        {0x7F, std::nullopt},    {0x80, std::nullopt},    {0x9B, std::nullopt},    {0x9F, std::nullopt},
         {U'\u20AC', std::nullopt}, {U'\u4E00', std::nullopt}, {0x1F600, std::nullopt}, {0xFFFD, std::nullopt},
     };
     for (const Case& c : cases)
@@ -130,11 +130,7 @@ TextScan scanText(const std::string& out) {
             ++at;
             continue;
         }
-        int length = lead < 0x80             ? 1
-                     : (lead & 0xE0) == 0xC0 ? 2
-                     : (lead & 0xF0) == 0xE0 ? 3
-                     : (lead & 0xF8) == 0xF0 ? 4
-                                             : 0;
+        int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
         if (length == 0 || at + length > out.size()) {
             scan.fault = "raw byte " + std::to_string(lead) + " is not UTF-8";
             break;

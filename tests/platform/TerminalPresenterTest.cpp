@@ -278,8 +278,7 @@ std::string dump(const Emulator& terminal, const TextDisplay& display) {
     std::ostringstream out;
     out << "emulator " << terminal.rows() << "x" << terminal.columns() << ", cursor " << terminal.cursorRow() << ","
         << terminal.cursorColumn() << (terminal.cursorVisible() ? " shown" : " hidden") << "\n";
-    for (int row = 1; row <= terminal.rows(); ++row)
-        out << (row < 10 ? " " : "") << row << "|" << terminal.rowText(row) << "|\n";
+    for (int row = 1; row <= terminal.rows(); ++row) out << (row < 10 ? " " : "") << row << "|" << terminal.rowText(row) << "|\n";
     out << "display cursor " << display.cursorRow() << "," << display.cursorColumn()
         << (display.cursorVisible() ? " shown" : " hidden") << "\n";
     return out.str();
@@ -305,9 +304,8 @@ std::string dump(const Emulator& terminal, const TextDisplay& display) {
             else
                 fault = colourFault(cell, expected.attribute);
             if (!fault.empty())
-                return ::testing::AssertionFailure()
-                       << "terminal cell " << row << "," << column << ": " << fault << "\n"
-                       << dump(terminal, display);
+                return ::testing::AssertionFailure() << "terminal cell " << row << "," << column << ": " << fault
+                                                     << "\n" << dump(terminal, display);
         }
     }
     if (terminal.cursorRow() != display.cursorRow() - rowOffset ||
@@ -321,8 +319,7 @@ std::string dump(const Emulator& terminal, const TextDisplay& display) {
 int changedCells(const TextDisplay& before, const TextDisplay& after) {
     int changed = 0;
     for (int row = 1; row <= after.rows(); ++row)
-        for (int column = 1; column <= after.columns(); ++column)
-            changed += before.at(row, column) != after.at(row, column);
+        for (int column = 1; column <= after.columns(); ++column) changed += before.at(row, column) != after.at(row, column);
     return changed;
 }
 
@@ -374,8 +371,7 @@ void randomEdit(TextDisplay& display, std::mt19937& random) {
             display.put(25, column, Cell{below(2) ? std::uint8_t{' '} : randomByte(), 0x07});
     } else if (kind < 87) {  // a whole new screen
         for (int row = 1; row <= 25; ++row)
-            for (int column = 1; column <= 80; ++column)
-                display.put(row, column, Cell{randomByte(), randomAttribute()});
+            for (int column = 1; column <= 80; ++column) display.put(row, column, Cell{randomByte(), randomAttribute()});
     } else if (kind < 95) {  // backspace
         if (display.cursorColumn() > 1) display.setCursor(display.cursorRow(), display.cursorColumn() - 1);
         display.put(display.cursorRow(), display.cursorColumn(), Cell{});
@@ -414,7 +410,7 @@ TEST_P(PresenterAgainstEmulator, RandomEditsShowCellForCell) {
         ASSERT_TRUE(showsDisplay(terminal, display)) << "round " << round;
         if (param.capabilities.cursorShapes) {
             const int shape = display.cursorShape() == CursorShape::Underline ? VTERM_PROP_CURSORSHAPE_UNDERLINE
-                                                                              : VTERM_PROP_CURSORSHAPE_BLOCK;
+                                                                               : VTERM_PROP_CURSORSHAPE_BLOCK;
             ASSERT_EQ(terminal.cursorShape(), shape) << "round " << round;
         }
         // Nothing changed, nothing sent.
@@ -482,13 +478,14 @@ TEST(TerminalPresenter, SmallerTerminalShowsThePartHoldingTheCursor) {
         int firstColumn;  // display column on the terminal's left column
     };
     const Case cases[] = {
-        {24, 80, 25, 1, 2, 1},                              // the soft-key row in sight: rows 2..25
-        {24, 80, 24, 1, 1, 1},                              // the top is preferred
-        {24, 80, 1, 80, 1, 1},                              //
-        {20, 80, 22, 5, 3, 1},                              //
-        {25, 60, 10, 70, 1, 11},                            // narrower: columns 11..70
-        {25, 60, 10, 60, 1, 1},                             //
-        {10, 40, 25, 80, 16, 41}, {30, 100, 25, 80, 1, 1},  // larger: the display at the top-left
+        {24, 80, 25, 1, 2, 1},   // the soft-key row in sight: rows 2..25
+        {24, 80, 24, 1, 1, 1},   // the top is preferred
+        {24, 80, 1, 80, 1, 1},   //
+        {20, 80, 22, 5, 3, 1},   //
+        {25, 60, 10, 70, 1, 11},  // narrower: columns 11..70
+        {25, 60, 10, 60, 1, 1},  //
+        {10, 40, 25, 80, 16, 41},
+        {30, 100, 25, 80, 1, 1},  // larger: the display at the top-left
     };
     for (const Case& c : cases) {
         Emulator terminal(c.rows, c.columns);
@@ -510,12 +507,12 @@ TEST(TerminalPresenter, ScrollOfTheViewIsSentAsAScroll) {
     struct Case {
         int rows;
         int columns;
-        int cursorRow;       // the cursor during the scroll
-        int lines;           // line ends on the bottom row
+        int cursorRow;   // the cursor during the scroll
+        int lines;       // line ends on the bottom row
         const char* region;  // the DECSTBM sent, or "" when the view is the whole terminal
     };
     const Case cases[] = {
-        {25, 80, 24, 1, "\x1b[1;24r"}, {25, 80, 24, 3, "\x1b[1;24r"},  {24, 80, 24, 1, ""},
+        {25, 80, 24, 1, "\x1b[1;24r"}, {25, 80, 24, 3, "\x1b[1;24r"}, {24, 80, 24, 1, ""},
         {24, 80, 24, 2, ""},           {30, 100, 24, 1, "\x1b[1;24r"}, {24, 80, 25, 1, "\x1b[1;23r"},
     };
     for (const Case& c : cases) {
@@ -538,10 +535,7 @@ TEST(TerminalPresenter, ScrollOfTheViewIsSentAsAScroll) {
         EXPECT_TRUE(showsDisplay(terminal, display));
 
         std::string indexes;
-        for (int line = 0; line < c.lines; ++line)
-            indexes +=
-                "\x1b"
-                "D";
+        for (int line = 0; line < c.lines; ++line) indexes += "\x1b" "D";
         EXPECT_NE(out.find(indexes), std::string::npos) << "one IND per line";
         if (*c.region) {
             EXPECT_NE(out.find(c.region), std::string::npos);
@@ -581,8 +575,7 @@ TEST(TerminalPresenter, BytesPerChangedCellOfEverydayChanges) {
         display.setCursor(1, 1);
         present();
         for (int row = 1; row <= 22; ++row) {
-            writeText(display, row, 1,
-                      "A question of the interview, row " + std::to_string(row) + std::string(row, '.'));
+            writeText(display, row, 1, "A question of the interview, row " + std::to_string(row) + std::string(row, '.'));
             display.setCursor(row + 1, 1);
             present();
         }
@@ -701,11 +694,11 @@ TEST(TerminalPresenter, RestoreLeavesTheTerminalAsFoundWithThePromptBelow) {
     struct Case {
         int rows;
         int cursorRow;
-        int promptRow;  // where the cursor is after restore
-        bool scrolled;  // the terminal scrolled a row to make room
+        int promptRow;       // where the cursor is after restore
+        bool scrolled;       // the terminal scrolled a row to make room
     };
-    const Case cases[] = {
-        {25, 10, 11, false}, {25, 24, 25, false}, {25, 25, 25, true}, {24, 24, 24, true}, {40, 25, 26, false}};
+    const Case cases[] = {{25, 10, 11, false}, {25, 24, 25, false}, {25, 25, 25, true},
+                          {24, 24, 24, true},  {40, 25, 26, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows, cursor on " + std::to_string(c.cursorRow));
         Emulator terminal(c.rows, 80);
