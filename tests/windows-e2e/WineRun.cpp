@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "support/ProgramRun.h"
+#include "support/Shell.h"
 
 namespace question::test {
 
@@ -28,28 +29,28 @@ std::string script(const std::string& name, const std::string& body) {
 }
 
 std::string wrapper(const std::string& name, const std::string& command) {
-    return script(name, "export WINEPREFIX='" QUESTION_WINEPREFIX
-                        "' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\n"
-                        "exec '" QUESTION_WINE "' " +
-                            command);
+    return script(name, "export WINEPREFIX=" + shellQuoted(QUESTION_WINEPREFIX) +
+                            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\nexec " + shellQuoted(QUESTION_WINE) +
+                            " " + command);
 }
 
 }  // namespace
 
 const std::string& windowsQuestion() {
-    static const std::string path = wrapper("question", "'" QUESTION_WINDOWS_BINARY "' \"$@\"");
+    static const std::string path = wrapper("question", shellQuoted(QUESTION_WINDOWS_BINARY) + " \"$@\"");
     return path;
 }
 
 const std::string& consoleDriver() {
-    static const std::string path =
-        wrapper("driver", "'" QUESTION_WINDOWS_DRIVER "' '" + windowsPath(QUESTION_WINDOWS_BINARY) + "' script report");
+    static const std::string path = wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
+                                                          shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) +
+                                                          " script report");
     return path;
 }
 
 std::string withArguments(const std::string& program, const std::string& arguments) {
     static int made = 0;
-    return script("with-arguments-" + std::to_string(++made), "exec '" + program + "' " + arguments);
+    return script("with-arguments-" + std::to_string(++made), "exec " + shellQuoted(program) + " " + arguments);
 }
 
 }  // namespace question::test
