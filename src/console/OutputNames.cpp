@@ -12,17 +12,19 @@ namespace question {
 
 namespace {
 
-struct DeviceRow {
-    const char* name;
-    DeviceName device;
-};
-
+// The option text of a printer was checked with the name. A serial port's
+// is not used: the port keeps the speed and framing it has (stty sets them);
+// only the output processing is turned off.
 constexpr std::array deviceTable{
-    DeviceRow{"KYBD", DeviceName::Keyboard}, DeviceRow{"SCRN", DeviceName::Screen},
-    DeviceRow{"CONS", DeviceName::Console},  DeviceRow{"COM1", DeviceName::Com1},
-    DeviceRow{"COM2", DeviceName::Com2},     DeviceRow{"LPT1", DeviceName::Lpt1},
-    DeviceRow{"LPT2", DeviceName::Lpt2},     DeviceRow{"LPT3", DeviceName::Lpt3},
-    DeviceRow{"PIPE", DeviceName::Pipe},
+    DeviceRow{"KYBD", DeviceName::Keyboard, ChannelKind::Console, 255, LineEnd::CrLf, err::badFileMode, {}, 0},
+    DeviceRow{"SCRN", DeviceName::Screen, ChannelKind::Screen, 0, LineEnd::ScreenLine, 0, {}, 0},
+    DeviceRow{"CONS", DeviceName::Console, ChannelKind::Console, 255, LineEnd::CrLf, 0, {}, 0},
+    DeviceRow{"COM1", DeviceName::Com1, ChannelKind::Serial, 255, LineEnd::Cr, 0, Port::Serial, 1},
+    DeviceRow{"COM2", DeviceName::Com2, ChannelKind::Serial, 255, LineEnd::Cr, 0, Port::Serial, 2},
+    DeviceRow{"LPT1", DeviceName::Lpt1, ChannelKind::Printer, 80, LineEnd::CrLf, 0, Port::Printer, 1},
+    DeviceRow{"LPT2", DeviceName::Lpt2, ChannelKind::Printer, 80, LineEnd::CrLf, 0, Port::Printer, 2},
+    DeviceRow{"LPT3", DeviceName::Lpt3, ChannelKind::Printer, 80, LineEnd::CrLf, 0, Port::Printer, 3},
+    DeviceRow{"PIPE", DeviceName::Pipe, ChannelKind::Console, 255, LineEnd::CrLf, err::deviceUnavailable, {}, 0},
 };
 
 // Bytes no component may hold, besides those below 20h.
@@ -42,9 +44,7 @@ std::optional<DeviceName> deviceOf(std::string_view name) {
     return std::nullopt;
 }
 
-bool isPrinter(DeviceName device) {
-    return device == DeviceName::Lpt1 || device == DeviceName::Lpt2 || device == DeviceName::Lpt3;
-}
+bool isPrinter(DeviceName device) { return deviceRow(device).kind == ChannelKind::Printer; }
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -158,6 +158,11 @@ void checkPrinterOption(std::string_view optionText) {
 }
 
 }  // namespace
+
+const DeviceRow& deviceRow(DeviceName device) {
+    return *std::find_if(deviceTable.begin(), deviceTable.end(),
+                         [device](const DeviceRow& row) { return row.device == device; });
+}
 
 OutputName resolveOutputName(std::string_view name, FileServices& files) {
     OutputName result;

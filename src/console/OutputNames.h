@@ -20,6 +20,28 @@ namespace question {
 
 enum class DeviceName { Keyboard, Screen, Console, Com1, Com2, Lpt1, Lpt2, Lpt3, Pipe };
 
+// What a channel writes to.
+enum class ChannelKind { DiskFile, Screen, Console, Printer, Serial };
+
+// How a channel ends a line: CR LF, CR alone (a serial port), or the
+// screen's own new line.
+enum class LineEnd { CrLf, Cr, ScreenLine };
+
+// One row per device the program names: what it is, how wide, how it ends
+// a line, and where it goes.
+struct DeviceRow {
+    std::string_view name;  // as typed before the colon, in any case
+    DeviceName device;
+    ChannelKind kind;
+    int width;  // columns before a line ends itself: 255 unlimited, 0 the screen's width
+    LineEnd lineEnd;
+    int refusal;               // the run-time error opening it raises; 0 when it opens
+    std::optional<Port> port;  // a printer or serial port, with its number from 1
+    int portNumber;
+};
+
+const DeviceRow& deviceRow(DeviceName device);
+
 struct OutputName {
     std::optional<DeviceName> device;  // set when the name selects a device
     std::string optionText;            // what follows "XXXX:" for a device

@@ -38,24 +38,10 @@ void useAsCharacterDevice(FileServices& files, ChannelRecord& record, const Devi
     }
 }
 
-// The port a device name stands for.
-struct PortOf {
-    DeviceName device;
-    Port port;
-    int number;
-};
-
-constexpr PortOf ports[] = {
-    {DeviceName::Lpt1, Port::Printer, 1}, {DeviceName::Lpt2, Port::Printer, 2}, {DeviceName::Lpt3, Port::Printer, 3},
-    {DeviceName::Com1, Port::Serial, 1},  {DeviceName::Com2, Port::Serial, 2},
-};
-
 // A printer or serial port: its device, where the system keeps it, written
 // byte by byte.
-void openPort(FileServices& files, DeviceName device, ChannelRecord& record) {
-    const PortOf* port =
-        std::find_if(std::begin(ports), std::end(ports), [device](const PortOf& row) { return row.device == device; });
-    std::vector<std::string> paths = files.portPaths(port->port, port->number);
+void openPort(FileServices& files, Port port, int number, ChannelRecord& record) {
+    std::vector<std::string> paths = files.portPaths(port, number);
     std::string path;
     int handle = -ENOENT;
     for (const std::string& candidate : paths) {
@@ -175,34 +161,12 @@ bool QuestionnaireFile::replaceBeside(ChannelRecord& record) {
 }
 
 void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record) {
-    switch (*name.device) {
-    case DeviceName::Keyboard: fail(record, err::badFileMode);
-    case DeviceName::Pipe: fail(record, err::deviceUnavailable);
-    case DeviceName::Screen:
-        record.kind = ChannelKind::Screen;
-        record.width = screen_.screenWidth;
-        return;
-    case DeviceName::Console:
-        record.kind = ChannelKind::Console;
-        record.width = 255;
-        return;
-    case DeviceName::Lpt1:
-    case DeviceName::Lpt2:
-    case DeviceName::Lpt3:
-        // The option text was checked with the name.
-        record.kind = ChannelKind::Printer;
-        record.width = 80;
-        openPort(files_, *name.device, record);
-        return;
-    case DeviceName::Com1:
-    case DeviceName::Com2:
-        // The option text is not used: the port keeps the speed and framing
-        // it has (stty sets them); only the output processing is turned off.
-        record.kind = ChannelKind::Serial;
-        record.width = 255;
-        openPort(files_, *name.device, record);
-        return;
-    }
+    const DeviceRow& row = deviceRow(*name.device);
+    if (row.refusal != 0) fail(record, row.refusal);
+    record.kind = row.kind;
+    record.width = row.width == 0 ? screen_.screenWidth : row.width;
+    record.lineEnd = row.lineEnd;
+    if (row.port) openPort(files_, *row.port, row.portNumber, record);
 }
 
 void QuestionnaireFile::printItem(ChannelRecord& channel, std::string_view text) {
@@ -235,10 +199,10 @@ void QuestionnaireFile::printItem(ChannelRecord& channel, std::string_view text)
 }
 
 void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
-    switch (channel.kind) {
-    case ChannelKind::Screen: screen_.newLine(); return;
-    case ChannelKind::Serial: writeByte(channel, 0x0D); break;
-    default:
+    switch (channel.lineEnd) {
+    case LineEnd::ScreenLine: screen_.newLine(); return;
+    case LineEnd::Cr: writeByte(channel, 0x0D); break;
+    case LineEnd::CrLf:
         writeByte(channel, 0x0D);
         writeByte(channel, 0x0A);
         break;

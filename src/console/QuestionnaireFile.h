@@ -17,13 +17,12 @@
 
 namespace question {
 
-enum class ChannelKind { DiskFile, Screen, Console, Printer, Serial };
-
 struct ChannelRecord {
     int number = 0;
     ChannelKind kind = ChannelKind::DiskFile;
     int handle = -1;
     int width = 255;  // 255: unlimited
+    LineEnd lineEnd = LineEnd::CrLf;
     bool isCharacterDevice = false;
     std::size_t bufferSize = 512;
     std::vector<std::uint8_t> buffer;
