@@ -1,10 +1,12 @@
 // The terminal key decoder fed bytes. The first byte of an input chooses the
-// erase character (bit 0: 8, else 127) and the mode (bit 7); the rest is:
+// erase character (bit 0: 8, else 127), in raw mode the terminal's character
+// set (bits 1-3), and the mode (bit 7); the rest is:
 //
 //   raw mode: any bytes. Fed whole, byte by byte, and in chunks split at
-//   pseudo-random points, they must give the same keys and leave the same
-//   pending state (expire() is called only at the end, when pendingTimeout()
-//   asks for it; elsewhere it must do nothing). Every key is a real key.
+//   pseudo-random points, each chunk well within the timeout of the one
+//   before, they must give the same keys and leave the same pending state
+//   (the wait runs out only at the end; before the deadline tick() must do
+//   nothing). Every key is a real key.
 //
 //   key mode: each byte (with the byte after it, for some) names a key as a
 //   terminal sends it: a printable character, a control character, a row of
@@ -13,6 +15,7 @@
 //   those keys, however the bytes are split, and nothing may stay pending:
 //   no byte of a sequence ever comes out as a typed character.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -55,27 +58,37 @@ struct Decoded {
     bool pending = false;
 };
 
-// Ends the input as the key source does when no byte follows: the pending
-// bytes are taken as they stand only if the decoder asks for it.
-void finish(KeyDecoder& decoder, Decoded& decoded) {
-    if (decoder.pendingTimeout()) decoder.expire(decoded.keys);
-    FUZZ_CHECK(!decoder.pendingTimeout() || decoder.hasPending(), "a timeout is asked for only with bytes pending");
+// The decoder's clock: every chunk arrives a millisecond after the one
+// before, far within the timeout.
+using Clock = KeyDecoder::Clock;
+constexpr std::chrono::milliseconds step{1};
+
+// Ends the input as the key source does when no byte follows: the wait runs
+// out, and the pending bytes are taken as they stand if they time out.
+void finish(KeyDecoder& decoder, Decoded& decoded, Clock::time_point now) {
+    FUZZ_CHECK(!decoder.deadline() || decoder.hasPending(), "a deadline is set only with bytes pending");
+    decoder.tick(now + KeyDecoder::escapeTimeout, decoded.keys);
+    FUZZ_CHECK(!decoder.deadline(), "after the wait nothing waits for a deadline");
     decoded.pending = decoder.hasPending();
 }
 
 Decoded whole(std::string_view bytes, DecoderSettings settings) {
     KeyDecoder decoder(settings);
     Decoded decoded;
-    decoder.feed(bytes, decoded.keys);
-    finish(decoder, decoded);
+    decoder.feed(bytes, Clock::time_point{}, decoded.keys);
+    finish(decoder, decoded, Clock::time_point{});
     return decoded;
 }
 
 Decoded byteByByte(std::string_view bytes, DecoderSettings settings) {
     KeyDecoder decoder(settings);
     Decoded decoded;
-    for (char c : bytes) decoder.feed(std::string_view(&c, 1), decoded.keys);
-    finish(decoder, decoded);
+    Clock::time_point now{};
+    for (char c : bytes) {
+        now += step;
+        decoder.feed(std::string_view(&c, 1), now, decoded.keys);
+    }
+    finish(decoder, decoded, now);
     return decoded;
 }
 
@@ -84,19 +97,19 @@ Decoded split(std::string_view bytes, DecoderSettings settings, std::uint64_t se
     Decoded decoded;
     SplitMix random{seed};
     std::size_t position = 0;
+    Clock::time_point now{};
     while (position < bytes.size()) {
         const std::size_t length = 1 + random.next() % 12;
-        decoder.feed(bytes.substr(position, length), decoded.keys);
+        now += step;
+        decoder.feed(bytes.substr(position, length), now, decoded.keys);
         position += std::min(length, bytes.size() - position);
-        // Between reads the wait did not run out: expire() must not act
-        // unless the decoder asked for a timeout.
-        if (!decoder.pendingTimeout()) {
-            const std::size_t before = decoded.keys.size();
-            decoder.expire(decoded.keys);
-            FUZZ_CHECK(decoded.keys.size() == before, "expire() does nothing when no timeout was asked for");
-        }
+        // Between reads the wait did not run out: a look before the
+        // deadline changes nothing.
+        const std::size_t before = decoded.keys.size();
+        decoder.tick(now + step, decoded.keys);
+        FUZZ_CHECK(decoded.keys.size() == before, "tick() before the deadline does nothing");
     }
-    finish(decoder, decoded);
+    finish(decoder, decoded, now);
     return decoded;
 }
 
@@ -147,7 +160,7 @@ Script keyScript(std::string_view input, const DecoderSettings& settings) {
             const KeySequence& row = sequences[(b - 0x80) % sequences.size()];
             script.bytes += '\x1b';
             script.bytes += row.bytes;
-            script.keys.push_back(namedKey(row.code, row.modifiers));
+            script.keys.push_back(pcKey(row.key()));
         } else if (b < 0xE0) {
             // xterm's modifier parameter m = 1 + bits: Shift 1, Alt 2, Ctrl 4.
             const KeySequence& row = sequences[nextByte() % sequences.size()];
@@ -167,7 +180,7 @@ Script keyScript(std::string_view input, const DecoderSettings& settings) {
             if (bits & 4) modifiers |= modCtrl;
             script.bytes += '\x1b';
             script.bytes += sequence;
-            script.keys.push_back(namedKey(row.code, modifiers));
+            script.keys.push_back(pcKey(Key{row.code, modifiers, 0}));
         } else if (b < 0xF0) {
             auto c = static_cast<std::uint8_t>(0x20 + nextByte() % 95);
             if (c == '[' || c == 'O') continue;  // those begin a sequence after ESC
@@ -195,6 +208,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < size; ++i) seed = seed * 131 + data[i];
 
     if ((control & 0x80) == 0) {
+        constexpr Charset charsets[] = {Charset::utf8,   Charset::cp437, Charset::latin1, Charset::latin9,
+                                        Charset::cp1252, Charset::koi8r, Charset::ascii};
+        settings.charset = charsets[((control >> 1) & 7) % std::size(charsets)];
         const Decoded reference = whole(input, settings);
         checkRealKeys(reference.keys, input.size());
         const Decoded single = byteByByte(input, settings);

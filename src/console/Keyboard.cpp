@@ -84,11 +84,16 @@ float Keyboard::readNumber(std::string_view prompt) {
 const std::string& Keyboard::readLine() { return editor_.editLine(); }
 
 void Keyboard::waitForKey() {
-    Key key = keys_.waitKey();
-    // At the end of redirected input there is nobody to wait for.
-    if (key.code == keyEndOfInput) return;
-    if (key.code == keyTerminate) throw TerminationRequest{key.signal};
-    if (key.isCharacter() && key.code == 13) editor_.countInputLine();
+    for (;;) {
+        Key key = keys_.waitKey();
+        // At the end of redirected input there is nobody to wait for.
+        if (key.code == keyEndOfInput) return;
+        if (key.code == keyTerminate) throw TerminationRequest{key.signal};
+        if (key.isCharacter() && key.code == ctrl('M')) editor_.countInputLine();
+        // A terminal in its own line mode gives keys only a line at a time:
+        // the wait takes the whole line, so none of it is left to the shell.
+        if (!process_.inputIsLineTerminal() || key.code == ctrl('M') || key.code == keyBreak) return;
+    }
 }
 
 }  // namespace question

@@ -24,37 +24,37 @@ constexpr KeyMatch codes(int first, int last, std::uint8_t modifiers = 0) { retu
 // Rows are tried in order, so the dropped codes come before the typed range
 // that holds them, and the last row catches every key left over.
 constexpr std::array keyTableRows{
-    KeyBinding{code(13), EndLine, Off},
-    KeyBinding{code(8), Backspace, Kept},
+    KeyBinding{code(ctrl('M')), EndLine, Off},
+    KeyBinding{code(ctrl('H')), Backspace, Kept},
     KeyBinding{code(keyDelete), DeleteChar, Kept},
     KeyBinding{code(keyLeft), Left, Off},
-    KeyBinding{code(29), Left, Off},  // Ctrl-]
+    KeyBinding{code(ctrl(']')), Left, Off},
     KeyBinding{code(keyRight), Right, Off},
-    KeyBinding{code(28), Right, Off},  // Ctrl-backslash
+    KeyBinding{code(ctrl('\\')), Right, Off},
     KeyBinding{code(keyHome), Home, Off},
-    KeyBinding{code(11), Home, Off},  // Ctrl-K
+    KeyBinding{code(ctrl('K')), Home, Off},
     KeyBinding{code(keyEnd), End, Off},
-    KeyBinding{code(14), End, Off},  // Ctrl-N
+    KeyBinding{code(ctrl('N')), End, Off},
     KeyBinding{code(keyLeft, modCtrl), WordLeft, Off},
-    KeyBinding{code(2), WordLeft, Off},  // Ctrl-B
+    KeyBinding{code(ctrl('B')), WordLeft, Off},
     KeyBinding{code(keyRight, modCtrl), WordRight, Off},
-    KeyBinding{code(6), WordRight, Off},  // Ctrl-F
+    KeyBinding{code(ctrl('F')), WordRight, Off},
     KeyBinding{code(keyEnd, modCtrl), EraseToEnd, Off},
-    KeyBinding{code(5), EraseToEnd, Off},  // Ctrl-E
-    KeyBinding{code(27), EraseAll, Off},   // Esc
-    KeyBinding{code(21), EraseAll, Off},   // Ctrl-U
-    KeyBinding{code(9), Tab, Kept},
+    KeyBinding{code(ctrl('E')), EraseToEnd, Off},
+    KeyBinding{code(ctrl('[')), EraseAll, Off},  // Esc
+    KeyBinding{code(ctrl('U')), EraseAll, Off},
+    KeyBinding{code(ctrl('I')), Tab, Kept},
     KeyBinding{code(keyInsert), ToggleInsert, Toggles},
-    KeyBinding{code(18), ToggleInsert, Toggles},  // Ctrl-R
-    KeyBinding{code(20), ToggleLegend, Kept},     // Ctrl-T
-    KeyBinding{code(10), Nothing, Off},           // Ctrl-J, Ctrl-Enter
-    KeyBinding{code(3), Break, Kept},             // Ctrl-C
+    KeyBinding{code(ctrl('R')), ToggleInsert, Toggles},
+    KeyBinding{code(ctrl('T')), ToggleLegend, Kept},
+    KeyBinding{code(ctrl('J')), Nothing, Off},  // Ctrl-Enter too
+    KeyBinding{code(ctrl('C')), Break, Kept},
     KeyBinding{code(keyBreak), Break, Kept},
 
-    KeyBinding{code(7), Bell, Kept},   // Ctrl-G
-    KeyBinding{code(12), Bell, Kept},  // Ctrl-L
-    KeyBinding{code(30), Bell, Kept},  // Ctrl-6
-    KeyBinding{code(31), Bell, Kept},  // Ctrl-hyphen
+    KeyBinding{code(ctrl('G')), Bell, Kept},
+    KeyBinding{code(ctrl('L')), Bell, Kept},
+    KeyBinding{code(ctrl('^')), Bell, Kept},  // Ctrl-6
+    KeyBinding{code(ctrl('_')), Bell, Kept},  // Ctrl-hyphen
     KeyBinding{code(keyUp), Bell, Kept},
     KeyBinding{code(keyDown), Bell, Kept},
     KeyBinding{code(keyHome, modCtrl), Bell, Kept},
@@ -84,12 +84,12 @@ constexpr std::array keyTableRows{
     KeyBinding{code(240), Drop, Kept},
     KeyBinding{code(0), Drop, Kept},
 
-    KeyBinding{codes(32, 255), Type, Kept},  // 127 (Ctrl-Backspace) included
-    KeyBinding{code(1), Type, Kept},         // Ctrl-A
-    KeyBinding{code(4), Type, Kept},         // Ctrl-D
-    KeyBinding{codes(15, 17), Type, Kept},   // Ctrl-O, Ctrl-P, Ctrl-Q
-    KeyBinding{code(19), Type, Kept},        // Ctrl-S
-    KeyBinding{codes(22, 26), Type, Kept},   // Ctrl-V .. Ctrl-Z
+    KeyBinding{codes(' ', 255), Type, Kept},  // deleteCode (Ctrl-Backspace) included
+    KeyBinding{code(ctrl('A')), Type, Kept},
+    KeyBinding{code(ctrl('D')), Type, Kept},
+    KeyBinding{codes(ctrl('O'), ctrl('Q')), Type, Kept},  // Ctrl-O, Ctrl-P, Ctrl-Q
+    KeyBinding{code(ctrl('S')), Type, Kept},
+    KeyBinding{codes(ctrl('V'), ctrl('Z')), Type, Kept},  // Ctrl-V .. Ctrl-Z
 
     KeyBinding{KeyMatch{INT_MIN, INT_MAX, 0, true}, Nothing, Kept},
 };
@@ -366,6 +366,11 @@ void LineEditor::endLine() {
     // The rest of the line is written once more, so the cursor passes over
     // it to the end, and then comes back to where Enter was pressed.
     redraw(line_.cursor, text.size());
+    if (process_.inputEchoedOnOutput()) {
+        // A terminal in its own line mode has shown the line and its end.
+        screen_.streamLineEnded();
+        return;
+    }
     if (screen_.outputRedirected) {
         if (line_.cursor < text.size()) screen_.putText(std::string_view(text).substr(line_.cursor));
         screen_.putText(text);

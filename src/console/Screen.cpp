@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "platform/ByteScan.h"
+#include "platform/Key.h"
 
 namespace question {
 
@@ -52,47 +54,48 @@ void Screen::drawPrintable(std::uint8_t byte) {
 
 void Screen::putChar(std::uint8_t byte) {
     if (outputRedirected) {
-        if (byte == 0x0D || byte == 0x0A) {
-            process_.writeOutput("\r\n");
+        const bool lineEnded = std::exchange(streamLineEnded_, false);
+        if (byte == ctrl('M') || byte == ctrl('J')) {
+            if (!lineEnded) process_.writeOutput("\r\n");
             streamColumn_ = 1;
             return;
         }
         const char character = static_cast<char>(byte);
         process_.writeOutput(std::string_view(&character, 1));
-        if (byte == 0x09)
+        if (byte == ctrl('I'))
             streamColumn_ = ((streamColumn_ - 1) / 8 + 1) * 8 + 1;
         else
             ++streamColumn_;
         return;
     }
     switch (byte) {
-    case 0x07: bell(); return;
-    case 0x09:
+    case ctrl('G'): bell(); return;
+    case ctrl('I'):
         do drawPrintable(' ');
         while ((cursorColumn_ - 1) % 8 != 0 && cursorColumn_ <= screenWidth);
         return;
-    case 0x0A:
-    case 0x0D: lineEndOnDisplay(); return;
-    case 0x0B:
+    case ctrl('J'):
+    case ctrl('M'): lineEndOnDisplay(); return;
+    case ctrl('K'):
         cursorRow_ = viewTop;
         cursorColumn_ = 1;
         syncCursor();
         return;
-    case 0x0C: clearScreen(); return;
+    case ctrl('L'): clearScreen(); return;
     // Cursor moves inside the view, never scrolling.
-    case 0x1C:
+    case ctrl('\\'):
         cursorColumn_ = std::min(cursorColumn_ + 1, screenWidth);
         syncCursor();
         return;
-    case 0x1D:
+    case ctrl(']'):
         cursorColumn_ = std::max(std::min(cursorColumn_, screenWidth) - 1, 1);
         syncCursor();
         return;
-    case 0x1E:
+    case ctrl('^'):
         cursorRow_ = std::max(cursorRow_ - 1, viewTop);
         syncCursor();
         return;
-    case 0x1F:
+    case ctrl('_'):
         cursorRow_ = std::min(cursorRow_ + 1, viewBottom);
         syncCursor();
         return;
@@ -111,6 +114,7 @@ void Screen::putText(std::string_view text) {
     while (start < text.size()) {
         const std::size_t end = start + bytescan::printableLength(text.substr(start));
         if (end > start) {
+            streamLineEnded_ = false;
             process_.writeOutput(text.substr(start, end - start));
             streamColumn_ += static_cast<int>(end - start);
         }
@@ -120,7 +124,12 @@ void Screen::putText(std::string_view text) {
     }
 }
 
-void Screen::newLine() { putChar(0x0D); }
+void Screen::newLine() { putChar(ctrl('M')); }
+
+void Screen::streamLineEnded() {
+    streamColumn_ = 1;
+    streamLineEnded_ = true;
+}
 
 void Screen::printItem(std::string_view text) {
     int column = fitColumn();
@@ -179,20 +188,21 @@ void Screen::bell() {
 
 void Screen::writeDirect(std::string_view text) {
     if (outputRedirected) {
+        streamLineEnded_ = false;
         process_.writeOutput(text);
         return;
     }
     for (char c : text) {
         auto byte = static_cast<std::uint8_t>(c);
-        if (byte == 0x0D) {
+        if (byte == ctrl('M')) {
             cursorColumn_ = 1;
             syncCursor();
-        } else if (byte == 0x0A) {
+        } else if (byte == ctrl('J')) {
             int column = cursorColumn_;
             lineEndOnDisplay();
             cursorColumn_ = column;
             syncCursor();
-        } else if (byte == 0x07) {
+        } else if (byte == ctrl('G')) {
             bell();
         } else {
             drawPrintable(byte);

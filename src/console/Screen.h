@@ -37,6 +37,9 @@ public:
     void putText(std::string_view text);
     // A screen line end on the console output.
     void newLine();
+    // In stream mode: the terminal itself has ended the line (echoing the
+    // Enter of a typed line), so the next line end written is that one.
+    void streamLineEnded();
 
     // The column the fit rule counts from, starting at 0.
     int fitColumn() const { return outputRedirected ? streamColumn_ - 1 : cursorColumn_ - 1; }
@@ -82,6 +85,7 @@ private:
     int cursorRow_ = 1;
     int cursorColumn_ = 1;
     int streamColumn_ = 1;
+    bool streamLineEnded_ = false;
     bool legendShown_ = false;
     long scrollCount_ = 0;
     std::optional<std::chrono::steady_clock::time_point> lastBell_;

@@ -20,11 +20,6 @@ void askForVersion(CommandLine& line, std::string_view) {
     if (line.request == CommandLine::Request::Interview) line.request = CommandLine::Request::Version;
 }
 
-constexpr std::array optionRows{
-    OptionRow{"-h", "--help", "", "show this help and exit", askForHelp},
-    OptionRow{"", "--version", "", "show the version and exit", askForVersion},
-};
-
 const std::string_view tryHelp = " (question --help lists the options)";
 
 void refuse(CommandLine& line, const std::string& text) {
@@ -32,6 +27,18 @@ void refuse(CommandLine& line, const std::string& text) {
     line.request = CommandLine::Request::Refused;
     line.refusal = "question: " + text + std::string(tryHelp);
 }
+
+void chooseCharset(CommandLine& line, std::string_view name) {
+    line.charset = charsetNamed(name);
+    if (!line.charset)
+        refuse(line, "unknown character set '" + std::string(name) + "' (" + std::string(charsetChoices) + ")");
+}
+
+constexpr std::array optionRows{
+    OptionRow{"-h", "--help", "", "show this help and exit", askForHelp},
+    OptionRow{"", "--version", "", "show the version and exit", askForVersion},
+    OptionRow{"", "--charset", "NAME", "the terminal's character set, in place of its locale's", chooseCharset},
+};
 
 const OptionRow* findOption(std::span<const OptionRow> options, std::string_view name) {
     for (const OptionRow& row : options)

@@ -2,9 +2,12 @@
 // The command line. With no arguments the program is the interview; the
 // options are one table, which the parser walks and the help text lists.
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "platform/posix/Charset.h"
 
 namespace question {
 
@@ -13,6 +16,8 @@ struct CommandLine {
     enum class Request { Interview, Help, Version, Refused };
     Request request = Request::Interview;
     std::string refusal;  // for Refused: the one line for standard error
+    // --charset: the terminal's character set, in place of its locale's.
+    std::optional<Charset> charset;
 };
 
 struct OptionRow {

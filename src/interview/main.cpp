@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "platform/TextDisplay.h"
+#include "platform/posix/Charset.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
 #include "platform/posix/PosixProcess.h"
@@ -85,27 +88,39 @@ int main(int argc, char** argv) {
     bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
     bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
 
+    // TERM says whether the terminal takes escape sequences at all; the
+    // option, else the locale, which character set it shows.
+    TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
+    capabilities.charset = commandLine.charset.value_or(
+        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+
     // The screen is standard output when that is a terminal; with only the
-    // keyboard on a terminal it is the controlling terminal.
+    // keyboard on a terminal it is the controlling terminal. A dumb terminal
+    // is no screen: the program writes to it and reads from it as streams,
+    // and leaves it in its own line mode.
     int screenFd = -1;
-    if (outputIsTerminal)
-        screenFd = STDOUT_FILENO;
-    else if (inputIsTerminal)
-        screenFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (!capabilities.lineMode) {
+        if (outputIsTerminal)
+            screenFd = STDOUT_FILENO;
+        else if (inputIsTerminal)
+            screenFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
 
     std::unique_ptr<TerminalSession> terminal;
     if (screenFd >= 0) terminal = std::make_unique<TerminalSession>(screenFd, inputIsTerminal ? STDIN_FILENO : -1);
 
     TextDisplay display(80, 25);
-    const char* term = std::getenv("TERM");
-    PosixProcess process(display, terminal.get(), capabilitiesForTerm(term ? term : ""));
+    PosixProcess process(display, terminal.get(), capabilities);
     if (terminal) terminal->enterRaw();
 
     PosixFileServices files;
     std::unique_ptr<KeySource> keys;
-    if (inputIsTerminal)
+    if (inputIsTerminal && !capabilities.lineMode)
         keys = std::make_unique<TerminalKeySource>(
-            STDIN_FILENO, process, DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}});
+            STDIN_FILENO, process,
+            DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset});
+    else if (inputIsTerminal)
+        keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process, capabilities.charset);
     else
         keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process);
 

@@ -57,6 +57,12 @@ struct Key {
     friend bool operator==(const Key&, const Key&) = default;
 };
 
+// The character code Ctrl with a key gives, as the key table names them:
+// ctrl('M') is 13 (Enter), ctrl('[') 27 (Esc), ctrl('^') 30.
+constexpr std::uint8_t ctrl(char key) { return static_cast<std::uint8_t>(key & 0x1F); }
+// Ctrl-Backspace, and the DEL byte of a terminal.
+inline constexpr std::uint8_t deleteCode = 0x7F;
+
 inline Key characterKey(std::uint8_t code, std::uint8_t modifiers = 0) { return Key{code, modifiers, 0}; }
 inline Key namedKey(KeyCode code, std::uint8_t modifiers = 0) { return Key{code, modifiers, 0}; }
 

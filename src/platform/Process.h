@@ -17,6 +17,13 @@ public:
     virtual bool inputRedirected() const = 0;
     virtual bool outputRedirected() const = 0;
 
+    // Standard input is a terminal left in its own line mode (a dumb one): it
+    // is read as redirected input is, and a key wait takes a whole line.
+    virtual bool inputIsLineTerminal() const { return false; }
+    // ... and that terminal is standard output too: it has shown each typed
+    // line and its line end already, so the program writes neither again.
+    virtual bool inputEchoedOnOutput() const { return false; }
+
     virtual std::optional<std::string> environment(const std::string& name) const = 0;
 
     // Bytes for standard output, in order. They reach it before the next wait

@@ -157,5 +157,46 @@ TEST(TextHelpers, EqualityIsExact) {
     EXPECT_FALSE(textEqual("YES", "YE"));
 }
 
+// A dumb terminal in its own line mode has shown the typed line and ended
+// it: the transcript goes on after it, as in a batch run but for the echo.
+TEST(Keyboard, LineModeTerminalShowsTheAnswerAndItsLineEndItself) {
+    struct Case {
+        bool echoed;
+        std::string output;
+    };
+    for (const Case& c : {Case{false, "Path: a,b\r\n\r\nRedo from start\r\nPath: ok\r\nNext\r\n"},
+                          Case{true, "Path: \r\nRedo from start\r\nPath: Next\r\n"}}) {
+        KeyboardFixture f("a,b\rok\r", true, true);
+        f.process.lineTerminal = true;
+        f.process.outputEchoesInput = c.echoed;
+        EXPECT_EQ(f.keyboard.readString("Path: "), "ok");
+        f.screen.putText("Next");
+        f.screen.newLine();
+        EXPECT_EQ(f.process.output, c.output) << (c.echoed ? "echoed" : "not echoed");
+    }
+}
+
+// Only the first line end after the echoed one is the terminal's: a second
+// one is an empty line of the program's.
+TEST(Keyboard, OnlyOneLineEndIsTakenAsTheTerminals) {
+    KeyboardFixture f("text\r", true, true);
+    f.process.lineTerminal = true;
+    f.process.outputEchoesInput = true;
+    EXPECT_EQ(f.keyboard.readLine(), "text");
+    f.screen.newLine();
+    f.screen.newLine();
+    f.screen.putText("x");
+    EXPECT_EQ(f.process.output, "\r\nx");
+}
+
+TEST(Keyboard, KeyWaitTakesAWholeLineFromALineModeTerminal) {
+    for (bool lineTerminal : {false, true}) {
+        KeyboardFixture f("xyz\rq", true, true);
+        f.process.lineTerminal = lineTerminal;
+        f.keyboard.waitForKey();
+        EXPECT_EQ(f.keys.remaining(), lineTerminal ? 1u : 4u) << lineTerminal;
+    }
+}
+
 }  // namespace
 }  // namespace question::test

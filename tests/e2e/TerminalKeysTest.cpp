@@ -33,11 +33,12 @@ const std::string exitPrompt = "Press any key to continue....";
 // Row 25 with the function-key legend shown: ten fields of eight columns.
 const std::string legendRow = "1       2       3       4       5       6       7       8       9       10";
 
-// One batch of keys: text typed as it stands (send-keys -l), then tmux key
-// names.
+// One batch of keys: tmux key names, then text typed as it stands
+// (send-keys -l), or raw bytes (send-keys -H).
 struct Press {
     std::string text;
     std::vector<std::string> keys;
+    bool raw = false;
 };
 
 Press text(std::string typed) { return Press{std::move(typed), {}}; }
@@ -45,6 +46,7 @@ Press keys(std::vector<std::string> names) { return Press{"", std::move(names)};
 Press keysThenText(std::vector<std::string> names, std::string typed) {
     return Press{std::move(typed), std::move(names)};
 }
+Press bytes(std::string raw) { return Press{std::move(raw), {}, true}; }
 
 // What the edit row shows after a batch: its text (trailing blanks are not
 // told apart by the screen), the cursor's column, row 25 when it matters,
@@ -232,6 +234,47 @@ const std::vector<KeyCase> keyCases = {
       {keys({"Home"}), std::string(79, 'a') + "X", 1, false, std::nullopt, "cdefg", 0},
       {keys({"End"}), std::string(79, 'a') + "X", 6, false, std::nullopt, "cdefg", 1}},
      std::string(79, 'a') + "Xcdefg"},
+    // On the PC Shift with the grey keys gives the same codes as without it.
+    {"ShiftWithTheGreyKeysActsAsWithout",
+     {{text("abcd"), "abcd", 5},
+      {keys({"S-Left", "S-Left"}), "abcd", 3},
+      {text("X"), "abXd", 4},
+      {keys({"S-Home"}), "abXd", 1},
+      {text("Y"), "YbXd", 2},
+      {keys({"S-End"}), "YbXd", 5},
+      {keys({"C-S-Left"}), "YbXd", 1},
+      {keys({"S-Right"}), "YbXd", 2},
+      {keysThenText({"S-IC"}, "Z"), "YZbXd", 3},
+      {keys({"S-DC"}), "YZXd", 3}},
+     "YZXd"},
+    // The keypad is in application mode while the program runs: its keys
+    // come as SS3 forms, and type their characters.
+    {"KeypadTypesItsCharacters",
+     {{text("n"), "n", 2},
+      {keys({"KP1", "KP2", "KP+", "KP3", "KP*", "KP-", "KP/", "KP.", "KP0", "KP9"}), "n12+3*-/.09", 12}},
+     "n12+3*-/.09"},
+    // ESC O alone, when its wait runs out, is Alt-Shift-O: the bell. The text
+    // after it is typed whole.
+    {"AltOThenTextLosesNothing",
+     {{text("a"), "a", 2}, {keys({"M-O"}), "a", 2, true}, {text("xyz"), "axyz", 5, true}},
+     "axyz"},
+    // ESC [ alone is Alt-[, which does nothing; here the ESC of the Alt-O
+    // after it ends it, or its wait does.
+    {"AltBracketThenTextLosesNothing",
+     {{text("a"), "a", 2},
+      {keys({"M-["}), "a", 2},
+      {keys({"M-O"}), "a", 2, true},
+      {text("123 Main St"), "a123 Main St", 13, true}},
+     "a123 Main St"},
+    // Mouse reports and sequences no key sends are consumed whole.
+    {"MouseReportsAndUnknownSequencesTypeNothing",
+     {{text("ab"), "ab", 3},
+      {bytes("\x1b[M !!"), "ab", 3},
+      {bytes("\x1b[M#!!c"), "abc", 4},
+      {bytes("\x1b[<0;10;5M\x1b[<0;10;5md"), "abcd", 5},
+      {bytes("\x1b[200~e\x1b[201~"), "abcde", 6},
+      {bytes("\x1b[?1;2cf"), "abcdef", 7}},
+     "abcdef"},
     // é is 82h in the PC's character set; € has no code there and is refused.
     {"UnicodeCharactersBecomeTheirPcCodes",
      {{text("\xC3\xA9"), "\xC3\xA9", 2},
@@ -304,7 +347,12 @@ CaseOutcome runCase(const KeyCase& keyCase) {
     for (std::size_t index = 0; index < keyCase.steps.size(); ++index) {
         const Step& step = keyCase.steps[index];
         if (!step.press.keys.empty()) tmux.sendKeys(step.press.keys);
-        if (!step.press.text.empty()) tmux.type(step.press.text);
+        if (!step.press.text.empty()) {
+            if (step.press.raw)
+                tmux.sendBytes(step.press.text);
+            else
+                tmux.type(step.press.text);
+        }
         const bool matched = tmux.waitFor([&](const std::vector<std::string>& rows) {
             if (static_cast<int>(rows.size()) < row || rows[row - 1] != step.row) return false;
             if (step.bottomRow && (rows.size() < 25 ? std::string() : rows[24]) != *step.bottomRow) return false;

@@ -55,8 +55,29 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"ARefusalWinsOverHelp", {"--help", "foo"}, Request::Refused, "question: unexpected argument 'foo'"},
         ParseCase{"TheFirstRefusalIsShown", {"--bogus", "foo"}, Request::Refused, "question: unknown option '--bogus'"},
         ParseCase{"ValueForAnOptionWithout", {"--version=2"}, Request::Refused,
-                  "question: option '--version' takes no value"}),
+                  "question: option '--version' takes no value"},
+        ParseCase{"CharsetIsTheInterview", {"--charset", "cp437"}, Request::Interview, ""},
+        ParseCase{"UnknownCharset", {"--charset=latin2"}, Request::Refused,
+                  "question: unknown character set 'latin2' (utf-8, cp437, latin1, latin9, cp1252, koi8-r, ascii)"},
+        ParseCase{"CharsetWithoutAName", {"--charset"}, Request::Refused,
+                  "question: option '--charset' needs a value (NAME)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CharsetOption, NamesTheTerminalsCharacterSet) {
+    const std::pair<std::vector<std::string_view>, std::optional<Charset>> cases[] = {
+        {{}, std::nullopt},
+        {{"--charset", "cp437"}, Charset::cp437},
+        {{"--charset=ISO-8859-1"}, Charset::latin1},
+        {{"--charset", "UTF-8"}, Charset::utf8},
+        {{"--charset=ascii", "--charset=koi8-r"}, Charset::koi8r},  // the last one counts
+    };
+    for (const auto& [arguments, charset] : cases) {
+        const CommandLine line = parseCommandLine(arguments);
+        EXPECT_EQ(line.request, Request::Interview) << line.refusal;
+        EXPECT_EQ(line.charset, charset);
+    }
+    EXPECT_NE(helpText().find("--charset NAME"), std::string::npos);
+}
 
 // An option that takes a value, in a table of the test's own.
 std::vector<std::string> valuesSeen;

@@ -42,15 +42,22 @@ std::string printable(std::string_view bytes) {
     return out;
 }
 
+// The decoder's clock is the test's: bytes arrive at chosen moments, and the
+// key source looks again at chosen moments.
+using Clock = KeyDecoder::Clock;
+const Clock::time_point start{};
+constexpr auto timeout = KeyDecoder::escapeTimeout;
+constexpr std::chrono::milliseconds justBefore = KeyDecoder::escapeTimeout - std::chrono::milliseconds(1);
+
 std::vector<Key> feedWhole(KeyDecoder& decoder, std::string_view bytes) {
     std::vector<Key> keys;
-    decoder.feed(bytes, keys);
+    decoder.feed(bytes, start, keys);
     return keys;
 }
 
 std::vector<Key> feedByteByByte(KeyDecoder& decoder, std::string_view bytes) {
     std::vector<Key> keys;
-    for (const char c : bytes) decoder.feed(std::string_view(&c, 1), keys);
+    for (const char c : bytes) decoder.feed(std::string_view(&c, 1), start, keys);
     return keys;
 }
 
@@ -76,28 +83,30 @@ TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
     for (const KeySequence& row : KeyDecoder::sequences()) {
         const std::string bytes = "\x1b"s.append(row.bytes);
         SCOPED_TRACE(printable(bytes));
-        const std::vector<Key> expected = {namedKey(row.code, row.modifiers)};
+        const std::vector<Key> expected = {pcKey(row.key())};
 
         EXPECT_EQ(decodeWhole(bytes), expected);
 
-        // Byte by byte: nothing comes out before the final byte, and only the
-        // lone ESC may time out.
+        // Byte by byte, each a little before the wait would run out: nothing
+        // comes out before the final byte, and every start waits its time.
         KeyDecoder decoder;
         std::vector<Key> keys;
+        Clock::time_point now = start;
         for (std::size_t index = 0; index + 1 < bytes.size(); ++index) {
-            decoder.feed(bytes.substr(index, 1), keys);
+            decoder.feed(bytes.substr(index, 1), now, keys);
             EXPECT_TRUE(keys.empty());
             EXPECT_TRUE(decoder.hasPending());
-            if (index == 0)
-                EXPECT_EQ(decoder.pendingTimeout(), KeyDecoder::escapeTimeout);
-            else
-                EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
+            EXPECT_EQ(decoder.deadline(), now + timeout);
+            now += justBefore;
+            decoder.tick(now, keys);
+            EXPECT_TRUE(keys.empty());
         }
-        decoder.feed(bytes.substr(bytes.size() - 1), keys);
+        decoder.feed(bytes.substr(bytes.size() - 1), now, keys);
         EXPECT_EQ(keys, expected);
         EXPECT_FALSE(decoder.hasPending());
+        EXPECT_EQ(decoder.deadline(), std::nullopt);
 
-        const std::vector<Key> withAlt = {namedKey(row.code, row.modifiers | modAlt)};
+        const std::vector<Key> withAlt = {pcKey(Key{row.code, static_cast<std::uint8_t>(row.modifiers | modAlt), 0})};
         EXPECT_EQ(decodeWhole("\x1b" + bytes), withAlt);
         EXPECT_EQ(decodeByteByByte("\x1b" + bytes), withAlt);
     }
@@ -132,7 +141,17 @@ const TerminalCase terminalCases[] = {
     {"tmux C-Left", "\x1b[1;5D", namedKey(keyLeft, modCtrl)},
     {"tmux C-Right", "\x1b[1;5C", namedKey(keyRight, modCtrl)},
     {"tmux M-Up", "\x1b[1;3A", namedKey(keyUp, modAlt)},
-    {"xterm Shift-Ctrl-Right", "\x1b[1;6C", namedKey(keyRight, modShift | modCtrl)},
+    {"xterm Shift-Ctrl-Right (Shift does nothing)", "\x1b[1;6C", namedKey(keyRight, modCtrl)},
+    {"xterm Shift-Left", "\x1b[1;2D", namedKey(keyLeft)},
+    {"xterm Shift-Right", "\x1b[1;2C", namedKey(keyRight)},
+    {"xterm Shift-Home", "\x1b[1;2H", namedKey(keyHome)},
+    {"xterm Shift-End", "\x1b[1;2F", namedKey(keyEnd)},
+    {"xterm Shift-Insert", "\x1b[2;2~", namedKey(keyInsert)},
+    {"xterm Shift-Delete", "\x1b[3;2~", namedKey(keyDelete)},
+    {"xterm Ctrl-Shift-Left", "\x1b[1;6D", namedKey(keyLeft, modCtrl)},
+    {"xterm Ctrl-Shift-End", "\x1b[1;6F", namedKey(keyEnd, modCtrl)},
+    {"xterm Shift-Up", "\x1b[1;2A", namedKey(keyUp)},
+    {"xterm Shift-PgDn", "\x1b[6;2~", namedKey(keyPageDown)},
     {"xterm Ctrl-Alt-Home", "\x1b[1;7H", namedKey(keyHome, modCtrl | modAlt)},
     {"xterm Meta-Up (Meta is Alt)", "\x1b[1;9A", namedKey(keyUp, modAlt)},
     {"tmux F1", "\x1bOP", namedKey(keyF1)},
@@ -181,18 +200,47 @@ const TerminalCase terminalCases[] = {
     {"rxvt F4", "\x1b[14~", namedKey(keyF4)},
     {"rxvt Home", "\x1b[7~", namedKey(keyHome)},
     {"rxvt End", "\x1b[8~", namedKey(keyEnd)},
-    {"rxvt Shift-Up", "\x1b[a", namedKey(keyUp, modShift)},
-    {"rxvt Shift-Left", "\x1b[d", namedKey(keyLeft, modShift)},
+    {"rxvt Shift-Up", "\x1b[a", namedKey(keyUp)},
+    {"rxvt Shift-Left", "\x1b[d", namedKey(keyLeft)},
+    {"rxvt Shift-Right", "\x1b[c", namedKey(keyRight)},
     {"rxvt Ctrl-Up", "\x1bOa", namedKey(keyUp, modCtrl)},
     {"rxvt Ctrl-Right", "\x1bOc", namedKey(keyRight, modCtrl)},
-    {"rxvt Shift-Home", "\x1b[7$", namedKey(keyHome, modShift)},
+    {"rxvt Shift-Home", "\x1b[7$", namedKey(keyHome)},
+    {"rxvt Shift-End", "\x1b[8$", namedKey(keyEnd)},
+    {"rxvt Shift-Insert", "\x1b[2$", namedKey(keyInsert)},
+    {"rxvt Shift-Delete", "\x1b[3$", namedKey(keyDelete)},
+    {"rxvt Ctrl-Shift-Home", "\x1b[7@", namedKey(keyHome, modCtrl)},
     {"rxvt Ctrl-End", "\x1b[8^", namedKey(keyEnd, modCtrl)},
     {"rxvt Ctrl-Del", "\x1b[3^", namedKey(keyDelete, modCtrl)},
-    {"rxvt Ctrl-Shift-PgUp", "\x1b[5@", namedKey(keyPageUp, modCtrl | modShift)},
+    {"rxvt Ctrl-Shift-PgUp", "\x1b[5@", namedKey(keyPageUp, modCtrl)},
     {"rxvt Ctrl-F1", "\x1b[11^", namedKey(keyF1, modCtrl)},
     {"rxvt Shift-F11", "\x1b[23$", namedKey(keyF11, modShift)},
     {"rxvt Alt-Left", "\x1b\x1b[D", namedKey(keyLeft, modAlt)},
     {"xterm Alt-Up (metaSendsEscape)", "\x1b\x1b[A", namedKey(keyUp, modAlt)},
+    {"tmux KPEnter (keypad mode)", "\x1bOM", characterKey(13)},
+    {"tmux KP0", "\x1bOp", characterKey('0')},
+    {"tmux KP1", "\x1bOq", characterKey('1')},
+    {"tmux KP2", "\x1bOr", characterKey('2')},
+    {"tmux KP3", "\x1bOs", characterKey('3')},
+    {"tmux KP4", "\x1bOt", characterKey('4')},
+    {"tmux KP5", "\x1bOu", characterKey('5')},
+    {"tmux KP6", "\x1bOv", characterKey('6')},
+    {"tmux KP7", "\x1bOw", characterKey('7')},
+    {"tmux KP8", "\x1bOx", characterKey('8')},
+    {"tmux KP9", "\x1bOy", characterKey('9')},
+    {"tmux KP*", "\x1bOj", characterKey('*')},
+    {"tmux KP+", "\x1bOk", characterKey('+')},
+    {"tmux KP-", "\x1bOm", characterKey('-')},
+    {"tmux KP.", "\x1bOn", characterKey('.')},
+    {"tmux KP/", "\x1bOo", characterKey('/')},
+    {"VT220 keypad comma", "\x1bOl", characterKey(',')},
+    {"VT220 keypad equals", "\x1bOX", characterKey('=')},
+    {"xterm Shift-KPEnter", "\x1bO2M", characterKey(13)},
+    {"xterm Ctrl-KPEnter is Ctrl-J", "\x1bO5M", characterKey(10)},
+    {"xterm Ctrl-KPEnter, CSI form", "\x1b[1;5M", characterKey(10)},
+    {"xterm Alt-KPEnter", "\x1bO3M", characterKey(13, modAlt)},
+    {"xterm Shift-KP1", "\x1bO2q", characterKey('1')},
+    {"xterm Alt-KP1", "\x1b[1;3q", characterKey('1', modAlt)},
     {"Alt-x", "\x1bx", characterKey('x', modAlt)},
     {"Alt-1", "\x1b" "1", characterKey('1', modAlt)},
     {"Alt-=", "\x1b=", characterKey('=', modAlt)},
@@ -249,8 +297,9 @@ TEST(KeyDecoderTest, ModifierFormsOfEveryUnmodifiedRow) {
             const std::string sequence = numbered ? "\x1b[" + number + ";" + std::to_string(parameter) + "~"
                                                   : "\x1b[1;" + std::to_string(parameter) + bytes.back();
             SCOPED_TRACE(printable(sequence));
-            EXPECT_EQ(decodeWhole(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
-            EXPECT_EQ(decodeByteByByte(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
+            const std::vector<Key> expected = {pcKey(Key{row.code, modifiers, 0})};
+            EXPECT_EQ(decodeWhole(sequence), expected);
+            EXPECT_EQ(decodeByteByByte(sequence), expected);
         }
         if (numbered) {
             const std::pair<char, std::uint8_t> rxvtSuffixes[] = {
@@ -258,8 +307,9 @@ TEST(KeyDecoderTest, ModifierFormsOfEveryUnmodifiedRow) {
             for (const auto& [suffix, modifiers] : rxvtSuffixes) {
                 const std::string sequence = "\x1b[" + number + suffix;
                 SCOPED_TRACE(printable(sequence));
-                EXPECT_EQ(decodeWhole(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
-                EXPECT_EQ(decodeByteByByte(sequence), std::vector<Key>{namedKey(row.code, modifiers)});
+                const std::vector<Key> expected = {pcKey(Key{row.code, modifiers, 0})};
+                EXPECT_EQ(decodeWhole(sequence), expected);
+                EXPECT_EQ(decodeByteByByte(sequence), expected);
             }
         }
     }
@@ -274,7 +324,7 @@ TEST(KeyDecoderTest, StreamSplitAnywhereDecodesAlike) {
         characterKey('a'),       namedKey(keyLeft, modCtrl), characterKey(0x82),
         namedKey(keyF1),         characterKey('b'),          namedKey(keyDelete),
         namedKey(keyUp, modAlt), characterKey('x', modAlt),  characterKey(0xC4),
-        namedKey(keyHome, modShift), unmappable,             characterKey(13),
+        namedKey(keyHome),       unmappable,                 characterKey(13),
     };
     EXPECT_EQ(decodeWhole(stream), expected);
     EXPECT_EQ(decodeByteByByte(stream), expected);
@@ -282,8 +332,8 @@ TEST(KeyDecoderTest, StreamSplitAnywhereDecodesAlike) {
         SCOPED_TRACE(split);
         KeyDecoder decoder;
         std::vector<Key> keys;
-        decoder.feed(std::string_view(stream).substr(0, split), keys);
-        decoder.feed(std::string_view(stream).substr(split), keys);
+        decoder.feed(std::string_view(stream).substr(0, split), start, keys);
+        decoder.feed(std::string_view(stream).substr(split), start + justBefore, keys);
         EXPECT_EQ(keys, expected);
         EXPECT_FALSE(decoder.hasPending());
     }
@@ -301,11 +351,14 @@ TEST(KeyDecoderTest, Utf8CharacterSplitAcrossFeedsWaitsForItsBytes) {
             SCOPED_TRACE(printable(bytes) + " split at " + std::to_string(split));
             KeyDecoder decoder;
             std::vector<Key> keys;
-            decoder.feed(bytes.substr(0, split), keys);
+            decoder.feed(bytes.substr(0, split), start, keys);
             EXPECT_TRUE(keys.empty());
             EXPECT_TRUE(decoder.hasPending());
-            EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
-            decoder.feed(bytes.substr(split), keys);
+            EXPECT_EQ(decoder.deadline(), std::nullopt);
+            // However long the rest takes, the character waits for it.
+            decoder.tick(start + std::chrono::hours(1), keys);
+            EXPECT_TRUE(keys.empty());
+            decoder.feed(bytes.substr(split), start + std::chrono::hours(1), keys);
             EXPECT_EQ(keys, std::vector<Key>{key});
             EXPECT_FALSE(decoder.hasPending());
         }
@@ -314,37 +367,42 @@ TEST(KeyDecoderTest, Utf8CharacterSplitAcrossFeedsWaitsForItsBytes) {
 
 // ------------------------------------------------------------ Esc
 
-TEST(KeyDecoderTest, LoneEscTimesOutAndExpiresToEsc) {
+TEST(KeyDecoderTest, LoneEscIsEscWhenNothingFollowsWithinTheTimeout) {
+    EXPECT_EQ(KeyDecoder::escapeTimeout, std::chrono::milliseconds(100));
     KeyDecoder decoder;
     std::vector<Key> keys;
-    decoder.feed("\x1b", keys);
+    decoder.feed("\x1b", start, keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_TRUE(decoder.hasPending());
-    EXPECT_EQ(decoder.pendingTimeout(), KeyDecoder::escapeTimeout);
-    EXPECT_EQ(KeyDecoder::escapeTimeout, std::chrono::milliseconds(50));
-    decoder.expire(keys);
+    EXPECT_EQ(decoder.deadline(), start + timeout);
+    decoder.tick(start + justBefore, keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.tick(start + timeout, keys);
     EXPECT_EQ(keys, std::vector<Key>{characterKey(27)});
     EXPECT_FALSE(decoder.hasPending());
-    EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
 
-    // After the expiry the next byte is a key of its own, not Alt with it.
-    decoder.feed("x", keys);
+    // After the timeout the next byte is a key of its own, not Alt with it.
+    decoder.feed("x", start + timeout, keys);
     EXPECT_EQ(keys, (std::vector<Key>{characterKey(27), characterKey('x')}));
 }
 
-TEST(KeyDecoderTest, EscEscExpiresToAltEsc) {
+TEST(KeyDecoderTest, EscEscTimesOutToAltEsc) {
     KeyDecoder decoder;
     std::vector<Key> keys;
-    decoder.feed("\x1b", keys);
-    decoder.feed("\x1b", keys);
+    decoder.feed("\x1b", start, keys);
+    decoder.feed("\x1b", start + justBefore, keys);
     EXPECT_TRUE(keys.empty());
-    EXPECT_EQ(decoder.pendingTimeout(), KeyDecoder::escapeTimeout);
-    decoder.expire(keys);
+    // The wait runs from the byte that came last.
+    EXPECT_EQ(decoder.deadline(), start + justBefore + timeout);
+    decoder.tick(start + timeout, keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.tick(start + justBefore + timeout, keys);
     EXPECT_EQ(keys, std::vector<Key>{characterKey(27, modAlt)});
     EXPECT_FALSE(decoder.hasPending());
 }
 
-TEST(KeyDecoderTest, EscFollowedQuicklyByAKeyIsAltWithIt) {
+TEST(KeyDecoderTest, EscFollowedWithinTheTimeoutByAKeyIsAltWithIt) {
     const std::pair<std::string, std::vector<Key>> cases[] = {
         {"x", {characterKey('x', modAlt)}},
         {"X", {characterKey('X', modAlt)}},
@@ -362,34 +420,90 @@ TEST(KeyDecoderTest, EscFollowedQuicklyByAKeyIsAltWithIt) {
         SCOPED_TRACE(printable(after));
         KeyDecoder decoder;
         std::vector<Key> keys;
-        decoder.feed("\x1b", keys);
-        decoder.feed(after, keys);
+        decoder.feed("\x1b", start, keys);
+        decoder.tick(start + justBefore, keys);
+        decoder.feed(after, start + justBefore, keys);
         EXPECT_EQ(keys, expected);
         EXPECT_FALSE(decoder.hasPending());
     }
 }
 
-TEST(KeyDecoderTest, StartedSequenceWaitsWithoutTimeoutAndSurvivesExpire) {
+TEST(KeyDecoderTest, StartedSequenceWaitsForItsNextByteUpToTheTimeoutEachTime) {
     const std::pair<std::string, std::string> cases[] = {
-        {"\x1b[", "A"},   {"\x1bO", "A"},        {"\x1b\x1b[", "A"}, {"\x1b\x1bO", "P"},
-        {"\x1b[1;", "5D"}, {"\x1b[15", "~"},     {"\x1b[[", "A"},    {"\x1b[7", "$"},
-        {"\x1b\xc3", "\xa9"},
+        {"\x1b[", "A"},    {"\x1bO", "A"},    {"\x1b\x1b[", "A"}, {"\x1b\x1bO", "P"}, {"\x1b[1;", "5D"},
+        {"\x1b[15", "~"},  {"\x1b[[", "A"},   {"\x1b[7", "$"},    {"\x1bO", "M"},     {"\x1b[M", " !!"},
     };
-    for (const auto& [start, rest] : cases) {
-        SCOPED_TRACE(printable(start));
+    for (const auto& [begun, rest] : cases) {
+        SCOPED_TRACE(printable(begun));
         KeyDecoder decoder;
         std::vector<Key> keys;
-        decoder.feed(start, keys);
-        EXPECT_TRUE(decoder.hasPending());
-        EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
-        decoder.expire(keys);
+        // Each byte comes a little before the wait for it would end.
+        Clock::time_point now = start;
+        for (const char c : begun) {
+            decoder.feed(std::string_view(&c, 1), now, keys);
+            EXPECT_EQ(decoder.deadline(), now + timeout);
+            now += justBefore;
+            decoder.tick(now, keys);
+        }
         EXPECT_TRUE(keys.empty());
         EXPECT_TRUE(decoder.hasPending());
-        decoder.feed(rest, keys);
-        EXPECT_EQ(keys.size(), 1u);
+        decoder.feed(rest, now, keys);
         EXPECT_FALSE(decoder.hasPending());
-        EXPECT_EQ(keys, decodeWhole(start + rest));
+        EXPECT_EQ(keys, decodeWhole(begun + rest));
     }
+}
+
+// What is left of a sequence when its wait runs out, and what the text typed
+// after it then gives: none of the text is lost.
+TEST(KeyDecoderTest, UnfinishedSequenceTimesOutAndTheBytesAfterItAreKeysAgain) {
+    const std::pair<std::string, std::vector<Key>> cases[] = {
+        {"\x1b[", {characterKey('[', modAlt)}},  // Alt-[
+        {"\x1bO", {characterKey('O', modAlt)}},  // Alt-Shift-O
+        {"\x1b\x1b[", {characterKey('[', modAlt)}},
+        {"\x1b\x1bO", {characterKey('O', modAlt)}},
+        {"\x1b[1", {}},
+        {"\x1b[1;", {}},
+        {"\x1b[15;5", {}},
+        {"\x1b[[", {}},
+        {"\x1bO5", {}},
+        {"\x1b[M", {}},        // an X10 mouse report cut short
+        {"\x1b[M !", {}},
+        {"\x1b[<0;10", {}},    // an SGR mouse report cut short
+        {"\x1b\x1b[1;", {}},
+    };
+    const std::string typed = "123 Main St\r";
+    std::vector<Key> typedKeys;
+    for (const char c : typed) typedKeys.push_back(characterKey(static_cast<std::uint8_t>(c)));
+    for (const auto& [begun, expected] : cases) {
+        SCOPED_TRACE(printable(begun));
+        KeyDecoder decoder;
+        std::vector<Key> keys;
+        decoder.feed(begun, start, keys);
+        EXPECT_TRUE(keys.empty());
+        decoder.tick(start + justBefore, keys);
+        EXPECT_TRUE(keys.empty());
+        decoder.tick(start + timeout, keys);
+        EXPECT_EQ(keys, expected);
+        EXPECT_FALSE(decoder.hasPending());
+        EXPECT_EQ(decoder.deadline(), std::nullopt);
+        decoder.feed(typed, start + timeout + std::chrono::milliseconds(1), keys);
+        std::vector<Key> all = expected;
+        all.insert(all.end(), typedKeys.begin(), typedKeys.end());
+        EXPECT_EQ(keys, all);
+    }
+}
+
+// Alt with a character that is still arriving waits for it, as the character
+// does alone.
+TEST(KeyDecoderTest, AltWithASplitUtf8CharacterWaitsWithoutTimeout) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed("\x1b\xc3", start, keys);
+    EXPECT_EQ(decoder.deadline(), std::nullopt);
+    decoder.tick(start + std::chrono::seconds(10), keys);
+    EXPECT_TRUE(keys.empty());
+    decoder.feed("\xa9", start + std::chrono::seconds(10), keys);
+    EXPECT_EQ(keys, std::vector<Key>{characterKey(0x82, modAlt)});
 }
 
 // ------------------------------------------------------------ unknown and broken sequences
@@ -409,12 +523,19 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
         "\x1b[1 q",       // an intermediate byte
         "\x1b[[Z",        // the Linux console form with an unknown letter
         "\x1b[[5",        // ... with a digit: one byte all the same
-        "\x1bOx",         // SS3 with an unknown final byte
-        "\x1bO5x",        // ... in the older modifier form
+        "\x1bOz",         // SS3 with an unknown final byte
+        "\x1bO5z",        // ... in the older modifier form
         "\x1b[5a",        // rxvt's Shift-Up takes no further modifiers
         "\x1b[27;5;13~",  // xterm's modifyOtherKeys
         "\x1b[13;5u",     // a CSI u key
         "\x1b\x1b[99~",   // an unknown sequence after ESC
+        "\x1b[M !!",       // an X10 mouse report: button 1 at column 1, row 1
+        "\x1b[M#\xff\xc3",  // ... released, far right: its bytes are any bytes
+        "\x1b[M`**",       // ... the wheel
+        "\x1b[<0;10;5M",   // an SGR mouse report, pressed
+        "\x1b[<0;10;5m",   // ... released
+        "\x1b[<64;3;200M", // ... the wheel
+        "\x1b[32;10;5M",   // an urxvt mouse report
     };
     for (const std::string& sequence : unknown) {
         SCOPED_TRACE(printable(sequence));
@@ -457,15 +578,25 @@ TEST(KeyDecoderTest, OverlongSequenceIsDroppedToItsFinalByte) {
     const std::string endless = "\x1b[" + std::string(1000, '1') + ";" + std::string(1000, '2');
     KeyDecoder decoder;
     std::vector<Key> keys;
-    decoder.feed(endless, keys);
+    decoder.feed(endless, start, keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_TRUE(decoder.hasPending());
-    EXPECT_EQ(decoder.pendingTimeout(), std::nullopt);
-    decoder.feed("A", keys);
+    decoder.feed("A", start + justBefore, keys);
     EXPECT_TRUE(keys.empty());
     EXPECT_FALSE(decoder.hasPending());
-    decoder.feed("z", keys);
+    decoder.feed("z", start + justBefore, keys);
     EXPECT_EQ(keys, std::vector<Key>{characterKey('z')});
+
+    // One that stops short is over when its wait runs out: the next byte,
+    // a final byte though it is, is a key.
+    KeyDecoder stopped;
+    keys.clear();
+    stopped.feed(endless, start, keys);
+    EXPECT_EQ(stopped.deadline(), start + timeout);
+    stopped.tick(start + timeout, keys);
+    EXPECT_FALSE(stopped.hasPending());
+    stopped.feed("A", start + timeout, keys);
+    EXPECT_EQ(keys, std::vector<Key>{characterKey('A')});
 
     // A byte that no sequence holds ends the dropping and counts as itself.
     EXPECT_EQ(decodeWhole("\x1b[" + std::string(100, '1') + "\r"), std::vector<Key>{characterKey(13)});
@@ -550,6 +681,76 @@ TEST(KeyDecoderTest, EraseCharacterIsBackspaceAndTheOtherIsCtrlBackspace) {
         EXPECT_EQ(decodeWhole("\x1b" + std::string(1, c.byte), DecoderSettings{c.eraseCharacter}),
                   (std::vector<Key>{Key{c.key.code, modAlt, 0}}));
     }
+}
+
+// ------------------------------------------------------------ 8-bit terminals
+
+TEST(KeyDecoderTest, BytesOfAnEightBitSetAreItsCharactersAsPcCodes) {
+    struct Case {
+        Charset charset;
+        std::string bytes;
+        Key key;
+    };
+    const Case cases[] = {
+        {Charset::latin1, "\xe9", characterKey(0x82)},   // e acute
+        {Charset::latin1, "\xb0", characterKey(0xF8)},   // degree sign
+        {Charset::latin1, "\xbc", characterKey(0xAC)},   // one quarter
+        {Charset::latin1, "\xa0", characterKey(0xFF)},   // no-break space
+        {Charset::latin1, "\xdf", characterKey(0xE1)},   // sharp s
+        {Charset::latin1, "\x80", unmappable},           // a C1 control
+        {Charset::latin1, "\x9d", unmappable},
+        {Charset::latin1, "\xa7", unmappable},           // the section sign is the PC's picture of 15h
+        {Charset::latin1, "\xc3", unmappable},           // A tilde: no PC code
+        {Charset::latin9, "\xe9", characterKey(0x82)},
+        {Charset::latin9, "\xa4", unmappable},           // the euro sign
+        {Charset::latin9, "\xbd", unmappable},           // oe ligature
+        {Charset::cp1252, "\xe9", characterKey(0x82)},
+        {Charset::cp1252, "\x83", characterKey(0x9F)},   // f with hook
+        {Charset::cp1252, "\x95", unmappable},           // the bullet is the PC's picture of 07h
+        {Charset::cp1252, "\x81", unmappable},           // a hole in the set
+        {Charset::koi8r, "\x80", characterKey(0xC4)},    // box drawing horizontal
+        {Charset::koi8r, "\xa1", characterKey(0xBA)},    // double vertical
+        {Charset::koi8r, "\x9a", characterKey(0xFF)},    // no-break space
+        {Charset::koi8r, "\xc1", unmappable},            // Cyrillic a
+        {Charset::cp437, "\xbc", characterKey(0xBC)},    // the PC's own codes
+        {Charset::cp437, "\x82", characterKey(0x82)},
+        {Charset::cp437, "\xe0", characterKey(0xE0)},    // the line editor drops it, not the terminal
+        {Charset::cp437, "\xff", characterKey(0xFF)},
+        {Charset::ascii, "\xc3\xa9", characterKey(0x82)},  // UTF-8 from a keyboard behind it
+        {Charset::ascii, "\xe9", unmappable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(charsetName(c.charset)) + ": " + printable(c.bytes));
+        DecoderSettings settings;
+        settings.charset = c.charset;
+        EXPECT_EQ(decodeWhole(c.bytes + "x", settings), (std::vector<Key>{c.key, characterKey('x')}));
+        EXPECT_EQ(decodeByteByByte(c.bytes + "x", settings), (std::vector<Key>{c.key, characterKey('x')}));
+    }
+}
+
+TEST(KeyDecoderTest, EightBitSetsKeepTheSequencesAndAlt) {
+    for (Charset charset : {Charset::latin1, Charset::latin9, Charset::cp1252, Charset::koi8r, Charset::cp437}) {
+        SCOPED_TRACE(std::string(charsetName(charset)));
+        DecoderSettings settings;
+        settings.charset = charset;
+        EXPECT_EQ(decodeWhole("\x1b[1;5D\x1bOM\x1bx", settings),
+                  (std::vector<Key>{namedKey(keyLeft, modCtrl), characterKey(13), characterKey('x', modAlt)}));
+        // Each high byte is one character: nothing waits for more.
+        KeyDecoder decoder(settings);
+        std::vector<Key> keys;
+        decoder.feed("\xc3", start, keys);
+        EXPECT_FALSE(decoder.hasPending());
+        EXPECT_EQ(keys.size(), 1u);
+    }
+}
+
+TEST(KeyDecoderTest, DecodeCharacterTakesOneCharacterOfTheSet) {
+    EXPECT_EQ(decodeCharacter("\xc3\xa9z", Charset::utf8).key, characterKey(0x82));
+    EXPECT_EQ(decodeCharacter("\xc3\xa9z", Charset::utf8).length, 2u);
+    EXPECT_EQ(decodeCharacter("\xe2\x95", Charset::utf8).length, 0u);  // the rest is still to come
+    EXPECT_EQ(decodeCharacter("\xe9z", Charset::latin1).key, characterKey(0x82));
+    EXPECT_EQ(decodeCharacter("\xe9z", Charset::latin1).length, 1u);
+    EXPECT_EQ(decodeCharacter("\xe2\x98\xba", Charset::utf8).key, unmappable);  // the picture of Ctrl-A
 }
 
 }  // namespace

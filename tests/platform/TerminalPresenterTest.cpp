@@ -141,6 +141,45 @@ TEST(TerminalPresenter, CapabilitiesForTerm) {
         const TerminalCapabilities capabilities = capabilitiesForTerm(c.term);
         EXPECT_EQ(capabilities.cursorShapes, c.cursorShapes) << (c.term ? c.term : "(unset)");
         EXPECT_EQ(capabilities.linuxConsoleCursor, c.linuxConsoleCursor) << (c.term ? c.term : "(unset)");
+        // Only a dumb terminal, or none named, takes no sequence at all.
+        const bool dumb = c.term == nullptr || std::string(c.term).empty() || std::string(c.term) == "dumb";
+        EXPECT_EQ(capabilities.lineMode, dumb) << (c.term ? c.term : "(unset)");
+    }
+}
+
+// The cells go out in the terminal's character set; the sequences are the
+// same in every set.
+TEST(TerminalPresenter, CellsAreSentInTheTerminalsCharacterSet) {
+    struct Case {
+        Charset charset;
+        std::string sent;
+    };
+    // e acute, a double corner, a light shade, Ctrl-A's face, the peseta sign.
+    const std::string typed = "\x82\xBC\xB0\x01\x9E";
+    const Case cases[] = {
+        {Charset::utf8, "\xC3\xA9\xE2\x95\x9D\xE2\x96\x91\xE2\x98\xBA\xE2\x82\xA7"},
+        {Charset::cp437, "\x82\xBC\xB0o\x9E"},
+        {Charset::latin1, "\xE9+#oP"},
+        {Charset::ascii, "e+#oP"},
+        {Charset::koi8r, "e\xAE\x90oP"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(charsetName(c.charset)));
+        TerminalCapabilities capabilities;
+        capabilities.charset = c.charset;
+        TerminalPresenter presenter(capabilities);
+        TextDisplay display;
+        writeText(display, 5, 1, "Name: ");
+        display.setCursor(5, 7);
+        const std::string first = presenter.update(display);
+        EXPECT_EQ(first, TerminalPresenter().update(display)) << "the same bytes for ASCII";
+        std::string sent;
+        for (char byte : typed) {
+            display.put(5, display.cursorColumn(), Cell{static_cast<std::uint8_t>(byte), 0x07});
+            display.setCursor(5, display.cursorColumn() + 1);
+            sent += presenter.update(display);
+        }
+        EXPECT_EQ(sent, c.sent);
     }
 }
 

@@ -17,6 +17,8 @@ public:
 
     bool inputRedirected() const override { return inputRedirected_; }
     bool outputRedirected() const override { return outputRedirected_; }
+    bool inputIsLineTerminal() const override { return lineTerminal; }
+    bool inputEchoedOnOutput() const override { return lineTerminal && outputEchoesInput; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override { output.append(bytes); }
     void writeDiagnostic(std::string_view line) override { diagnostics.emplace_back(line); }
@@ -30,6 +32,10 @@ public:
         return clock;
     }
 
+    // A dumb terminal in its own line mode as standard input, and, with
+    // outputEchoesInput, as standard output too.
+    bool lineTerminal = false;
+    bool outputEchoesInput = false;
     std::map<std::string, std::string> variables;
     std::string output;
     std::vector<std::string> diagnostics;  // the lines for standard error

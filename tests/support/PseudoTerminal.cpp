@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace question::test {
 
@@ -19,7 +20,15 @@ PseudoTerminal::PseudoTerminal() {
     name_ = ptsname(master_);
 }
 
-pid_t PseudoTerminal::start(const std::string& binary, const std::string& directory) {
+pid_t PseudoTerminal::start(const std::string& binary, const std::string& directory,
+                            const TerminalRunOptions& options) {
+    // Everything the child needs, made before the fork.
+    std::vector<std::string> argumentText = {binary};
+    argumentText.insert(argumentText.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& argument : argumentText) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
     pid_t child = fork();
     if (child != 0) return child;
     setsid();  // a session of its own, with no controlling terminal
@@ -28,14 +37,15 @@ pid_t PseudoTerminal::start(const std::string& binary, const std::string& direct
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
     close(slave);
     close(master_);
-    setenv("TERM", "xterm", 1);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    for (const auto& name : options.unset) unsetenv(name.c_str());
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    execv(binary.c_str(), argv.data());
     _exit(127);
 }
 
-bool PseudoTerminal::waitForOutput(const std::string& text) {
+bool PseudoTerminal::waitForOutput(const std::string& text, std::size_t from) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (output_.find(text) == std::string::npos) {
+    while (output_.size() < from || output_.find(text, from) == std::string::npos) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         pollfd wait{master_, POLLIN, 0};
         if (poll(&wait, 1, 50) > 0) {
@@ -48,6 +58,18 @@ bool PseudoTerminal::waitForOutput(const std::string& text) {
         }
     }
     return true;
+}
+
+void PseudoTerminal::readRest() {
+    for (;;) {
+        pollfd wait{master_, POLLIN, 0};
+        if (poll(&wait, 1, 200) <= 0) return;
+        char buffer[4096];
+        ssize_t count = read(master_, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return;  // EIO: no one holds the other side any more
+        output_.append(buffer, static_cast<std::size_t>(count));
+    }
 }
 
 void PseudoTerminal::send(const std::string& bytes) {
@@ -76,8 +98,8 @@ void PseudoTerminal::hangUp() {
     master_ = -1;
 }
 
-int waitForChild(pid_t child) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+int waitForChild(pid_t child, int timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     for (;;) {
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child)

@@ -3,10 +3,18 @@
 // raw bytes it sends are read from the other side, keys are written there,
 // and closing that side is a terminal that goes away without a SIGHUP.
 
+#include <map>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace question::test {
+
+struct TerminalRunOptions {
+    std::map<std::string, std::string> environment = {{"TERM", "xterm"}};  // set in the program's environment
+    std::vector<std::string> unset;                                       // variables removed
+    std::vector<std::string> arguments;                                   // after the program's name
+};
 
 class PseudoTerminal {
 public:
@@ -16,15 +24,21 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     // Starts binary in directory with the terminal as its three standard
-    // streams (TERM=xterm); returns its process id.
-    pid_t start(const std::string& binary, const std::string& directory);
+    // streams (TERM=xterm unless the options say otherwise); returns its
+    // process id.
+    pid_t start(const std::string& binary, const std::string& directory, const TerminalRunOptions& options = {});
 
-    // Reads what the program wrote until text has appeared; false after the deadline.
-    bool waitForOutput(const std::string& text);
+    // Reads what the program wrote until text has appeared after the first
+    // `from` bytes of the output; false after the deadline.
+    bool waitForOutput(const std::string& text, std::size_t from = 0);
+    // Reads what is left once the program has ended: up to the end of the
+    // terminal, or until nothing more comes for a while.
+    void readRest();
     // Writes bytes as typed (or pasted) keys, reading the output meanwhile.
     void send(const std::string& bytes);
     void hangUp();
 
+    // Everything the terminal received, from the start.
     const std::string& output() const { return output_; }
 
 private:
@@ -34,7 +48,7 @@ private:
 };
 
 // Waits for the child to end: its exit status, or 128 + its signal; -1
-// (after killing it) when it has not ended within ten seconds.
-int waitForChild(pid_t child);
+// (after killing it) when it has not ended in time.
+int waitForChild(pid_t child, int timeoutSeconds = 10);
 
 }  // namespace question::test

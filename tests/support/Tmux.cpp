@@ -80,6 +80,19 @@ void TmuxSession::type(const std::string& text) {
     tmux("send-keys -t main -l " + quote(text));
 }
 
+void TmuxSession::sendBytes(const std::string& bytes) {
+    static const char hex[] = "0123456789abcdef";
+    std::string arguments;
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        arguments += ' ';
+        arguments += hex[byte >> 4];
+        arguments += hex[byte & 15];
+    }
+    sent_.push_back("hex" + arguments);
+    tmux("send-keys -t main -H" + arguments);
+}
+
 void TmuxSession::answer(const std::vector<std::string>& answers) {
     std::string commands;
     for (const auto& text : answers) {
@@ -163,6 +176,10 @@ int TmuxSession::programPid(int timeoutMs) const {
 
 bool TmuxSession::bellRang() const {
     return trimmed(tmux("display-message -p -t main '#{window_bell_flag}'")) == "1";
+}
+
+bool TmuxSession::keypadApplicationMode() const {
+    return trimmed(tmux("display-message -p -t main '#{keypad_flag}'")) == "1";
 }
 
 std::string TmuxSession::settingsBefore() const { return trimmed(readFile(state_.file("before"))); }

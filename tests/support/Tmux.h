@@ -27,6 +27,8 @@ public:
     // tmux key names ("Enter", "C-c", "Left") or, with literal, plain text.
     void sendKeys(const std::vector<std::string>& keys);
     void type(const std::string& text);
+    // Bytes as they stand (send-keys -H), whatever they are.
+    void sendBytes(const std::string& bytes);
     // Each answer typed as text and ended with Enter, all sent at once: typed ahead.
     void answer(const std::vector<std::string>& answers);
 
@@ -48,6 +50,8 @@ public:
     // Whether the program has rung the bell since the session began (tmux's
     // bell flag of the window, which nothing clears while no client watches).
     bool bellRang() const;
+    // Whether the pane's keypad is in application mode (DECKPAM).
+    bool keypadApplicationMode() const;
 
     void resize(int columns, int rows);
 

@@ -93,10 +93,38 @@ constexpr KeySequence keySequences[] = {
     {"Ob", keyDown, modCtrl},
     {"Oc", keyRight, modCtrl},
     {"Od", keyLeft, modCtrl},
+
+    // The keypad in application mode (DECKPAM, which the program sets, and
+    // which tmux and screen keep for the terminal outside): SS3 and a letter
+    // for Enter, the digits and the operators. They are the PC's keypad keys,
+    // so the character each one types.
+    {"OM", ctrl('M')},
+    {"Oj", '*'},
+    {"Ok", '+'},
+    {"Ol", ','},
+    {"Om", '-'},
+    {"On", '.'},
+    {"Oo", '/'},
+    {"Op", '0'},
+    {"Oq", '1'},
+    {"Or", '2'},
+    {"Os", '3'},
+    {"Ot", '4'},
+    {"Ou", '5'},
+    {"Ov", '6'},
+    {"Ow", '7'},
+    {"Ox", '8'},
+    {"Oy", '9'},
+    {"OX", '='},
 };
 
-constexpr unsigned char escapeByte = 0x1B;
-constexpr unsigned char deleteByte = 0x7F;
+constexpr unsigned char escapeByte = ctrl('[');
+constexpr unsigned char deleteByte = deleteCode;
+
+// An X10 mouse report: CSI M and three bytes of button and position, five
+// bytes after the ESC.
+constexpr std::string_view x10MouseReport = "[M";
+constexpr std::size_t x10MouseLength = x10MouseReport.size() + 3;
 
 bool isFinalByte(unsigned char c) { return c >= 0x40 && c <= 0x7E; }
 bool isParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
@@ -115,7 +143,7 @@ const KeySequence* findRow(std::string_view bytes) {
 std::optional<Key> modifiedKey(std::string_view baseBytes, std::uint8_t modifiers) {
     const KeySequence* row = findRow(baseBytes);
     if (row == nullptr || row->modifiers != 0) return std::nullopt;
-    return namedKey(row->code, modifiers);
+    return Key{row->code, modifiers, 0};
 }
 
 // xterm's modifier parameter: 1 plus a bit set of Shift 1, Alt 2, Ctrl 4 and
@@ -158,7 +186,7 @@ std::optional<Parameters> parseParameters(std::string_view text) {
 
 // The key of one whole sequence (the bytes after ESC, final byte included).
 std::optional<Key> lookupSequence(std::string_view bytes) {
-    if (const KeySequence* row = findRow(bytes)) return namedKey(row->code, row->modifiers);
+    if (const KeySequence* row = findRow(bytes)) return row->key();
     if (bytes.size() < 2 || bytes.substr(0, 2) == "[[") return std::nullopt;
 
     const char finalByte = bytes.back();
@@ -212,10 +240,10 @@ struct Step {
     } kind = incomplete;
     std::size_t length = 0;
     Key key{};
-    bool timesOut = false;  // incomplete, and may be taken as it stands after a short wait
+    bool timesOut = false;  // incomplete, and taken as it stands when no byte follows in time
 };
 
-Step keyStep(std::size_t length, Key key) { return Step{Step::complete, length, key, false}; }
+Step keyStep(std::size_t length, Key key) { return Step{Step::complete, length, pcKey(key), false}; }
 Step droppedStep(std::size_t length) { return Step{Step::dropped, length, {}, false}; }
 Step waitStep(bool timesOut) { return Step{Step::incomplete, 0, {}, timesOut}; }
 
@@ -223,23 +251,37 @@ Step waitStep(bool timesOut) { return Step{Step::incomplete, 0, {}, timesOut}; }
 Step withPrefix(Step step, std::size_t prefix, std::uint8_t modifiers) {
     if (step.kind == Step::incomplete) return step;
     step.length += prefix;
-    if (step.kind == Step::complete) step.key.modifiers |= modifiers;
+    if (step.kind == Step::complete)
+        step.key = pcKey(Key{step.key.code, static_cast<std::uint8_t>(step.key.modifiers | modifiers), 0});
     return step;
+}
+
+// The start of a sequence, when no byte follows it in time: ESC [ or ESC O
+// alone is Alt with [ or O; anything longer is dropped whole.
+Step unfinishedSequence(std::string_view bytes, bool final) {
+    if (!final) return waitStep(true);
+    if (bytes.size() == 1) return keyStep(1, characterKey(static_cast<std::uint8_t>(bytes.front()), modAlt));
+    return droppedStep(bytes.size());
 }
 
 // A sequence after its ESC: bytes begins with '[' or 'O'. A CSI runs through
 // parameter and intermediate bytes to a final byte; SS3 takes one final byte
 // (after parameter bytes, in the older modifier form); the Linux console's
-// CSI [ takes one more byte. A byte that cannot continue the sequence ends
-// it as broken, and is decoded again on its own.
-Step decodeSequence(std::string_view bytes) {
+// CSI [ takes one more byte, an X10 mouse report three. A byte that cannot
+// continue the sequence ends it as broken, and is decoded again on its own.
+Step decodeSequence(std::string_view bytes, bool final) {
     const bool csi = bytes.front() == '[';
     if (csi && bytes.size() > 1 && bytes[1] == '[') {
-        if (bytes.size() < 3) return waitStep(false);
+        if (bytes.size() < 3) return unfinishedSequence(bytes, final);
         const auto c = static_cast<unsigned char>(bytes[2]);
         if (c < 0x20 || c > 0x7E) return droppedStep(2);
         if (auto key = lookupSequence(bytes.substr(0, 3))) return keyStep(3, *key);
         return droppedStep(3);
+    }
+    if (bytes.starts_with(x10MouseReport)) {
+        // Its three bytes may be any at all: they are the report's, not keys.
+        if (bytes.size() < x10MouseLength) return unfinishedSequence(bytes, final);
+        return droppedStep(x10MouseLength);
     }
     for (std::size_t index = 1; index < bytes.size(); ++index) {
         const auto c = static_cast<unsigned char>(bytes[index]);
@@ -259,7 +301,7 @@ Step decodeSequence(std::string_view bytes) {
         }
         if (index + 2 >= KeyDecoder::maxSequenceLength) return Step{Step::overlong, index + 1, {}, false};
     }
-    return waitStep(false);
+    return unfinishedSequence(bytes, final);
 }
 
 // One UTF-8 character, mapped to its PC character code. A malformed byte is
@@ -304,36 +346,53 @@ Step decodeUtf8(std::string_view bytes) {
     return keyStep(length, characterKey(*code));
 }
 
+// A byte 80h..FFh of an 8-bit set: one character. In the ISO sets 80h..9Fh
+// are controls, and no set's character may stand for a control code.
+Step decodeEightBit(unsigned char byte, Charset charset) {
+    const std::optional<std::uint8_t> code = pcCodeOfByte(charset, byte);
+    if (!code || *code < 0x20 || *code == deleteByte) return keyStep(1, namedKey(keyUnmappable));
+    return keyStep(1, characterKey(*code));
+}
+
 Key controlOrAsciiKey(unsigned char c, const DecoderSettings& settings) {
     if (c == 0) return namedKey(keyCtrl2);
-    if (c == settings.eraseCharacter) return characterKey(8);
+    if (c == settings.eraseCharacter) return characterKey(ctrl('H'));
     // The other one of Backspace and Delete is Ctrl-Backspace.
-    if ((settings.eraseCharacter == 8 && c == deleteByte) || (settings.eraseCharacter == deleteByte && c == 8))
+    if ((settings.eraseCharacter == ctrl('H') && c == deleteByte) ||
+        (settings.eraseCharacter == deleteByte && c == ctrl('H')))
         return characterKey(deleteByte);
     return characterKey(c);
 }
 
-Step decodeKey(std::string_view bytes, const DecoderSettings& settings);
+Step decodeKey(std::string_view bytes, const DecoderSettings& settings, bool final);
 
 // ESC alone may be the Esc key or the start of a sequence: only a short wait
 // tells. ESC before anything but a sequence is Alt with the key that follows.
-Step decodeEscape(std::string_view bytes, const DecoderSettings& settings) {
-    if (bytes.size() == 1) return waitStep(true);
+Step decodeEscape(std::string_view bytes, const DecoderSettings& settings, bool final) {
+    if (bytes.size() == 1) return final ? keyStep(1, characterKey(escapeByte)) : waitStep(true);
     const auto next = static_cast<unsigned char>(bytes[1]);
-    if (isSequenceIntroducer(next)) return withPrefix(decodeSequence(bytes.substr(1)), 1, 0);
+    if (isSequenceIntroducer(next)) return withPrefix(decodeSequence(bytes.substr(1), final), 1, 0);
     if (next == escapeByte) {
-        if (bytes.size() == 2) return waitStep(true);
+        if (bytes.size() == 2) return final ? keyStep(2, characterKey(escapeByte, modAlt)) : waitStep(true);
         if (isSequenceIntroducer(static_cast<unsigned char>(bytes[2])))
-            return withPrefix(decodeSequence(bytes.substr(2)), 2, modAlt);
+            return withPrefix(decodeSequence(bytes.substr(2), final), 2, modAlt);
         return keyStep(2, characterKey(escapeByte, modAlt));
     }
-    return withPrefix(decodeKey(bytes.substr(1), settings), 1, modAlt);
+    return withPrefix(decodeKey(bytes.substr(1), settings, final), 1, modAlt);
 }
 
-Step decodeKey(std::string_view bytes, const DecoderSettings& settings) {
+// A byte 80h..FFh and what follows it.
+Step decodeHighByte(std::string_view bytes, Charset charset) {
+    // A terminal that shows only ASCII sends no such byte; taking them as
+    // UTF-8 there lets a UTF-8 keyboard behind it type all the same.
+    if (charset == Charset::utf8 || charset == Charset::ascii) return decodeUtf8(bytes);
+    return decodeEightBit(static_cast<unsigned char>(bytes[0]), charset);
+}
+
+Step decodeKey(std::string_view bytes, const DecoderSettings& settings, bool final) {
     const auto c = static_cast<unsigned char>(bytes[0]);
-    if (c == escapeByte) return decodeEscape(bytes, settings);
-    if (c >= 0x80) return decodeUtf8(bytes);
+    if (c == escapeByte) return decodeEscape(bytes, settings, final);
+    if (c >= 0x80) return decodeHighByte(bytes, settings.charset);
     return keyStep(1, controlOrAsciiKey(c, settings));
 }
 
@@ -350,12 +409,33 @@ DecoderSettings usableSettings(DecoderSettings settings) {
 
 // ------------------------------------------------------------------ the decoder
 
+Key pcKey(Key key) {
+    if (key.code >= keyUp && key.code <= keyDelete) key.modifiers &= static_cast<std::uint8_t>(~modShift);
+    if (key.isCharacter()) {
+        if (key.code == ctrl('M') && (key.modifiers & modCtrl)) key.code = ctrl('J');
+        key.modifiers &= modAlt;
+    }
+    return key;
+}
+
+DecodedCharacter decodeCharacter(std::string_view bytes, Charset charset) {
+    const Step step = decodeHighByte(bytes, charset);
+    if (step.kind != Step::complete) return DecodedCharacter{};
+    return DecodedCharacter{step.key, step.length};
+}
+
 KeyDecoder::KeyDecoder(DecoderSettings settings) : settings_(usableSettings(settings)) {}
 
 std::span<const KeySequence> KeyDecoder::sequences() { return keySequences; }
 
-void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, std::vector<Key>& keys) {
+    if (bytes.empty()) return;
+    lastByte_ = now;
     pending_.append(bytes);
+    decode(false, keys);
+}
+
+void KeyDecoder::decode(bool final, std::vector<Key>& keys) {
     std::string_view rest = pending_;
     while (!rest.empty()) {
         if (skippingSequence_) {
@@ -368,28 +448,32 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<Key>& keys) {
             if (isFinalByte(c)) rest.remove_prefix(1);
             continue;
         }
-        const Step step = decodeKey(rest, settings_);
+        const Step step = decodeKey(rest, settings_, final);
         if (step.kind == Step::incomplete) break;
         if (step.kind == Step::complete) keys.push_back(step.key);
         if (step.kind == Step::overlong) skippingSequence_ = true;
         rest.remove_prefix(step.length);
     }
+    // An overlong sequence that stops short is over once the wait runs out.
+    if (final) skippingSequence_ = false;
     pending_.erase(0, pending_.size() - rest.size());
 }
 
-std::optional<std::chrono::milliseconds> KeyDecoder::pendingTimeout() const {
-    // Only ESC and ESC ESC can stand alone; every other unfinished key waits
-    // for its remaining bytes however long they take.
-    if (skippingSequence_ || pending_.empty()) return std::nullopt;
-    const Step step = decodeKey(pending_, settings_);
-    if (step.kind == Step::incomplete && step.timesOut) return escapeTimeout;
-    return std::nullopt;
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
+    // Every unfinished sequence times out; a UTF-8 character does not.
+    bool timesOut = skippingSequence_;
+    if (!timesOut && !pending_.empty()) {
+        const Step step = decodeKey(pending_, settings_, false);
+        timesOut = step.kind == Step::incomplete && step.timesOut;
+    }
+    if (!timesOut) return std::nullopt;
+    return lastByte_ + escapeTimeout;
 }
 
-void KeyDecoder::expire(std::vector<Key>& keys) {
-    if (!pendingTimeout()) return;
-    keys.push_back(pending_.size() == 1 ? characterKey(escapeByte) : characterKey(escapeByte, modAlt));
-    pending_.clear();
+void KeyDecoder::tick(Clock::time_point now, std::vector<Key>& keys) {
+    const std::optional<Clock::time_point> due = deadline();
+    if (!due || now < *due) return;
+    decode(true, keys);
 }
 
 }  // namespace question

@@ -1,7 +1,9 @@
 #pragma once
 // Turns the bytes a terminal sends into PC key events. A pure state machine:
 // bytes in, keys out, with the bytes of an unfinished sequence (or of a UTF-8
-// character split across reads) kept until the rest arrives.
+// character split across reads) kept until the rest arrives. Time is an
+// input too: the caller says when bytes arrived and when it looks again, so
+// the wait that tells a lone Esc from a sequence runs on any clock.
 
 #include <chrono>
 #include <cstddef>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "platform/Key.h"
+#include "platform/posix/Charset.h"
 
 namespace question {
 
@@ -20,35 +23,64 @@ struct DecoderSettings {
     // The terminal's erase character (termios VERASE): it is Backspace, code 8.
     // The other one of 8 and 127 is then Ctrl-Backspace, code 127.
     std::uint8_t eraseCharacter = 127;
+    // What the bytes 80h..FFh are: UTF-8, or the characters of an 8-bit set.
+    Charset charset = Charset::utf8;
 };
 
 // One escape sequence a terminal sends for a key: the bytes after the ESC.
+// The code is a named key, or a character code for the keypad's keys.
 struct KeySequence {
     std::string_view bytes;
-    KeyCode code;
+    int code;
     std::uint8_t modifiers = 0;
+
+    Key key() const { return Key{code, modifiers, 0}; }
 };
+
+// A key as the PC's keyboard gives it. Shift with the grey cursor and
+// editing keys (Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del) gives
+// the same codes as without it. A character carries only Alt, since Shift
+// and Ctrl are already part of its code; Ctrl with Enter is Ctrl-J.
+Key pcKey(Key key);
+
+// One character of a terminal's set at the front of bytes, which begin with
+// a byte 80h..FFh: the key it is (a PC character code, or the unmappable key)
+// and how many bytes it takes; 0 bytes when they end inside a UTF-8 character.
+struct DecodedCharacter {
+    Key key;
+    std::size_t length = 0;
+};
+DecodedCharacter decodeCharacter(std::string_view bytes, Charset charset);
 
 class KeyDecoder {
 public:
-    // How long a lone Esc waits for the rest of a sequence that may follow it.
-    static constexpr std::chrono::milliseconds escapeTimeout{50};
+    using Clock = std::chrono::steady_clock;
+
+    // How long the start of a sequence waits for its next byte before it is
+    // taken as it stands: a lone Esc is the Esc key, ESC [ and ESC O are Alt
+    // with [ and O, a longer start is dropped. 100 ms, as terminal programs
+    // commonly wait, so that a sequence split by the network still arrives
+    // whole.
+    static constexpr std::chrono::milliseconds escapeTimeout{100};
 
     // Sequences longer than this without a final byte are garbage: dropped.
     static constexpr std::size_t maxSequenceLength = 32;
 
     explicit KeyDecoder(DecoderSettings settings = {});
 
-    // Decodes bytes; every complete key is appended to keys.
-    void feed(std::string_view bytes, std::vector<Key>& keys);
+    // Decodes bytes that arrived at `now`; every complete key is appended to
+    // keys.
+    void feed(std::string_view bytes, Clock::time_point now, std::vector<Key>& keys);
 
-    // How long the caller may wait for more bytes before the pending ones must
-    // be taken as they stand (a lone Esc); nothing when no byte is pending or
-    // when the pending bytes must wait for the rest of their sequence.
-    std::optional<std::chrono::milliseconds> pendingTimeout() const;
+    // When the pending bytes are to be taken as they stand if nothing more
+    // arrives; nothing when no byte is pending, or when the pending bytes are
+    // part of a UTF-8 character, which waits for its remaining bytes however
+    // long they take.
+    std::optional<Clock::time_point> deadline() const;
 
-    // The wait of pendingTimeout() ran out: decode the pending bytes as they are.
-    void expire(std::vector<Key>& keys);
+    // The caller looked at `now` and no byte came: pending bytes whose
+    // deadline has come are decoded as they stand.
+    void tick(Clock::time_point now, std::vector<Key>& keys);
 
     bool hasPending() const { return !pending_.empty() || skippingSequence_; }
 
@@ -58,8 +90,12 @@ public:
     static std::span<const KeySequence> sequences();
 
 private:
+    // Decodes the pending bytes; `final`: no byte follows them.
+    void decode(bool final, std::vector<Key>& keys);
+
     DecoderSettings settings_;
     std::string pending_;
+    Clock::time_point lastByte_{};
     // Inside an overlong sequence whose start was dropped: its remaining
     // bytes up to the final byte are dropped too.
     bool skippingSequence_ = false;

@@ -1,7 +1,10 @@
 #include "platform/posix/PosixKeys.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <unistd.h>
 
@@ -73,7 +76,7 @@ bool TerminalKeySource::readAvailable() {
             for (std::size_t i = 0; i < lineMode; ++i)
                 if (buffer[i] == '\n') buffer[i] = '\r';
         }
-        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), keys_);
+        decoder_.feed(std::string_view(buffer, static_cast<std::size_t>(count)), KeyDecoder::Clock::now(), keys_);
         if (count < static_cast<ssize_t>(sizeof buffer)) return true;
     }
 }
@@ -91,11 +94,17 @@ Key TerminalKeySource::waitKey() {
             return key;
         }
         if (ended_) return Key{keyTerminate, 0, 0};
-        auto timeout = decoder_.pendingTimeout();
+        // Unfinished bytes wait for the rest of their key until the decoder's
+        // deadline, rounded up to whole milliseconds so the wait never ends early.
+        int timeoutMs = -1;
+        if (auto deadline = decoder_.deadline()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - KeyDecoder::Clock::now());
+            timeoutMs = static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+        }
         bool readable = false;
-        if (auto key = waitReadable(timeout ? static_cast<int>(timeout->count()) : -1, readable)) return *key;
+        if (auto key = waitReadable(timeoutMs, readable)) return *key;
         if (!readable) {
-            if (timeout) decoder_.expire(keys_);
+            decoder_.tick(KeyDecoder::Clock::now(), keys_);
             continue;
         }
         if (!readAvailable()) ended_ = true;
@@ -118,6 +127,12 @@ bool StreamKeySource::fill(bool block) {
     if (ended_) return false;
     if (position_ == size_) {
         size_ = 0;
+        position_ = 0;
+    } else if (size_ == bufferCapacity && position_ > 0) {
+        // Full, with the start of a character at its end: the rest is read
+        // after it.
+        std::memmove(buffer_.get(), buffer_.get() + position_, size_ - position_);
+        size_ -= position_;
         position_ = 0;
     }
     if (size_ == bufferCapacity) return true;  // full: nothing more to read yet
@@ -149,8 +164,21 @@ bool StreamKeySource::fill(bool block) {
 }
 
 std::optional<Key> StreamKeySource::nextBuffered() {
-    while (position_ < size_)
-        if (auto key = translator_.translate(static_cast<std::uint8_t>(buffer_[position_++]))) return key;
+    while (position_ < size_) {
+        const auto byte = static_cast<std::uint8_t>(buffer_[position_]);
+        if (lineCharset_ && byte >= 0x80) {
+            // A character of the terminal's set; one cut off by the end of
+            // what was read waits for the rest.
+            const DecodedCharacter character =
+                decodeCharacter(std::string_view(buffer_.get() + position_, size_ - position_), *lineCharset_);
+            if (character.length == 0) return std::nullopt;
+            position_ += character.length;
+            translator_ = RedirectedInput{};  // the line end it may have followed is over
+            return character.key;
+        }
+        ++position_;
+        if (auto key = translator_.translate(byte)) return key;
+    }
     return std::nullopt;
 }
 
@@ -183,6 +211,11 @@ std::string_view StreamKeySource::takePlainRun() {
     if (!signalKeys_.empty() || signalWaiting()) return {};
     const std::string_view waiting(buffer_.get() + position_, size_ - position_);
     std::size_t length = RedirectedInput::plainLength(waiting);
+    // A terminal's characters beyond ASCII are its set's, one key each.
+    if (lineCharset_)
+        length = std::find_if(waiting.begin(), waiting.begin() + static_cast<std::ptrdiff_t>(length),
+                              [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) -
+                 waiting.begin();
     if (length == 0) return {};
     position_ += length;
     translator_.tookPlainRun();

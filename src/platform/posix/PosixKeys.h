@@ -54,7 +54,11 @@ private:
 
 class StreamKeySource : public PosixKeySource {
 public:
-    StreamKeySource(int fd, PosixProcess& process) : PosixKeySource(fd, process) {}
+    // lineCharset: standard input is a terminal in its own line mode, whose
+    // characters 80h..FFh are those of this set; otherwise the bytes are the
+    // PC's codes as they stand.
+    StreamKeySource(int fd, PosixProcess& process, std::optional<Charset> lineCharset = std::nullopt)
+        : PosixKeySource(fd, process), lineCharset_(lineCharset) {}
 
     Key waitKey() override;
     bool keyWaiting() override;
@@ -65,6 +69,7 @@ private:
     bool fill(bool block);
     std::optional<Key> nextBuffered();
 
+    std::optional<Charset> lineCharset_;
     RedirectedInput translator_;
     static constexpr std::size_t bufferCapacity = 65536;
     std::unique_ptr<char[]> buffer_;  // bytes read and not yet taken: position_..size_

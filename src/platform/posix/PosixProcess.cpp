@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Key.h"
 #include "platform/posix/Signals.h"
 
 namespace question {
@@ -48,8 +49,15 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
     : display_(display),
       terminal_(terminal),
       presenter_(capabilities),
-      inputRedirected_(!isatty(STDIN_FILENO)),
-      outputRedirected_(!isatty(STDOUT_FILENO)) {
+      inputRedirected_(capabilities.lineMode || !isatty(STDIN_FILENO)),
+      outputRedirected_(capabilities.lineMode || !isatty(STDOUT_FILENO)),
+      inputIsLineTerminal_(capabilities.lineMode && isatty(STDIN_FILENO)),
+      inputEchoedOnOutput_(inputIsLineTerminal_ && isatty(STDOUT_FILENO)) {
+    if (capabilities.lineMode && isatty(STDOUT_FILENO)) {
+        outputGlyphs_.emplace(capabilities.charset);
+        // A dumb terminal shows the report itself, in the stream.
+        errorsOnScreen_ = sameFile(STDERR_FILENO, STDOUT_FILENO);
+    }
     if (terminal_) {
         int rows = 25, columns = 80;
         terminal_->size(rows, columns);
@@ -68,7 +76,17 @@ std::optional<std::string> PosixProcess::environment(const std::string& name) co
 }
 
 void PosixProcess::writeOutput(std::string_view bytes) {
-    output_.append(bytes);
+    if (outputGlyphs_) {
+        for (char c : bytes) {
+            const auto byte = static_cast<std::uint8_t>(c);
+            if (byte == ctrl('M') || byte == ctrl('J') || byte == ctrl('I') || byte == ctrl('G'))
+                output_.push_back(c);
+            else
+                outputGlyphs_->append(output_, byte);
+        }
+    } else {
+        output_.append(bytes);
+    }
     if (output_.size() >= 65536) flushOutput();
 }
 
@@ -106,6 +124,7 @@ void PosixProcess::present() {
 }
 
 void PosixProcess::bell() {
+    if (outputGlyphs_) writeOutput("\a");
     if (!terminal_) return;
     present();
     writeTerminal("\a");

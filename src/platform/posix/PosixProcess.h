@@ -3,6 +3,7 @@
 // the display is presented on (when there is one).
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,12 +20,16 @@ bool sameFile(int first, int second);
 class PosixProcess : public Process {
 public:
     // terminal: the session the display is drawn on, or null when standard
-    // output is redirected and no terminal is used.
+    // output is redirected or the terminal is a dumb one, and no terminal is
+    // used. With a dumb terminal (capabilities.lineMode) the standard streams
+    // count as redirected even where they are that terminal.
     PosixProcess(TextDisplay& display, TerminalSession* terminal, TerminalCapabilities capabilities);
     ~PosixProcess() override;
 
     bool inputRedirected() const override { return inputRedirected_; }
     bool outputRedirected() const override { return outputRedirected_; }
+    bool inputIsLineTerminal() const override { return inputIsLineTerminal_; }
+    bool inputEchoedOnOutput() const override { return inputEchoedOnOutput_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
     void writeDiagnostic(std::string_view line) override;
@@ -55,6 +60,11 @@ private:
     TerminalPresenter presenter_;
     bool inputRedirected_;
     bool outputRedirected_;
+    bool inputIsLineTerminal_;
+    bool inputEchoedOnOutput_;
+    // Standard output is a dumb terminal: the bytes are shown as glyphs of its
+    // character set, but for the line ends, tabs and bells it acts on.
+    std::optional<GlyphBytes> outputGlyphs_;
     bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
     std::string output_;
     std::size_t terminalBytes_ = 0;

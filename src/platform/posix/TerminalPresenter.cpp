@@ -1,42 +1,26 @@
 // The terminal presenter: keeps a copy of what the terminal shows and sends
 // only what differs from the display, as one buffer for one write.
 //
-// Every control sequence it sends (ESC is 1Bh, CSI is ESC [, ECMA-48 and the
-// DEC private modes that every terminal of today understands):
+// Every control sequence it sends is one of the constants below (ESC is 1Bh,
+// CSI is ESC [; ECMA-48 and the DEC private modes that every terminal of
+// today understands), and besides them only:
 //
-//   CSI ? 7 l        DECAWM off: drawing the last column never wraps, and the
-//                    bottom-right cell never scrolls the terminal
-//   CSI 0 m          SGR: default colours, which is attribute 07h
-//   CSI r            DECSTBM: scroll region back to the whole terminal
-//   CSI H            CUP to the home position, before the first clear
-//   CSI 2 J          ED: clear the terminal, on the first update only
 //   CSI r ; c H      CUP: move the cursor (CSI r H for column 1)
 //   CSI n C          CUF: forward on the same row
 //   CSI n D          CUB: back on the same row
 //   BS               back one column (two BS for two)
 //   CR               column 1 of the same row
 //   CR LF            column 1 of the next row (never on the last row)
-//   CSI K            EL: a row's tail of default blanks
 //   CSI 0;1;5;3f;4b m  SGR: a PC attribute: reset, bright, blink, foreground,
 //                    background (bright and blink only when set)
 //   CSI t ; b r      DECSTBM: the rows that scroll, when not the whole terminal
-//   ESC D            IND: at the bottom of the region, scroll it up a row
-//   ESC M            RI: at the top of the region, scroll it down a row
-//   CSI ? 25 l       DECTCEM: hide the cursor
-//   CSI ? 25 h       DECTCEM: show the cursor
-//   CSI 4 SP q       DECSCUSR: steady underline, the overwrite cursor
-//   CSI 2 SP q       DECSCUSR: steady block, the insert cursor (no terminal
-//                    has a half block)
-//   CSI 0 SP q       DECSCUSR: the terminal's own shape, at restore
-//   CSI ? 2 c        Linux console: underline cursor
-//   CSI ? 4 c        Linux console: lower-half cursor
-//   CSI ? 0 c        Linux console: its default cursor, at restore
-//   CSI ? 7 h        DECAWM on again, at restore
 //   LF               at restore, from the cursor's row to the one below
 //
-// No alternate screen: the last screen stays when the program ends, as on
-// the PC. Every byte of the display is sent as the UTF-8 of its CP437 glyph,
-// so no byte of it can act as a control code.
+// The keypad's mode is the terminal session's (TerminalSession.cpp). No
+// alternate screen: the last screen stays when the program ends, as on the
+// PC. Every byte of the display is sent as its CP437 glyph in the terminal's
+// character set (Charset.h), or a stand-in where the set lacks it, so no
+// byte of it can act as a control code.
 
 #include "platform/posix/TerminalPresenter.h"
 
@@ -45,11 +29,32 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/posix/Cp437.h"
-
 namespace question {
 
 namespace {
+
+// clang-format off
+constexpr std::string_view csi               = "\x1b[";
+constexpr std::string_view autowrapOff       = "\x1b[?7l";  // DECAWM: drawing the last column never wraps, and the
+                                                             // bottom-right cell never scrolls the terminal
+constexpr std::string_view autowrapOn        = "\x1b[?7h";  // DECAWM again, at restore
+constexpr std::string_view defaultColours    = "\x1b[0m";   // SGR: the terminal's colours, which are attribute 07h
+constexpr std::string_view wholeScrollRegion = "\x1b[r";    // DECSTBM: the scroll region back to the whole terminal
+constexpr std::string_view cursorHome        = "\x1b[H";    // CUP home, before the first clear
+constexpr std::string_view clearTerminal     = "\x1b[2J";   // ED: on the first update only
+constexpr std::string_view eraseRowTail      = "\x1b[K";    // EL: a row's tail of default blanks
+constexpr std::string_view scrollRegionUp    = "\x1b" "D";  // IND: at the bottom of the region, scroll it up a row
+constexpr std::string_view scrollRegionDown  = "\x1b" "M";  // RI: at the top of the region, scroll it down a row
+constexpr std::string_view hideCursor        = "\x1b[?25l"; // DECTCEM
+constexpr std::string_view showCursor        = "\x1b[?25h"; // DECTCEM
+constexpr std::string_view underlineCursor   = "\x1b[4 q";  // DECSCUSR: steady underline, the overwrite cursor
+constexpr std::string_view blockCursor       = "\x1b[2 q";  // DECSCUSR: steady block, the insert cursor (no
+                                                             // terminal has a half block)
+constexpr std::string_view ownCursor         = "\x1b[0 q";  // DECSCUSR: the terminal's own shape, at restore
+constexpr std::string_view linuxUnderline    = "\x1b[?2c";  // the Linux console's underline cursor
+constexpr std::string_view linuxHalfBlock    = "\x1b[?4c";  // ... its lower-half cursor
+constexpr std::string_view linuxOwnCursor    = "\x1b[?0c";  // ... its default cursor, at restore
+// clang-format on
 
 constexpr std::uint8_t defaultAttribute = 0x07;
 constexpr Cell blankCell{' ', defaultAttribute};
@@ -69,14 +74,14 @@ constexpr int rewriteGapMaximum = 4;
 void appendNumber(std::string& out, int value) { out += std::to_string(value); }
 
 std::string csiNumber(int value, char final) {
-    std::string sequence = "\x1b[";
+    std::string sequence(csi);
     if (value != 1) appendNumber(sequence, value);
     sequence.push_back(final);
     return sequence;
 }
 
 std::string cursorPosition(int row, int column) {
-    std::string sequence = "\x1b[";
+    std::string sequence(csi);
     if (row != 1 || column != 1) appendNumber(sequence, row);
     if (column != 1) {
         sequence.push_back(';');
@@ -136,8 +141,11 @@ int ansiColour(int pcColour) { return ((pcColour & 1) << 2) | (pcColour & 2) | (
 
 TerminalCapabilities capabilitiesForTerm(const char* term) {
     TerminalCapabilities capabilities;
-    if (term == nullptr) return capabilities;
-    const std::string_view name(term);
+    const std::string_view name(term == nullptr ? "" : term);
+    if (name.empty() || name == "dumb") {
+        capabilities.lineMode = true;
+        return capabilities;
+    }
     if (name == "linux" || name.starts_with("linux-")) {
         capabilities.linuxConsoleCursor = true;
         return capabilities;
@@ -153,7 +161,8 @@ TerminalCapabilities capabilitiesForTerm(const char* term) {
     return capabilities;
 }
 
-TerminalPresenter::TerminalPresenter(TerminalCapabilities capabilities) : capabilities_(capabilities) {}
+TerminalPresenter::TerminalPresenter(TerminalCapabilities capabilities)
+    : capabilities_(capabilities), glyphs_(capabilities.charset) {}
 
 void TerminalPresenter::setSize(int rows, int columns) {
     if (rows <= 0 || columns <= 0) {
@@ -187,7 +196,7 @@ std::string TerminalPresenter::update(const TextDisplay& display) {
     // Hide first, so the cursor is not seen travelling over the changes.
     const bool visible = display.cursorVisible();
     if (!visible && cursorVisible_ != visible) {
-        out += "\x1b[?25l";
+        out += hideCursor;
         cursorVisible_ = visible;
     }
 
@@ -205,22 +214,23 @@ std::string TerminalPresenter::update(const TextDisplay& display) {
     const CursorShape shape = display.cursorShape();
     if ((capabilities_.cursorShapes || capabilities_.linuxConsoleCursor) && cursorShape_ != shape) {
         if (capabilities_.cursorShapes)
-            out += shape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
+            out += shape == CursorShape::Underline ? underlineCursor : blockCursor;
         else
-            out += shape == CursorShape::Underline ? "\x1b[?2c" : "\x1b[?4c";
+            out += shape == CursorShape::Underline ? linuxUnderline : linuxHalfBlock;
         cursorShape_ = shape;
         shapeSent_ = true;
     }
 
     if (visible && cursorVisible_ != visible) {
-        out += "\x1b[?25h";
+        out += showCursor;
         cursorVisible_ = visible;
     }
     return out;
 }
 
 void TerminalPresenter::start(std::string& out, int rows, int columns) {
-    out += "\x1b[?7l\x1b[0m\x1b[r\x1b[H\x1b[2J";
+    for (std::string_view sequence : {autowrapOff, defaultColours, wholeScrollRegion, cursorHome, clearTerminal})
+        out += sequence;
     shownRows_ = rows;
     shownColumns_ = columns;
     shown_.assign(static_cast<std::size_t>(rows * columns), blankCell);
@@ -349,7 +359,7 @@ void TerminalPresenter::scrollRegion(std::string& out, int top, int bottom, int 
     setPen(out, defaultAttribute);
     const bool wholeTerminal = top == 1 && bottom == terminalRows_;
     if (!wholeTerminal) {
-        out += "\x1b[";
+        out += csi;
         appendNumber(out, top);
         out.push_back(';');
         appendNumber(out, bottom);
@@ -360,19 +370,13 @@ void TerminalPresenter::scrollRegion(std::string& out, int top, int bottom, int 
     }
     if (count > 0) {
         moveTo(out, bottom, 1);
-        for (int step = 0; step < count; ++step)
-            out +=
-                "\x1b"
-                "D";
+        for (int step = 0; step < count; ++step) out += scrollRegionUp;
     } else {
         moveTo(out, top, 1);
-        for (int step = 0; step < -count; ++step)
-            out +=
-                "\x1b"
-                "M";
+        for (int step = 0; step < -count; ++step) out += scrollRegionDown;
     }
     if (!wholeTerminal) {
-        out += "\x1b[r";
+        out += wholeScrollRegion;
         cursorRow_ = 0;
         cursorColumn_ = 0;
     }
@@ -410,14 +414,14 @@ void TerminalPresenter::drawRow(std::string& out, const TextDisplay& display, in
             if (changed >= eraseTailMinimum) {
                 moveTo(out, row, column);
                 setPen(out, defaultAttribute);
-                out += "\x1b[K";
+                out += eraseRowTail;
                 for (int rest = column; rest <= columns; ++rest) shown(row, rest) = blankCell;
                 return;
             }
         }
         moveTo(out, row, column);
         setPen(out, cell.attribute);
-        appendUtf8(out, cp437ToUnicode(cell.character));
+        glyphs_.append(out, cell.character);
         shown(row, column) = cell;
         // With autowrap off the cursor stays in the last column; not every
         // terminal agrees on where exactly, so it counts as unknown there.
@@ -447,7 +451,7 @@ void TerminalPresenter::moveTo(std::string& out, int row, int column) {
                 bool samePen = true;
                 for (int gap = cursorColumn_; gap < column && samePen; ++gap) {
                     samePen = shown(row, gap).attribute == *pen_;
-                    appendUtf8(again, cp437ToUnicode(shown(row, gap).character));
+                    glyphs_.append(again, shown(row, gap).character);
                 }
                 if (samePen) consider(std::move(again));
             }
@@ -463,9 +467,10 @@ void TerminalPresenter::moveTo(std::string& out, int row, int column) {
 void TerminalPresenter::setPen(std::string& out, std::uint8_t attribute) {
     if (pen_ == attribute) return;
     if (attribute == defaultAttribute) {
-        out += "\x1b[0m";
+        out += defaultColours;
     } else {
-        out += "\x1b[0";
+        out += csi;
+        out += "0";
         if (attribute & 0x08) out += ";1";
         if (attribute & 0x80) out += ";5";
         out += ";3";
@@ -494,15 +499,17 @@ std::size_t TerminalPresenter::restoreInto(char* buffer, std::size_t capacity) c
         while (count > 0) put(std::string_view(&digits[--count], 1));
     };
 
-    put("\x1b[0m\x1b[r");
-    if (shapeSent_) put(capabilities_.cursorShapes ? "\x1b[0 q" : "\x1b[?0c");
-    put("\x1b[?25h\x1b[?7h");
+    put(defaultColours);
+    put(wholeScrollRegion);
+    if (shapeSent_) put(capabilities_.cursorShapes ? ownCursor : linuxOwnCursor);
+    put(showCursor);
+    put(autowrapOn);
     if (displayCursorRow_ > 0) {
         // The shell's prompt follows where the program's output stopped: on
         // the cursor's row when its line was already ended (after an exit
         // prompt), else below it; on the last row the line feed scrolls the
         // terminal, as the PC's did.
-        put("\x1b[");
+        put(csi);
         putNumber(displayCursorRow_);
         put(displayLineEnded_ ? "H" : "H\n");
     }

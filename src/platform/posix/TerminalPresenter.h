@@ -9,15 +9,22 @@
 #include <vector>
 
 #include "platform/TextDisplay.h"
+#include "platform/posix/Charset.h"
 
 namespace question {
 
 struct TerminalCapabilities {
     bool cursorShapes = false;        // DECSCUSR is understood (told by TERM)
     bool linuxConsoleCursor = false;  // the Linux console's CSI ? n c cursor size
+    Charset charset = Charset::utf8;  // the bytes that show the PC's glyphs
+    // A dumb terminal (TERM=dumb, empty or unset): no escape sequence at all.
+    // The screen goes to it as a stream of lines, and it stays in its own
+    // line mode, echoing what is typed.
+    bool lineMode = false;
 };
 
-// Which terminals take which cursor-shape sequence, from the value of TERM.
+// What a terminal understands, from the value of TERM (null when unset): which
+// cursor-shape sequence it takes, and whether it takes any sequence at all.
 TerminalCapabilities capabilitiesForTerm(const char* term);
 
 class TerminalPresenter {
@@ -65,6 +72,7 @@ private:
     void scrollRegion(std::string& out, int top, int bottom, int count);
 
     TerminalCapabilities capabilities_;
+    GlyphBytes glyphs_;
     int terminalRows_ = 25;
     int terminalColumns_ = 80;
     bool initialized_ = false;  // the terminal holds our modes and shown_ is what it shows

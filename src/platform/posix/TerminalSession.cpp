@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,6 +13,17 @@
 namespace question {
 
 namespace {
+
+// The sequences the session sends itself, around the presenter's:
+constexpr std::string_view keypadApplication = "\x1b=";  // DECKPAM: the keypad sends SS3 forms, told apart
+                                                         // from the digits, with raw mode
+constexpr std::string_view keypadNumeric = "\x1b>";      // DECKPNM: the keypad as found, at restore
+
+// Cannot fail in a way that matters: a terminal that takes no more bytes
+// is gone, and the settings are restored all the same.
+void writeSequence(int fd, std::string_view sequence) {
+    [[maybe_unused]] ssize_t ignored = write(fd, sequence.data(), sequence.size());
+}
 
 // What the crash handlers need, in plain static storage: they may only call
 // write() and tcsetattr().
@@ -22,6 +34,7 @@ struct Emergency {
     termios settings{};
     char bytes[256] = {};
     std::size_t length = 0;
+    bool keypadSet = false;
 };
 Emergency emergency;
 
@@ -30,6 +43,7 @@ void emergencyRestore() {
     if (emergency.length > 0) {
         [[maybe_unused]] ssize_t ignored = write(emergency.fd, emergency.bytes, emergency.length);  // best effort
     }
+    if (emergency.keypadSet) writeSequence(emergency.fd, keypadNumeric);
     if (emergency.haveSettings) tcsetattr(emergency.settingsFd, TCSAFLUSH, &emergency.settings);
 }
 
@@ -81,6 +95,8 @@ void TerminalSession::enterRaw() {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(keyFd_, TCSANOW, &raw) != 0) return;
     raw_ = true;
+    writeSequence(fd_, keypadApplication);
+    emergency.keypadSet = true;
     // Now out of the line mode, the whole of a half-typed line is queued too.
     int queued = 0;
     if (lineMode && ioctl(keyFd_, FIONREAD, &queued) == 0 && queued > 0)
@@ -109,6 +125,8 @@ void TerminalSession::restore() {
     if (emergency.length > 0) {
         [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // nothing to do if it fails
     }
+    if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
+    emergency.keypadSet = false;
     if (saved_) setSettings(settingsFd_, original_);
     raw_ = false;
     restored_ = true;
@@ -123,6 +141,8 @@ void TerminalSession::suspend() {
     if (emergency.length > 0) {
         [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // best effort
     }
+    if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
+    emergency.keypadSet = false;
     if (saved_) setSettings(settingsFd_, original_);
     lineModeInput_ = 0;
 }
