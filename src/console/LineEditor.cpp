@@ -260,7 +260,10 @@ void LineEditor::typeRun(std::string_view run) {
         dropped_ += maxGroupSize;
         screen_.bell();
     }
-    pending.assign(run.substr(fromRun));
+    // Cleared and appended: an assignment would first check whether the run
+    // lies inside the string itself, which it never does.
+    pending.clear();
+    pending.append(run.substr(fromRun));
 }
 
 void LineEditor::settle() {
