@@ -565,7 +565,9 @@ TEST(WholeRun, BreakWhoseCloseFailsEndsWithStatusOne) {
         EXPECT_NE(output.find("*Break*\r\nDevice I/O error in module QUESTION at address "), std::string::npos)
             << output.substr(output.size() - 150);
         EXPECT_EQ(files.openHandles(), 0);
-        if (existing) EXPECT_EQ(run.file(), oldQuestionnaire);
+        if (existing) {
+            EXPECT_EQ(run.file(), oldQuestionnaire);
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/Shell.h"
 
 namespace question::test {
 namespace {
@@ -22,41 +23,13 @@ const std::filesystem::path buildDirectory = std::filesystem::path(QUESTION_BINA
 // This file is tests/e2e/InstallTest.cpp in the source tree.
 const std::filesystem::path sourceDirectory = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-struct Shell {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-Shell shell(const std::string& command) {
-    Shell result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
-
-bool haveCommand(const std::string& name) { return shell("command -v " + name).status == 0; }
+bool haveCommand(const std::string& name) { return runShell("command -v " + name).status == 0; }
 
 class Install : public ::testing::Test {
 protected:
     void SetUp() override {
-        Shell install =
-            shell("cmake --install " + quoted(buildDirectory.string()) + " --prefix " + quoted(prefix.path()));
+        ShellRun install = runShell("cmake --install " + shellQuoted(buildDirectory.string()) + " --prefix " +
+                                    shellQuoted(prefix.path()));
         ASSERT_EQ(install.status, 0) << install.output;
     }
 
@@ -86,12 +59,12 @@ TEST_F(Install, TheInstalledProgramRunsABatch) {
 }
 
 TEST_F(Install, ManShowsThePage) {
-    Shell shown;
+    ShellRun shown;
     if (haveCommand("man")) {
-        shown = shell("MANWIDTH=80 MANPAGER=cat PAGER=cat man -l " + quoted(page()));
+        shown = runShell("MANWIDTH=80 MANPAGER=cat PAGER=cat man -l " + shellQuoted(page()));
     } else if (haveCommand("groff")) {
         std::printf("man is not installed: the page is rendered with groff -man instead\n");
-        shown = shell("groff -man -Tutf8 " + quoted(page()));
+        shown = runShell("groff -man -Tutf8 " + shellQuoted(page()));
     } else {
         GTEST_SKIP() << "neither man nor groff is installed: the page cannot be rendered";
     }
@@ -106,7 +79,7 @@ TEST_F(Install, ManShowsThePage) {
 
 TEST_F(Install, ThePageHasNoFormattingWarnings) {
     if (!haveCommand("groff")) GTEST_SKIP() << "groff is not installed: the page cannot be checked";
-    Shell checked = shell("groff -man -ww -z " + quoted(page()));
+    ShellRun checked = runShell("groff -man -ww -z " + shellQuoted(page()));
     EXPECT_EQ(checked.status, 0);
     EXPECT_EQ(checked.output, "");
 }

@@ -298,7 +298,9 @@ TEST(ReplacementRun, WrittenInPlaceWhereANewFileWouldChangeWhoMayReadIt) {
         const std::string written = readFile(dir.file("live.que"));
         EXPECT_EQ(written.size(), 2u * 42);
         EXPECT_EQ(namesIn(dir.path()), before) << "no new file was made";
-        if (fileExists(dir.file("other.que"))) EXPECT_EQ(readFile(dir.file("other.que")), written);
+        if (fileExists(dir.file("other.que"))) {
+            EXPECT_EQ(readFile(dir.file("other.que")), written);
+        }
         EXPECT_EQ(hasAccessList(dir.file("live.que")), listed) << "who may read it is as before";
     }
 }

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "support/ProgramRun.h"
+#include "support/Shell.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -61,12 +62,7 @@ char processState(int pid) {
 }
 
 std::string terminalSettings(const std::string& device) {
-    std::string text;
-    FILE* pipe = popen(("stty -g -F " + device + " 2>/dev/null").c_str(), "r");
-    if (!pipe) return text;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
-    pclose(pipe);
+    std::string text = shellOutput("stty -g -F " + device + " 2>/dev/null");
     while (!text.empty() && text.back() == '\n') text.pop_back();
     return text;
 }
@@ -110,13 +106,13 @@ bool directoryHolds(const std::string& path, std::size_t count) {
 // One table: where the run is when the end comes, and how it comes.
 
 enum class Moment {
-    YesNoPrompt,      // at the address question, with an introduction line and the name entry written
-    FifoOpen,         // blocked opening a FIFO that has no reader
-    FullPipe,         // blocked writing the transcript into a pipe nobody reads
-    FileSizeLimit,    // answers from a file, a file-size limit of 1024 bytes (SIGXFSZ left at its default)
-    ExitPrompt,       // at "Hit any key to return to system" after a report
-    ClosedInput,      // started with standard input closed
-    ClosedInAndOut,   // started with standard input and output closed
+    YesNoPrompt,     // at the address question, with an introduction line and the name entry written
+    FifoOpen,        // blocked opening a FIFO that has no reader
+    FullPipe,        // blocked writing the transcript into a pipe nobody reads
+    FileSizeLimit,   // answers from a file, a file-size limit of 1024 bytes (SIGXFSZ left at its default)
+    ExitPrompt,      // at "Hit any key to return to system" after a report
+    ClosedInput,     // started with standard input closed
+    ClosedInAndOut,  // started with standard input and output closed
 };
 
 struct WayOut {
@@ -193,7 +189,8 @@ TEST_P(WayOutRun, EndsWithItsStatusTheTerminalAsFoundAndTheEntriesKept) {
         tmux.type("ff");
         tmux.sendKeys({"Enter"});
         ASSERT_TRUE(pollUntil([&] { return blockedIn(pid) == SYS_openat || blockedIn(pid) == SYS_open; }))
-            << "not blocked in the open\n" << tmux.dump();
+            << "not blocked in the open\n"
+            << tmux.dump();
         break;
     case Moment::FullPipe:
         ASSERT_TRUE(pollUntil([&] { return blockedIn(pid) == SYS_write; })) << "not blocked in a write";

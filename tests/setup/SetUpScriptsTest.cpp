@@ -11,35 +11,13 @@
 #include <sys/wait.h>
 
 #include "support/ProgramRun.h"
+#include "support/Shell.h"
 
 namespace question::test {
 namespace {
 
 // This file is tests/setup/SetUpScriptsTest.cpp in the source tree.
 const std::filesystem::path sourceDirectory = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-struct Shell {
-    int status = -1;
-    std::string output;  // standard output and standard error
-};
-
-Shell shell(const std::string& command) {
-    Shell result;
-    FILE* pipe = popen(("(" + command + ") 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, count);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return result;
-}
 
 std::string lastLine(const std::string& text) {
     std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
@@ -56,7 +34,7 @@ TEST(BuildAndRun, RunsWhereCalledAndShowsTheCompilersMessageWhenTheBuildFails) {
     ScratchDirectory checkout;
     ScratchDirectory work;
     copyCheckout(checkout.path());
-    const std::string script = quoted(checkout.file("scripts/build-and-run"));
+    const std::string script = shellQuoted(checkout.file("scripts/build-and-run"));
 
     // From another directory, with answers from a file: the questionnaire
     // lands where the sysop is, not in the checkout.
@@ -64,7 +42,7 @@ TEST(BuildAndRun, RunsWhereCalledAndShowsTheCompilersMessageWhenTheBuildFails) {
     for (int question = 0; question < 13; ++question) answers += "n\n";
     answers += "\n";
     writeFile(work.file("answers"), answers);
-    Shell run = shell("cd " + quoted(work.path()) + " && " + script + " < answers > transcript");
+    ShellRun run = runShell("cd " + shellQuoted(work.path()) + " && " + script + " < answers > transcript");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("build-and-run: building build-program/question"), std::string::npos) << run.output;
     EXPECT_TRUE(fileExists(work.file("x.que")));
@@ -78,7 +56,7 @@ TEST(BuildAndRun, RunsWhereCalledAndShowsTheCompilersMessageWhenTheBuildFails) {
     EXPECT_FALSE(fileExists(checkout.file("build-program/tests")));
 
     // Its arguments are passed on.
-    Shell version = shell("cd " + quoted(work.path()) + " && " + script + " --version");
+    ShellRun version = runShell("cd " + shellQuoted(work.path()) + " && " + script + " --version");
     EXPECT_EQ(version.status, 0) << version.output;
     EXPECT_EQ(lastLine(version.output), "question 1.0") << version.output;
 
@@ -90,12 +68,11 @@ TEST(BuildAndRun, RunsWhereCalledAndShowsTheCompilersMessageWhenTheBuildFails) {
         std::fputs("this is not C++;\n", source);
         std::fclose(source);
     }
-    Shell broken = shell("cd " + quoted(work.path()) + " && " + script + " --version");
+    ShellRun broken = runShell("cd " + shellQuoted(work.path()) + " && " + script + " --version");
     EXPECT_EQ(broken.status, 1) << broken.output;
     EXPECT_NE(broken.output.find("Numbers.cpp"), std::string::npos) << broken.output;
     EXPECT_NE(broken.output.find("error:"), std::string::npos) << broken.output;
-    EXPECT_EQ(lastLine(broken.output),
-              "build-and-run: the build failed (compiler messages above); nothing was started")
+    EXPECT_EQ(lastLine(broken.output), "build-and-run: the build failed (compiler messages above); nothing was started")
         << broken.output;
     EXPECT_EQ(broken.output.find("question 1.0"), std::string::npos) << broken.output;
 }

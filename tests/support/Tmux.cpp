@@ -8,29 +8,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/Shell.h"
+
 namespace question::test {
 
 namespace {
-
-std::string quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'') quoted += "'\\''";
-        else quoted += c;
-    }
-    return quoted + "'";
-}
-
-std::string capture(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    std::size_t count;
-    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), count);
-    pclose(pipe);
-    return output;
-}
 
 void pause() { std::this_thread::sleep_for(std::chrono::milliseconds(20)); }
 
@@ -48,14 +30,14 @@ TmuxSession::TmuxSession(const std::string& binary, const std::string& directory
     const std::string& dir = state_.path();
     // The inner shell records its process id and becomes the program, so the
     // program runs in the terminal's foreground group as from a shell.
-    std::string inner = "echo $$ > " + quote(dir + "/pid") + "; " + (before.empty() ? "" : before + "; ") +
-                        "exec env " + environment + " " + quote(binary);
-    std::string script = "cd " + quote(directory) + " || exit 1; stty -g > " + quote(dir + "/before") + "; sh -c " +
-                         quote(inner) + "; echo $? > " + quote(dir + "/status.tmp") + "; stty -g > " +
-                         quote(dir + "/after") + "; mv " + quote(dir + "/status.tmp") + " " + quote(dir + "/status") +
-                         "; exec sleep 600";
+    std::string inner = "echo $$ > " + shellQuoted(dir + "/pid") + "; " + (before.empty() ? "" : before + "; ") +
+                        "exec env " + environment + " " + shellQuoted(binary);
+    std::string script = "cd " + shellQuoted(directory) + " || exit 1; stty -g > " + shellQuoted(dir + "/before") +
+                         "; sh -c " + shellQuoted(inner) + "; echo $? > " + shellQuoted(dir + "/status.tmp") +
+                         "; stty -g > " + shellQuoted(dir + "/after") + "; mv " + shellQuoted(dir + "/status.tmp") +
+                         " " + shellQuoted(dir + "/status") + "; exec sleep 600";
     tmux("-f /dev/null new-session -d -s main -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
-         quote("sh -c " + quote(script)));
+         shellQuoted("sh -c " + shellQuoted(script)));
     tmux("set-option -t main status off");
     tmux("resize-window -t main -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
@@ -63,13 +45,13 @@ TmuxSession::TmuxSession(const std::string& binary, const std::string& directory
 TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& arguments) const {
-    return capture("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    return shellOutput("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
     std::string arguments;
     for (const auto& key : keys) {
-        arguments += " " + quote(key);
+        arguments += " " + shellQuoted(key);
         sent_.push_back(key);
     }
     tmux("send-keys -t main" + arguments);
@@ -77,7 +59,7 @@ void TmuxSession::sendKeys(const std::vector<std::string>& keys) {
 
 void TmuxSession::type(const std::string& text) {
     sent_.push_back("\"" + text + "\"");
-    tmux("send-keys -t main -l " + quote(text));
+    tmux("send-keys -t main -l " + shellQuoted(text));
 }
 
 void TmuxSession::sendBytes(const std::string& bytes) {
@@ -97,7 +79,7 @@ void TmuxSession::answer(const std::vector<std::string>& answers) {
     std::string commands;
     for (const auto& text : answers) {
         if (!commands.empty()) commands += " \\; ";
-        if (!text.empty()) commands += "send-keys -t main -l " + quote(text) + " \\; ";
+        if (!text.empty()) commands += "send-keys -t main -l " + shellQuoted(text) + " \\; ";
         commands += "send-keys -t main Enter";
         sent_.push_back("\"" + text + "\"");
         sent_.push_back("Enter");
@@ -141,8 +123,7 @@ std::string TmuxSession::dump() const {
     return text + "\n";
 }
 
-bool TmuxSession::waitFor(const std::function<bool(const std::vector<std::string>&)>& predicate,
-                          int timeoutMs) const {
+bool TmuxSession::waitFor(const std::function<bool(const std::vector<std::string>&)>& predicate, int timeoutMs) const {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (predicate(screen())) return true;
@@ -174,9 +155,7 @@ int TmuxSession::programPid(int timeoutMs) const {
     }
 }
 
-bool TmuxSession::bellRang() const {
-    return trimmed(tmux("display-message -p -t main '#{window_bell_flag}'")) == "1";
-}
+bool TmuxSession::bellRang() const { return trimmed(tmux("display-message -p -t main '#{window_bell_flag}'")) == "1"; }
 
 bool TmuxSession::keypadApplicationMode() const {
     return trimmed(tmux("display-message -p -t main '#{keypad_flag}'")) == "1";
