@@ -4,7 +4,7 @@
 // channel as runs, and each of them needs to know where the next byte below
 // 20h (or another byte of its own) stands. The blocks are the compiler's
 // vector types (SSE2 on x86-64, NEON on ARM); where a block holds such a
-// byte, the byte itself is found one by one.
+// byte, a mask of one bit per byte gives its place.
 
 #include <bit>
 #include <cstddef>
@@ -25,16 +25,6 @@ inline Block load(const char* bytes) {
     std::memcpy(&block, bytes, sizeof block);
     return block;
 }
-
-// True when any lane of a comparison's result is set.
-template <class Mask>
-inline bool any(Mask mask) {
-    std::uint64_t halves[2];
-    std::memcpy(halves, &mask, sizeof halves);
-    return (halves[0] | halves[1]) != 0;
-}
-
-inline bool holdsBelow20(Block block) { return any(block < 0x20); }
 
 // A comparison's result as one bit per lane, the block's first byte in bit 0.
 template <class Mask>
