@@ -47,7 +47,7 @@ std::string Console::readString(std::string_view prompt, CallSite site) {
     return keyboard.readString(prompt);
 }
 
-std::string Console::readLine(CallSite site) {
+const std::string& Console::readLine(CallSite site) {
     enter(site);
     return keyboard.readLine();
 }

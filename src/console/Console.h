@@ -40,7 +40,8 @@ public:
     void openForOutput(std::string_view name, int number, CallSite site = CallSite::current());
     void closeChannel(int number, CallSite site = CallSite::current());
     std::string readString(std::string_view prompt, CallSite site = CallSite::current());
-    std::string readLine(CallSite site = CallSite::current());
+    // The line read stays valid until the next read.
+    const std::string& readLine(CallSite site = CallSite::current());
     float readNumber(std::string_view prompt, CallSite site = CallSite::current());
     void waitForKey(CallSite site = CallSite::current());
     // The hold of the title screen.

@@ -81,7 +81,7 @@ float Keyboard::readNumber(std::string_view prompt) {
     return promptedRead<float>(prompt, [](std::string_view text) { return parseNumberItem(text); });
 }
 
-std::string Keyboard::readLine() { return editor_.editLine(); }
+const std::string& Keyboard::readLine() { return editor_.editLine(); }
 
 void Keyboard::waitForKey() {
     for (;;) {

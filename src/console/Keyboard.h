@@ -21,7 +21,8 @@ public:
 
     std::string readString(std::string_view prompt);
     float readNumber(std::string_view prompt);
-    std::string readLine();
+    // The line read stays valid until the next read.
+    const std::string& readLine();
     void waitForKey();
 
 private:

@@ -140,9 +140,9 @@ const KeyBinding& bindingFor(Key key) {
 // ---------------------------------------------------------------------------
 
 LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
-    : screen_(screen), keys_(keys), process_(process) {}
+    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {}
 
-std::string LineEditor::editLine() {
+const std::string& LineEditor::editLine() {
     begin();
     for (;;) {
         if (takePlainRun()) continue;
@@ -158,6 +158,7 @@ void LineEditor::begin() {
     line_.insertMode = false;
     line_.pending.clear();
     dropped_ = 0;
+    echoes_ = watched();
     originRow_ = screen_.cursorRow();
     originColumn_ = screen_.cursorColumn();
     originScrollCount_ = screen_.scrollCount();
@@ -259,7 +260,10 @@ void LineEditor::typeRun(std::string_view run) {
         dropped_ += maxGroupSize;
         screen_.bell();
     }
-    pending.assign(run.substr(fromRun));
+    // Cleared and appended: an assignment would first check whether the run
+    // lies inside the string itself, which it never does.
+    pending.clear();
+    pending.append(run.substr(fromRun));
 }
 
 void LineEditor::settle() {
@@ -394,7 +398,7 @@ void LineEditor::breakLine() {
 // shown on the top row in the column it would have (the edit itself still
 // happens at the true index).
 
-bool LineEditor::echoes() const {
+bool LineEditor::watched() const {
     // With both standard streams redirected nobody watches the screen.
     return !(process_.inputRedirected() && screen_.outputRedirected);
 }

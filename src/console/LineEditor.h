@@ -78,11 +78,12 @@ class LineEditor {
 public:
     LineEditor(Screen& screen, KeySource& keys, Process& process);
 
-    // Edits one line from the cursor's position and returns it at Enter.
+    // Edits one line from the cursor's position and returns it at Enter; the
+    // text stays the editor's own until the next line is edited.
     // Ctrl-C and Ctrl-Break throw BreakRequest (after moving the cursor to the
     // end of the text); the end of redirected input raises 62 "Input past end
     // of file"; a hang-up or termination signal throws TerminationRequest.
-    std::string editLine();
+    const std::string& editLine();
 
     // The parts of editLine(), for driving the editor key by key.
     // begin() starts an empty line at the screen's cursor.
@@ -118,7 +119,8 @@ private:
 
     // Display: where text index i stands, counted along the rows from the
     // origin, with the origin following the view as it scrolls.
-    bool echoes() const;
+    bool echoes() const { return echoes_; }
+    bool watched() const;
     long linearOf(std::size_t index) const;
     Position rowAndColumn(long linear) const;
     Position drawPosition(std::size_t index) const;
@@ -137,6 +139,9 @@ private:
     // characters the limit refused.
     long inputLine_ = 1;
     std::size_t dropped_ = 0;
+    // Whether anybody watches the screen, taken as each line begins: a long
+    // answer read from a file redraws many times.
+    bool echoes_ = true;
 };
 
 }  // namespace question

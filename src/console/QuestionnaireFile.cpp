@@ -217,7 +217,7 @@ void QuestionnaireFile::advanceColumn(ChannelRecord& channel, const std::uint8_t
     const auto* text = reinterpret_cast<const char*>(bytes);
     std::size_t i = 0;
     while (i < count) {
-        if (i + bytescan::blockSize <= count && !bytescan::holdsBelow20(bytescan::load(text + i))) {
+        if (i + bytescan::blockSize <= count && bytescan::below20Bits(bytescan::load(text + i)) == 0) {
             column += bytescan::blockSize;
             i += bytescan::blockSize;
             continue;

@@ -7,7 +7,7 @@ namespace question {
 
 void collectTextLines(Console& console, float count, QuestionnaireWriter& writer) {
     countedLoop(count, [&] {
-        std::string line = console.readLine();
+        const std::string& line = console.readLine();
         writer.displayLine(line);
         // The whole-line read ends no line of its own: this one puts the next
         // typed line on the row below, as it stands on the next line of the file.

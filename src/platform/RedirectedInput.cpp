@@ -23,18 +23,21 @@ bool isPlain(unsigned char byte) {
     return byte >= 0x20 && byte != 0xE0 && byte != 0xF0 && byte != 0xFD && byte != 0xFE;
 }
 
-// True when one of the bytes of the block is not plain.
-bool holdsStop(bytescan::Block block) {
-    if (bytescan::holdsBelow20(block)) return true;
-    // The four codes lie in E0h..FFh, which plain text rarely has.
-    if (!bytescan::any(block >= 0xE0)) return false;
-    return bytescan::any((block == 0xE0) | (block == 0xF0) | (block == 0xFD) | (block == 0xFE));
+// The bytes of the block that are not plain, one bit each.
+unsigned stopBits(bytescan::Block block) {
+    // One test for the bytes below 20h and those from E0h up (taken 20h
+    // down, they are the ones from C0h up); the four codes among the high
+    // ones are told apart only where a block has any, which plain text rarely does.
+    const unsigned candidates = bytescan::bitsOf(static_cast<bytescan::Block>(block - 0x20) >= 0xC0);
+    if (candidates == 0) return 0;
+    return bytescan::below20Bits(block) |
+           bytescan::bitsOf((block == 0xE0) | (block == 0xF0) | (block == 0xFD) | (block == 0xFE));
 }
 
 }  // namespace
 
 std::size_t RedirectedInput::plainLength(std::string_view bytes) {
-    return bytescan::leadingLength(bytes, holdsStop, isPlain);
+    return bytescan::leadingLength(bytes, stopBits, isPlain);
 }
 
 }  // namespace question

@@ -97,6 +97,24 @@ TEST(QuestionnaireFile, ColumnCountsFromTheLastCarriageReturnOfAnItem) {
     EXPECT_EQ(f.channels.channel(1)->column, 0);
 }
 
+TEST(QuestionnaireFile, ColumnOfAnItemSeesAControlByteOrCarriageReturnAtEveryPlace) {
+    // The column is counted a block at a time where the block holds no byte
+    // below 20h: a control byte or a carriage return at each place of an
+    // item of three blocks and a rest, against the count byte by byte.
+    for (char stop : {'\x01', '\r'}) {
+        for (std::size_t place = 0; place < 53; ++place) {
+            ChannelFixture f;
+            f.channels.openForOutput(path, 1);
+            f.print.selectChannel(1);
+            std::string item(53, 'q');
+            item[place] = stop;
+            f.print.printText(item);
+            const std::size_t expected = stop == '\r' ? item.size() - place - 1 : item.size() - 1;
+            EXPECT_EQ(f.channels.channel(1)->column, expected) << static_cast<int>(stop) << " at " << place;
+        }
+    }
+}
+
 // A flush that fails in the middle of a long item loses its block; the
 // bytes before it are on the disk.
 TEST(QuestionnaireFile, FailedFlushInTheMiddleOfALongItem) {

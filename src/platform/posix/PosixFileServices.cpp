@@ -92,6 +92,12 @@ long PosixFileServices::write(int handle, const std::uint8_t* bytes, std::size_t
 int PosixFileServices::truncateHere(int handle) {
     off_t position = ::lseek(handle, 0, SEEK_CUR);
     if (position < 0) return -errno;
+    // A file that holds nothing past the position (the new file a run
+    // creates) is left as it is: the cut would change nothing, and a file
+    // system such as ext4 takes a cut to zero as a file being rewritten and
+    // starts writing all of it out at its close.
+    struct stat facts {};
+    if (::fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size == position) return 0;
     return ::ftruncate(handle, position) < 0 ? -errno : 0;
 }
 
