@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "console/OutputNames.h"
 #include "console/RunTimeError.h"
+#include "files/OutputNames.h"
 #include "support/MemoryFiles.h"
 
 using namespace question;

@@ -10,9 +10,9 @@
 
 #include "console/Keyboard.h"
 #include "console/PrintStatement.h"
-#include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
 #include "console/Screen.h"
+#include "files/FileChannels.h"
 #include "platform/FileServices.h"
 #include "platform/KeySource.h"
 #include "platform/Process.h"
@@ -54,7 +54,7 @@ public:
     Process& process;
     KeySource& keys;
     Screen screen;
-    QuestionnaireFile channels;
+    FileChannels channels;
     PrintStatement print;
     Keyboard keyboard;
 

@@ -5,14 +5,14 @@
 
 #include <string_view>
 
-#include "console/QuestionnaireFile.h"
 #include "console/Screen.h"
+#include "files/FileChannels.h"
 
 namespace question {
 
 class PrintStatement {
 public:
-    PrintStatement(Screen& screen, QuestionnaireFile& channels) : screen_(screen), channels_(channels) {}
+    PrintStatement(Screen& screen, FileChannels& channels) : screen_(screen), channels_(channels) {}
 
     void selectChannel(int number);
     void printText(std::string_view text);
@@ -25,7 +25,7 @@ private:
     ChannelRecord& targetChannel();
 
     Screen& screen_;
-    QuestionnaireFile& channels_;
+    FileChannels& channels_;
     int target_ = 0;  // 0: the screen
 };
 

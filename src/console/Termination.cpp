@@ -24,7 +24,7 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     return line;
 }
 
-std::string keptFileLine(const QuestionnaireFile& channels) {
+std::string keptFileLine(const FileChannels& channels) {
     if (channels.keptFile().empty()) return "";
     return "\r\n" + channels.keptFileFor() + " is unchanged; what was written is in " + channels.keptFile() + "\r\n";
 }

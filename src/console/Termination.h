@@ -30,7 +30,7 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place = {}
 
 // The line that names the file a run kept beside a questionnaire it did not
 // replace (in the report's form), or "" when none was kept.
-std::string keptFileLine(const QuestionnaireFile& channels);
+std::string keptFileLine(const FileChannels& channels);
 
 int reportFatalError(Console& console, const RunTimeError& error);
 int breakProgram(Console& console);

@@ -1,11 +1,11 @@
-#include "console/QuestionnaireFile.h"
+#include "files/FileChannels.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "console/FileErrors.h"
 #include "console/RunTimeError.h"
+#include "files/FileErrors.h"
 #include "platform/ByteScan.h"
 
 namespace question {
@@ -62,15 +62,15 @@ void openPort(FileServices& files, Port port, int number, ChannelRecord& record)
 
 }  // namespace
 
-QuestionnaireFile::QuestionnaireFile(FileServices& files, Screen& screen, Process& process)
+FileChannels::FileChannels(FileServices& files, Screen& screen, Process& process)
     : files_(files), screen_(screen), process_(process) {}
 
-ChannelRecord* QuestionnaireFile::channel(int number) {
+ChannelRecord* FileChannels::channel(int number) {
     auto found = channels_.find(number);
     return found == channels_.end() ? nullptr : &found->second;
 }
 
-void QuestionnaireFile::openForOutput(std::string_view name, int number) {
+void FileChannels::openForOutput(std::string_view name, int number) {
     if (name.empty()) raiseError(err::badFileNameOrNumber);
     ChannelRecord record;
     record.number = number;
@@ -93,7 +93,7 @@ void QuestionnaireFile::openForOutput(std::string_view name, int number) {
     channels_.emplace(number, std::move(record));
 }
 
-void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record) {
+void FileChannels::openPath(const std::string& path, ChannelRecord& record) {
     // The open of the existing file decides every refusal, as it always did,
     // before anything is created.
     int handle = files_.openExisting(path);
@@ -136,7 +136,7 @@ void QuestionnaireFile::openPath(const std::string& path, ChannelRecord& record)
 // as it is, for the board and its callers. Where the new file could not keep
 // who may read it (another owner, hard links, an access list) or the
 // directory takes no new file, the file is written in place instead.
-bool QuestionnaireFile::replaceBeside(ChannelRecord& record) {
+bool FileChannels::replaceBeside(ChannelRecord& record) {
     FileFacts old;
     if (files_.fileFacts(record.handle, old) < 0 || old.links != 1 || old.hasAccessList) return false;
     std::string target;
@@ -160,7 +160,7 @@ bool QuestionnaireFile::replaceBeside(ChannelRecord& record) {
     return true;
 }
 
-void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record) {
+void FileChannels::openDevice(const OutputName& name, ChannelRecord& record) {
     const DeviceRow& row = deviceRow(*name.device);
     if (row.refusal != 0) fail(record, row.refusal);
     record.kind = row.kind;
@@ -169,7 +169,7 @@ void QuestionnaireFile::openDevice(const OutputName& name, ChannelRecord& record
     if (row.port) openPort(files_, *row.port, row.portNumber, record);
 }
 
-void QuestionnaireFile::printItem(ChannelRecord& channel, std::string_view text) {
+void FileChannels::printItem(ChannelRecord& channel, std::string_view text) {
     if (channel.kind == ChannelKind::Screen) {
         screen_.printItem(text);
         return;
@@ -198,7 +198,7 @@ void QuestionnaireFile::printItem(ChannelRecord& channel, std::string_view text)
     }
 }
 
-void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
+void FileChannels::lineEnd(ChannelRecord& channel) {
     switch (channel.lineEnd) {
     case LineEnd::ScreenLine: screen_.newLine(); return;
     case LineEnd::Cr: writeByte(channel, 0x0D); break;
@@ -210,7 +210,7 @@ void QuestionnaireFile::lineEnd(ChannelRecord& channel) {
     if (channel.isCharacterDevice) flush(channel);
 }
 
-void QuestionnaireFile::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
+void FileChannels::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
     // A block at a time where it holds no byte below 20h (so no carriage
     // return either): each of its bytes adds one.
     unsigned column = channel.column;
@@ -233,7 +233,7 @@ void QuestionnaireFile::advanceColumn(ChannelRecord& channel, const std::uint8_t
     channel.column = static_cast<std::uint8_t>(column);
 }
 
-void QuestionnaireFile::writeByte(ChannelRecord& channel, std::uint8_t byte) {
+void FileChannels::writeByte(ChannelRecord& channel, std::uint8_t byte) {
     switch (channel.kind) {
     case ChannelKind::Screen: screen_.putChar(byte); return;
     case ChannelKind::Console:
@@ -253,7 +253,7 @@ void QuestionnaireFile::writeByte(ChannelRecord& channel, std::uint8_t byte) {
         ++channel.column;
 }
 
-void QuestionnaireFile::flush(ChannelRecord& channel) {
+void FileChannels::flush(ChannelRecord& channel) {
     if (channel.handle < 0) return;
     // The buffer counts as empty before anything is tried, so that bytes
     // whose flush failed are never written again by a later one.
@@ -290,7 +290,7 @@ void QuestionnaireFile::flush(ChannelRecord& channel) {
 // A file being replaced that will not be: it stays beside the old one, which
 // is left as it was, and the sysop is told its name. One that never got a
 // byte is removed, unless the run's close made it complete.
-void QuestionnaireFile::keepReplacement(const ChannelRecord& channel, bool evenEmpty) {
+void FileChannels::keepReplacement(const ChannelRecord& channel, bool evenEmpty) {
     if (channel.replacementPath.empty()) return;
     if (channel.bytesWritten == 0 && !evenEmpty) {
         files_.remove(channel.replacementPath);  // holds nothing: result not checked
@@ -300,25 +300,25 @@ void QuestionnaireFile::keepReplacement(const ChannelRecord& channel, bool evenE
     keptFileFor_ = channel.pathName;
 }
 
-void QuestionnaireFile::release(ChannelRecord& channel) {
+void FileChannels::release(ChannelRecord& channel) {
     if (channel.handle >= 0) files_.close(channel.handle);  // already failing: result not checked
     keepReplacement(channel, false);
     channels_.erase(channel.number);
 }
 
-void QuestionnaireFile::failAndRelease(ChannelRecord& channel, int number, int systemError) {
+void FileChannels::failAndRelease(ChannelRecord& channel, int number, int systemError) {
     RunTimeError error(number, channel.typedName, systemError);
     release(channel);
     throw error;
 }
 
-void QuestionnaireFile::closeChannel(int number) { close(number, true); }
+void FileChannels::closeChannel(int number) { close(number, true); }
 
-void QuestionnaireFile::closeAllChannels() {
+void FileChannels::closeAllChannels() {
     while (!channels_.empty()) close(channels_.begin()->first, false);
 }
 
-void QuestionnaireFile::close(int number, bool runFinished) {
+void FileChannels::close(int number, bool runFinished) {
     ChannelRecord* found = channel(number);
     if (!found) return;
     ChannelRecord& record = *found;
@@ -351,7 +351,7 @@ void QuestionnaireFile::close(int number, bool runFinished) {
 // The end of a run that wrote a replacement: its bytes on the disk, then the
 // one rename that swaps it in. Before the rename, any failure leaves the old
 // file as it was and keeps the complete new one under its own name.
-void QuestionnaireFile::replace(ChannelRecord& channel) {
+void FileChannels::replace(ChannelRecord& channel) {
     ChannelRecord record = std::move(channel);
     channels_.erase(record.number);
     int result = files_.sync(record.handle);

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/OutputNames.h"
 #include "console/Screen.h"
+#include "files/OutputNames.h"
 #include "platform/FileServices.h"
 #include "platform/Process.h"
 
@@ -39,9 +39,9 @@ struct ChannelRecord {
     std::uint64_t bytesWritten = 0;  // bytes that reached the file
 };
 
-class QuestionnaireFile {
+class FileChannels {
 public:
-    QuestionnaireFile(FileServices& files, Screen& screen, Process& process);
+    FileChannels(FileServices& files, Screen& screen, Process& process);
 
     void openForOutput(std::string_view name, int number);
     // The run's own close: writes out what is buffered and closes; a file

@@ -1,4 +1,4 @@
-#include "console/FileErrors.h"
+#include "files/FileErrors.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "console/OutputNames.h"
+#include "files/OutputNames.h"
 
 #include <algorithm>
 #include <array>

@@ -9,10 +9,10 @@
 #include <map>
 
 #include "console/PrintStatement.h"
-#include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
-#include "support/FakeProcess.h"
+#include "files/FileChannels.h"
 #include "support/ChannelFixture.h"
+#include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
 #include "support/ScreenText.h"
 
@@ -39,7 +39,7 @@ TEST(DeviceChannel, ScreenShowsTheLinesAndWrapsItemsAt80) {
     f.print.selectChannel(1);
     f.print.printText("abc");
     f.print.printTextLine(std::string(78, 'x'));  // 3 + 78 > 80: a new row first
-    f.line(std::string(80, 'y'));                  // exactly a row: no empty row after it
+    f.line(std::string(80, 'y'));                 // exactly a row: no empty row after it
     f.line("end");
     f.channels.closeChannel(1);
     std::vector<std::string> rows = screenRows(f.display);
@@ -66,13 +66,19 @@ TEST(DeviceChannel, ScreenOnRedirectedOutputWritesScreenLineEnds) {
 TEST(DeviceChannel, ConsoleSendsEveryByteButFFhWithCarriageReturnLineFeed) {
     DeviceFixture f(true);
     f.channels.openForOutput("Cons:", 1);
-    f.line("a\xff" "b\x1a" "c");
+    f.line(
+        "a\xff"
+        "b\x1a"
+        "c");
     f.print.selectChannel(1);
     f.print.printText(std::string(200, 'x'));
     f.print.printTextLine(std::string(200, 'y'));  // unlimited width: never split
     f.line("");
     f.channels.closeChannel(1);
-    EXPECT_EQ(f.process.output, "ab\x1a" "c\r\n" + std::string(200, 'x') + std::string(200, 'y') + "\r\n\r\n");
+    EXPECT_EQ(f.process.output,
+              "ab\x1a"
+              "c\r\n" +
+                  std::string(200, 'x') + std::string(200, 'y') + "\r\n\r\n");
     EXPECT_TRUE(f.files.log.empty());
 }
 
@@ -154,7 +160,9 @@ TEST(DeviceChannel, PrinterGetsEveryByteAtOnceEightyColumnsWide) {
     f.device("/dev/lp0");
     f.files.files["/dev/lp0"] = "earlier job\r\n";
     f.channels.openForOutput("lpt1:", 1);
-    f.line("ab\x1a" "c");
+    f.line(
+        "ab\x1a"
+        "c");
     EXPECT_EQ(f.files.files["/dev/lp0"], "earlier job\r\nabc\r\n");  // flushed at the line end
     f.print.selectChannel(1);
     f.print.printText(std::string(50, 'x'));
@@ -176,15 +184,15 @@ TEST(DeviceChannel, PrinterGetsEveryByteAtOnceEightyColumnsWide) {
 struct PrinterFault {
     int errnoValue;  // 0: the write is cut short
     int number;
-    bool released;   // the channel is gone after the failure
+    bool released;  // the channel is gone after the failure
 };
 
 TEST(DeviceChannel, PrinterWriteFailures) {
     const std::vector<PrinterFault> faults = {
-        {ENOSPC, err::outOfPaper, false},        {EIO, err::deviceFault, false},
-        {ETIMEDOUT, err::deviceTimeout, false},  {ENODEV, err::deviceUnavailable, false},
-        {ENXIO, err::deviceUnavailable, false},  {EPERM, err::deviceUnavailable, false},
-        {EBUSY, err::permissionDenied, false},   {0, err::deviceIoError, true},
+        {ENOSPC, err::outOfPaper, false},       {EIO, err::deviceFault, false},
+        {ETIMEDOUT, err::deviceTimeout, false}, {ENODEV, err::deviceUnavailable, false},
+        {ENXIO, err::deviceUnavailable, false}, {EPERM, err::deviceUnavailable, false},
+        {EBUSY, err::permissionDenied, false},  {0, err::deviceIoError, true},
     };
     for (const auto& fault : faults) {
         DeviceFixture f;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/OutputNames.h"
+#include "files/OutputNames.h"
 #include "support/MemoryFiles.h"
 
 namespace question::test {
@@ -14,9 +14,9 @@ namespace {
 
 TEST(DeviceTable, EachNameTypedFindsItsOwnRow) {
     MemoryFiles files;
-    for (DeviceName device : {DeviceName::Keyboard, DeviceName::Screen, DeviceName::Console, DeviceName::Com1,
-                              DeviceName::Com2, DeviceName::Lpt1, DeviceName::Lpt2, DeviceName::Lpt3,
-                              DeviceName::Pipe}) {
+    for (DeviceName device :
+         {DeviceName::Keyboard, DeviceName::Screen, DeviceName::Console, DeviceName::Com1, DeviceName::Com2,
+          DeviceName::Lpt1, DeviceName::Lpt2, DeviceName::Lpt3, DeviceName::Pipe}) {
         const DeviceRow& row = deviceRow(device);
         EXPECT_EQ(row.device, device);
         std::string lower(row.name);

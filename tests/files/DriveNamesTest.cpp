@@ -7,8 +7,8 @@
 #include <climits>
 #include <string>
 
-#include "console/OutputNames.h"
 #include "console/RunTimeError.h"
+#include "files/OutputNames.h"
 #include "support/MemoryFiles.h"
 
 namespace question::test {

@@ -7,19 +7,18 @@
 #include <cerrno>
 
 #include "console/PrintStatement.h"
-#include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
-#include "support/FakeProcess.h"
+#include "files/FileChannels.h"
 #include "support/ChannelFixture.h"
+#include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
 
 namespace question::test {
 namespace {
 
-
 const std::string path = "/work/out.que";
 
-TEST(QuestionnaireFile, LinesEndInCarriageReturnLineFeedAndNothingIsAdded) {
+TEST(FileChannels, LinesEndInCarriageReturnLineFeedAndNothingIsAdded) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.line(std::string(255, 'x'));
@@ -32,7 +31,7 @@ TEST(QuestionnaireFile, LinesEndInCarriageReturnLineFeedAndNothingIsAdded) {
     EXPECT_EQ(f.files.files[path], std::string(255, 'x') + "\r\n\r\n?;Are you currently a sysop (Y/N): \r\n");
 }
 
-TEST(QuestionnaireFile, BytesReachTheDiskInBlocksOf512) {
+TEST(FileChannels, BytesReachTheDiskInBlocksOf512) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     for (int i = 0; i < 51; ++i) f.line("12345678");  // 510 bytes
@@ -47,7 +46,7 @@ TEST(QuestionnaireFile, BytesReachTheDiskInBlocksOf512) {
 
 // Long items go into the buffer in pieces; the blocks that reach the disk,
 // and when, are those of byte-by-byte output.
-TEST(QuestionnaireFile, LongItemsReachTheDiskInTheSameBlocks) {
+TEST(FileChannels, LongItemsReachTheDiskInTheSameBlocks) {
     struct Case {
         std::vector<std::size_t> items;  // lengths of the items of one line each
     };
@@ -83,7 +82,7 @@ TEST(QuestionnaireFile, LongItemsReachTheDiskInTheSameBlocks) {
     }
 }
 
-TEST(QuestionnaireFile, ColumnCountsFromTheLastCarriageReturnOfAnItem) {
+TEST(FileChannels, ColumnCountsFromTheLastCarriageReturnOfAnItem) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.print.selectChannel(1);
@@ -97,7 +96,7 @@ TEST(QuestionnaireFile, ColumnCountsFromTheLastCarriageReturnOfAnItem) {
     EXPECT_EQ(f.channels.channel(1)->column, 0);
 }
 
-TEST(QuestionnaireFile, ColumnOfAnItemSeesAControlByteOrCarriageReturnAtEveryPlace) {
+TEST(FileChannels, ColumnOfAnItemSeesAControlByteOrCarriageReturnAtEveryPlace) {
     // The column is counted a block at a time where the block holds no byte
     // below 20h: a control byte or a carriage return at each place of an
     // item of three blocks and a rest, against the count byte by byte.
@@ -117,7 +116,7 @@ TEST(QuestionnaireFile, ColumnOfAnItemSeesAControlByteOrCarriageReturnAtEveryPla
 
 // A flush that fails in the middle of a long item loses its block; the
 // bytes before it are on the disk.
-TEST(QuestionnaireFile, FailedFlushInTheMiddleOfALongItem) {
+TEST(FileChannels, FailedFlushInTheMiddleOfALongItem) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.files.failAt = f.files.calls + 3;  // truncate, the first block, the second block
@@ -128,7 +127,7 @@ TEST(QuestionnaireFile, FailedFlushInTheMiddleOfALongItem) {
     EXPECT_EQ(f.files.files[path], std::string(512, 'a'));
 }
 
-TEST(QuestionnaireFile, ExistingFileKeepsItsContentUntilTheFirstFlush) {
+TEST(FileChannels, ExistingFileKeepsItsContentUntilTheFirstFlush) {
     ChannelFixture f;
     f.files.files[path] = std::string(10000, 'o');
     f.channels.openForOutput(path, 1);
@@ -142,7 +141,7 @@ TEST(QuestionnaireFile, ExistingFileKeepsItsContentUntilTheFirstFlush) {
     }());
 }
 
-TEST(QuestionnaireFile, OpenAndCloseLeavesAnEmptyFile) {
+TEST(FileChannels, OpenAndCloseLeavesAnEmptyFile) {
     ChannelFixture f;
     f.files.files[path] = "old questionnaire";
     f.channels.openForOutput(path, 1);
@@ -151,7 +150,7 @@ TEST(QuestionnaireFile, OpenAndCloseLeavesAnEmptyFile) {
     EXPECT_EQ(f.files.openHandles(), 0);
 }
 
-TEST(QuestionnaireFile, MissingFileIsCreated) {
+TEST(FileChannels, MissingFileIsCreated) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.line("a");
@@ -161,7 +160,7 @@ TEST(QuestionnaireFile, MissingFileIsCreated) {
     EXPECT_EQ(f.files.log[1], "create " + path);
 }
 
-TEST(QuestionnaireFile, PrintAfterAFileStatementGoesToTheScreen) {
+TEST(FileChannels, PrintAfterAFileStatementGoesToTheScreen) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.line("to the file");
@@ -171,7 +170,7 @@ TEST(QuestionnaireFile, PrintAfterAFileStatementGoesToTheScreen) {
     EXPECT_EQ(f.display.rowBytes(1).substr(0, 13), "to the screen");
 }
 
-TEST(QuestionnaireFile, NothingSplitsALongFileLine) {
+TEST(FileChannels, NothingSplitsALongFileLine) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.print.selectChannel(1);
@@ -181,12 +180,12 @@ TEST(QuestionnaireFile, NothingSplitsALongFileLine) {
     EXPECT_EQ(f.files.files[path], std::string(200, 'a') + std::string(200, 'b') + "\r\n");
 }
 
-TEST(QuestionnaireFile, ClosingAChannelThatIsNotOpenIsIgnored) {
+TEST(FileChannels, ClosingAChannelThatIsNotOpenIsIgnored) {
     ChannelFixture f;
     EXPECT_EQ(f.errorOf([&] { f.channels.closeChannel(1); }), 0);
 }
 
-TEST(QuestionnaireFile, OpenRefusals) {
+TEST(FileChannels, OpenRefusals) {
     ChannelFixture f;
     EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput("", 1); }), err::badFileNameOrNumber);
     EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput("/missing/out.que", 1); }), err::pathNotFound);
@@ -250,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Fault{"write", EROFS, err::permissionDenied}, Fault{"close", EIO, err::deviceIoError},
                       Fault{"close", ENOSPC, err::diskFull}));
 
-TEST(QuestionnaireFile, ShortWriteIsDiskFullAndGivesUpTheFile) {
+TEST(FileChannels, ShortWriteIsDiskFullAndGivesUpTheFile) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.files.failAt = f.files.calls + 2;  // truncate, then the write
@@ -265,7 +264,7 @@ TEST(QuestionnaireFile, ShortWriteIsDiskFullAndGivesUpTheFile) {
     EXPECT_EQ(f.files.files[path].size(), 100u);
 }
 
-TEST(QuestionnaireFile, RefusedWriteKeepsTheFileOpenWithAnEmptyBuffer) {
+TEST(FileChannels, RefusedWriteKeepsTheFileOpenWithAnEmptyBuffer) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.files.failAt = f.files.calls + 2;
@@ -279,7 +278,7 @@ TEST(QuestionnaireFile, RefusedWriteKeepsTheFileOpenWithAnEmptyBuffer) {
     EXPECT_EQ(f.files.openHandles(), 0);
 }
 
-TEST(QuestionnaireFile, CloseFailureReleasesTheChannel) {
+TEST(FileChannels, CloseFailureReleasesTheChannel) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.line("kept");

@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <functional>
 
-#include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
+#include "files/FileChannels.h"
 #include "support/ChannelFixture.h"
 #include "support/MemoryFiles.h"
 
@@ -213,23 +213,23 @@ TEST_P(ReplacementFaults, OldFileIsLeftAsItWasUnlessTheRenameWasDone) {
     EXPECT_EQ(f.files.openHandles(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Calls, ReplacementFaults,
-    ::testing::Values(ReplacementFault{"resolve", 1, EIO, 0, true, ""},
-                      ReplacementFault{"create beside", 1, ENOSPC, 0, true, ""},
-                      ReplacementFault{"owner and mode", 1, EPERM, 0, true, ""},
-                      ReplacementFault{"close", 1, EIO, 0, true, ""},  // the old file's, only opened
-                      ReplacementFault{"write 512", 1, 0, err::diskFull, false, "100"},
-                      ReplacementFault{"write 512", 1, ENOSPC, err::diskFull, false, ""},
-                      ReplacementFault{"write 512", 1, EIO, err::deviceIoError, false, ""},
-                      ReplacementFault{"write 88", 1, ENOSPC, err::diskFull, false, "block"},
-                      ReplacementFault{"write 88", 1, EIO, err::deviceIoError, false, "block"},
-                      ReplacementFault{"sync", 1, EIO, err::deviceIoError, false, "all"},
-                      ReplacementFault{"sync", 1, ENOSPC, err::diskFull, false, "all"},
-                      ReplacementFault{"close", 2, EIO, err::deviceIoError, false, "all"},
-                      ReplacementFault{"rename", 1, EPERM, err::pathFileAccessError, false, "all"},
-                      ReplacementFault{"rename", 1, EBUSY, err::permissionDenied, false, "all"},
-                      ReplacementFault{"sync directory", 1, EIO, err::deviceIoError, true, ""}));
+INSTANTIATE_TEST_SUITE_P(Calls, ReplacementFaults,
+                         ::testing::Values(ReplacementFault{"resolve", 1, EIO, 0, true, ""},
+                                           ReplacementFault{"create beside", 1, ENOSPC, 0, true, ""},
+                                           ReplacementFault{"owner and mode", 1, EPERM, 0, true, ""},
+                                           ReplacementFault{"close", 1, EIO, 0, true,
+                                                            ""},  // the old file's, only opened
+                                           ReplacementFault{"write 512", 1, 0, err::diskFull, false, "100"},
+                                           ReplacementFault{"write 512", 1, ENOSPC, err::diskFull, false, ""},
+                                           ReplacementFault{"write 512", 1, EIO, err::deviceIoError, false, ""},
+                                           ReplacementFault{"write 88", 1, ENOSPC, err::diskFull, false, "block"},
+                                           ReplacementFault{"write 88", 1, EIO, err::deviceIoError, false, "block"},
+                                           ReplacementFault{"sync", 1, EIO, err::deviceIoError, false, "all"},
+                                           ReplacementFault{"sync", 1, ENOSPC, err::diskFull, false, "all"},
+                                           ReplacementFault{"close", 2, EIO, err::deviceIoError, false, "all"},
+                                           ReplacementFault{"rename", 1, EPERM, err::pathFileAccessError, false, "all"},
+                                           ReplacementFault{"rename", 1, EBUSY, err::permissionDenied, false, "all"},
+                                           ReplacementFault{"sync directory", 1, EIO, err::deviceIoError, true, ""}));
 
 // A whole disk named as the path is refused before a byte reaches it.
 TEST(FileReplacement, BlockDeviceIsRefusedWithNothingWritten) {

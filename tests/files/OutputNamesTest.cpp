@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "console/OutputNames.h"
 #include "console/PrintStatement.h"
-#include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
+#include "files/FileChannels.h"
+#include "files/OutputNames.h"
 #include "platform/posix/PosixFileServices.h"
 #include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
@@ -207,7 +207,7 @@ TEST(OutputNames, RelativeNamesOpenTheirFilesInTheCurrentDirectory) {
     TextDisplay display;
     FakeProcess process;
     Screen screen(display, process);
-    QuestionnaireFile channels(files, screen, process);
+    FileChannels channels(files, screen, process);
     PrintStatement print(screen, channels);
 
     int opened = 0;

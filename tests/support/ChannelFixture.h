@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/PrintStatement.h"
-#include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
+#include "files/FileChannels.h"
 #include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
 
@@ -15,7 +15,9 @@ namespace question::test {
 
 struct ChannelFixture {
     explicit ChannelFixture(bool outputRedirected = false)
-        : process(false, outputRedirected), screen(display, process), channels(files, screen, process),
+        : process(false, outputRedirected),
+          screen(display, process),
+          channels(files, screen, process),
           print(screen, channels) {
         screen.clearScreen();
     }
@@ -38,7 +40,7 @@ struct ChannelFixture {
     FakeProcess process;
     MemoryFiles files;
     Screen screen;
-    QuestionnaireFile channels;
+    FileChannels channels;
     PrintStatement print;
 };
 

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <string>
 
-#include "console/FileErrors.h"
 #include "console/PrintStatement.h"
-#include "console/QuestionnaireFile.h"
 #include "console/RunTimeError.h"
+#include "files/FileChannels.h"
+#include "files/FileErrors.h"
 #include "platform/windows/Win32Errors.h"
 #include "platform/windows/WindowsFileServices.h"
 #include "support/FakeProcess.h"
@@ -67,7 +67,9 @@ protected:
         return bytes.str();
     }
 
-    bool exists(const std::wstring& name) const { return GetFileAttributesW(path(name).c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool exists(const std::wstring& name) const {
+        return GetFileAttributesW(path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 
     // The files of the directory.
     int count() const {
@@ -83,7 +85,8 @@ protected:
 
     // The channel as the interview uses it: open, two lines, close. Returns
     // the number of the run-time error, or 0.
-    int writeQuestionnaire(const std::string& name, const std::function<void()>& beforeClose = [] {}) {
+    int writeQuestionnaire(
+        const std::string& name, const std::function<void()>& beforeClose = [] {}) {
         try {
             channels.openForOutput(name, 1);
             print.selectChannel(1);
@@ -107,7 +110,7 @@ protected:
     TextDisplay display;
     FakeProcess process;
     Screen screen{display, process};
-    QuestionnaireFile channels{files, screen, process};
+    FileChannels channels{files, screen, process};
     PrintStatement print{screen, channels};
 };
 
@@ -244,7 +247,7 @@ TEST(Win32Errors, EachRefusalIsTheRunTimeErrorOfTheSameRefusalOnThePc) {
         const int e = errnoForWin32(row.win32);
         // An open that finds nothing creates; what creating meets counts.
         const int open = row.win32 == ERROR_DISK_FULL || row.win32 == ERROR_HANDLE_DISK_FULL ? createErrorNumber(e)
-                                                                                                 : openErrorNumber(e);
+                                                                                             : openErrorNumber(e);
         EXPECT_EQ(open, row.open) << row.win32;
         EXPECT_EQ(writeErrorNumber(e), row.write) << row.win32;
     }
