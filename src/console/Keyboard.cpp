@@ -88,7 +88,7 @@ void Keyboard::waitForKey() {
         Key key = keys_.waitKey();
         // At the end of redirected input there is nobody to wait for.
         if (key.code == keyEndOfInput) return;
-        if (key.code == keyTerminate) throw TerminationRequest{key.signal};
+        if (key.code == keyTerminate) throw TerminationRequest{key.ending};
         if (key.isCharacter() && key.code == ctrl('M')) editor_.countInputLine();
         // A terminal in its own line mode gives keys only a line at a time:
         // the wait takes the whole line, so none of it is left to the shell.

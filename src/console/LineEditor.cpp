@@ -190,7 +190,7 @@ bool LineEditor::takePlainRun() {
 }
 
 bool LineEditor::step(Key key) {
-    if (key.code == keyTerminate) throw TerminationRequest{key.signal};
+    if (key.code == keyTerminate) throw TerminationRequest{key.ending};
     if (key.code == keyEndOfInput) {
         // What was read is still shown; the text itself is lost with the run.
         settle();

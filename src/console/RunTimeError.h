@@ -7,6 +7,8 @@
 #include <source_location>
 #include <string>
 
+#include "platform/Ending.h"
+
 namespace question {
 
 // Names the interview's statement whose service call failed.
@@ -72,9 +74,10 @@ std::string errorMessage(int number);
 // Ctrl-C or Ctrl-Break read by the line editor.
 struct BreakRequest {};
 
-// A hang-up or a termination signal: the run ends without the exit prompt.
+// A hang-up, a termination or a terminal that ended: the run ends without
+// the exit prompt.
 struct TerminationRequest {
-    int signal = 0;  // 0 when the terminal itself ended
+    Ending ending;
 };
 
 // A file call that waited (an open, a write) was cut short by a signal that

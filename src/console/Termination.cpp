@@ -1,6 +1,5 @@
 #include "console/Termination.h"
 
-#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -31,19 +30,19 @@ std::string keptFileLine(const FileChannels& channels) {
 
 namespace {
 
-// The numbers of the hang-up and quit signals, the same on every POSIX
-// system (the C library of Windows names neither).
-constexpr int hangUpSignal = 1;
-constexpr int quitSignal = 3;
-
-// The signals that end a run, by the names a script knows them by.
-std::string signalName(int signal) {
-    switch (signal) {
-    case SIGTERM: return "SIGTERM";
-    case hangUpSignal: return "SIGHUP";
-    case quitSignal: return "SIGQUIT";
-    default: return "signal " + std::to_string(signal);
+// What standard error is told of an end from outside: the signals by the
+// names a script knows them by.
+std::string endingText(const Ending& ending) {
+    switch (ending.cause) {
+    case EndingCause::TerminalGone: return "ended: the terminal went away";
+    case EndingCause::Terminate: return "ended by SIGTERM";
+    case EndingCause::HangUp: return "ended by SIGHUP";
+    case EndingCause::Quit: return "ended by SIGQUIT";
+    case EndingCause::Break: return "ended by SIGINT";
+    case EndingCause::None:
+    case EndingCause::OtherSignal: break;
     }
+    return "ended by signal " + std::to_string(ending.signal);
 }
 
 // What standard error is told of how the run ended; no text: nothing.
@@ -82,8 +81,6 @@ bool closeRemaining(Console& console, EndReport end = {}) {
     return failed;
 }
 
-int signalStatus(int signal) { return exitStatus::signalBase + (signal == 0 ? hangUpSignal : signal); }
-
 // terminateProgram, with the line for standard error. A signal that ends
 // the exit prompt ends the run with that signal's status.
 int finishRun(Console& console, int status, EndReport end) {
@@ -91,15 +88,15 @@ int finishRun(Console& console, int status, EndReport end) {
     // failure, whatever ended the run.
     if (closeRemaining(console, std::move(end))) status = exitStatus::failure;
     if (console.lastErrorCode != 0)
-        if (int signal = exitPrompt(console)) status = signalStatus(signal);
+        if (Ending ending = exitPrompt(console); ending.cause != EndingCause::None) status = endingStatus(ending);
     console.process.present();
     return status;
 }
 
 }  // namespace
 
-int exitPrompt(Console& console) {
-    if (console.process.inputRedirected() || console.process.outputRedirected()) return 0;
+Ending exitPrompt(Console& console) {
+    if (console.process.inputRedirected() || console.process.outputRedirected()) return {};
     console.screen.writeDirect("\r\nHit any key to return to system");
     // The fixed busy count before the wait; a count, not a timed wait.
     [[maybe_unused]] volatile int steps = 0;  // keeps the empty iterations from being optimised away
@@ -107,9 +104,9 @@ int exitPrompt(Console& console) {
         for (int step = 0; step < 1000; ++step) steps = step;
     console.keys.discardTypeAhead();
     Key key = console.keys.waitKey();  // any key ends it, Ctrl-C included
-    if (key.code == keyTerminate) return key.signal == 0 ? hangUpSignal : key.signal;
+    if (key.code == keyTerminate) return key.ending;
     console.screen.writeDirect("\r\n");
-    return 0;
+    return {};
 }
 
 int terminateProgram(Console& console, int status) { return finishRun(console, status, {}); }
@@ -126,7 +123,7 @@ int breakProgram(Console& console) {
     console.keys.discardTypeAhead();
     console.lastErrorCode = -1;  // a break has no error number, but counts as one
     console.screen.writeDirect("*Break*");
-    return finishRun(console, exitStatus::breakKey, {"*Break*", {}});
+    return finishRun(console, endingStatus({EndingCause::Break}), {"*Break*", {}});
 }
 
 int endProgram(Console& console) {
@@ -140,17 +137,17 @@ int startupFailure(Console& console, const RunTimeError& error) {
     return finishRun(console, exitStatus::failure, {error.message(), error.place()});
 }
 
-int terminateOnSignal(Console& console, int signal) {
+int terminateOnSignal(Console& console, const Ending& ending) {
     console.print.abandon();
     console.lastErrorCode = 0;  // nobody to answer an exit prompt
-    closeRemaining(console, {signal == 0 ? "ended: the terminal went away" : "ended by " + signalName(signal), {}});
+    closeRemaining(console, {endingText(ending), {}});
     console.process.present();
-    return signalStatus(signal);
+    return endingStatus(ending);
 }
 
 int endOnInterruption(Console& console) {
     Key key = console.keys.waitKey();
-    if (key.code == keyTerminate) return terminateOnSignal(console, key.signal);
+    if (key.code == keyTerminate) return terminateOnSignal(console, key.ending);
     return breakProgram(console);  // SIGINT: the break
 }
 

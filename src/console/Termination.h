@@ -36,16 +36,16 @@ int reportFatalError(Console& console, const RunTimeError& error);
 int breakProgram(Console& console);
 int endProgram(Console& console);
 int startupFailure(Console& console, const RunTimeError& error);
-// A hang-up or a termination signal (0: the terminal ended): no exit prompt.
-int terminateOnSignal(Console& console, int signal);
+// A hang-up, a termination or a terminal that ended: no exit prompt.
+int terminateOnSignal(Console& console, const Ending& ending);
 
 // A file call cut short by a signal that ends the run: the run ends as that
 // signal (taken from the keys) ends it.
 int endOnInterruption(Console& console);
 
-// Returns the signal that ended the wait (a hang-up or termination), or 0
-// when a key ended it or there was no prompt.
-int exitPrompt(Console& console);
+// Returns why the run was ended from outside during the wait (a hang-up, a
+// termination), or no cause when a key ended it or there was no prompt.
+Ending exitPrompt(Console& console);
 // Closes what is open, runs the exit prompt when an error or break ended the
 // run, and returns the exit status.
 int terminateProgram(Console& console, int exitStatus);

@@ -97,7 +97,7 @@ int runProgram(Console& console) {
     } catch (const BreakRequest&) {
         return breakProgram(console);
     } catch (const TerminationRequest& request) {
-        return terminateOnSignal(console, request.signal);
+        return terminateOnSignal(console, request.ending);
     } catch (const InterruptedCall&) {
         return endOnInterruption(console);
     }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/Ending.h"
+
 namespace question {
 
 enum KeyCode : int {
@@ -39,7 +41,7 @@ enum KeyCode : int {
 
     // Events that are not keys.
     keyEndOfInput = 2000,  // redirected standard input has no byte left
-    keyTerminate,          // hang-up or a termination signal: Key::signal says which
+    keyTerminate,          // the run is ended from outside: Key::ending says why
 };
 
 enum KeyModifier : std::uint8_t {
@@ -51,7 +53,7 @@ enum KeyModifier : std::uint8_t {
 struct Key {
     int code = 0;                // a character code 0..255 or a KeyCode
     std::uint8_t modifiers = 0;  // KeyModifier bits, for named keys and Alt with a character
-    int signal = 0;              // with keyTerminate: the signal, or 0 for a terminal that ended
+    Ending ending;               // with keyTerminate: why the run ends
 
     bool isCharacter() const { return code >= 0 && code <= 255; }
     friend bool operator==(const Key&, const Key&) = default;
@@ -63,7 +65,7 @@ constexpr std::uint8_t ctrl(char key) { return static_cast<std::uint8_t>(key & 0
 // Ctrl-Backspace, and the DEL byte of a terminal.
 inline constexpr std::uint8_t deleteCode = 0x7F;
 
-inline Key characterKey(std::uint8_t code, std::uint8_t modifiers = 0) { return Key{code, modifiers, 0}; }
-inline Key namedKey(KeyCode code, std::uint8_t modifiers = 0) { return Key{code, modifiers, 0}; }
+inline Key characterKey(std::uint8_t code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }
+inline Key namedKey(KeyCode code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }
 
 }  // namespace question

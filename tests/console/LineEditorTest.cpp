@@ -44,8 +44,11 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
 struct EditorFixture {
     explicit EditorFixture(Arrival arrival = Arrival::OneAtATime, bool inputRedirected = false,
                            bool outputRedirected = false, int columns = 80, int rows = 25)
-        : display(columns, rows), keys(arrival), process(inputRedirected, outputRedirected),
-          screen(display, process), editor(screen, keys, process) {
+        : display(columns, rows),
+          keys(arrival),
+          process(inputRedirected, outputRedirected),
+          screen(display, process),
+          editor(screen, keys, process) {
         screen.clearScreen();
     }
     // Output before the read, so the read starts where it stops.
@@ -185,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(PcKeys, KeyTableCase, ::testing::ValuesIn(keyCases),
 
 // A key that the row matches: its first code with its modifiers.
 Key representative(const KeyBinding& binding) {
-    Key key{binding.keys.first, binding.keys.modifiers, 0};
+    Key key{binding.keys.first, binding.keys.modifiers, {}};
     if (binding.keys.anyModifiers) key = named(keyF1, modShift | modCtrl | modAlt);
     return key;
 }
@@ -262,11 +265,14 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TypingAppends", typed("abc"), "abc", 3, false},
         EditCase{"OverwriteReplacesUnderTheCursor", typed("abcd") + std::vector{home} + typed("XY"), "XYcd", 2, false},
         EditCase{"OverwriteLengthensAtTheEnd", typed("abcd") + std::vector{left} + typed("XYZ"), "abcXYZ", 6, false},
-        EditCase{"InsertMovesTheRestRight", typed("abcd") + std::vector{left, left, ins} + typed("XY"), "abXYcd", 4, true},
+        EditCase{"InsertMovesTheRestRight", typed("abcd") + std::vector{left, left, ins} + typed("XY"), "abXYcd", 4,
+                 true},
         EditCase{"CtrlRTogglesInsertToo", typed("abcd") + std::vector{home, ch(18)} + typed("X"), "Xabcd", 1, true},
-        EditCase{"InsTwiceIsOverwriteAgain", typed("abcd") + std::vector{home, ins, ins} + typed("X"), "Xbcd", 1, false},
+        EditCase{"InsTwiceIsOverwriteAgain", typed("abcd") + std::vector{home, ins, ins} + typed("X"), "Xbcd", 1,
+                 false},
         EditCase{"BackspaceDeletesBeforeTheCursor", typed("abcd") + std::vector{left, backspace}, "abd", 2, false},
-        EditCase{"BackspaceAtIndexZeroDeletesUnderTheCursor", typed("abc") + std::vector{home, backspace}, "bc", 0, false},
+        EditCase{"BackspaceAtIndexZeroDeletesUnderTheCursor", typed("abc") + std::vector{home, backspace}, "bc", 0,
+                 false},
         EditCase{"BackspaceOnEmptyTextDoesNothing", {backspace}, "", 0, false},
         EditCase{"BackspaceKeepsInsertMode", typed("abc") + std::vector{ins, backspace}, "ab", 2, true},
         EditCase{"DelDeletesUnderTheCursor", typed("abcd") + std::vector{home, right, del}, "acd", 1, false},
@@ -277,21 +283,31 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"RightMovesForward", typed("abc") + std::vector{home, right, right}, "abc", 2, false},
         EditCase{"CtrlBackslashMovesRight", typed("abc") + std::vector{home, ch(28)}, "abc", 1, false},
         EditCase{"RightAtTheEndTypesABlank", typed("ab") + std::vector{right}, "ab ", 3, false},
-        EditCase{"RightAtTheEndInInsertModeTypesABlankAndEndsInsert", typed("ab") + std::vector{ins, right}, "ab ", 3, false},
+        EditCase{"RightAtTheEndInInsertModeTypesABlankAndEndsInsert", typed("ab") + std::vector{ins, right}, "ab ", 3,
+                 false},
         EditCase{"HomeAndEnd", typed("abc") + std::vector{home, right, end}, "abc", 3, false},
-        EditCase{"CtrlKAndCtrlN", typed("abc") + std::vector{ch(11)} + std::vector{ch(14), left, ch(11)}, "abc", 0, false},
+        EditCase{"CtrlKAndCtrlN", typed("abc") + std::vector{ch(11)} + std::vector{ch(14), left, ch(11)}, "abc", 0,
+                 false},
         EditCase{"LeftEndsInsertMode", typed("abc") + std::vector{ins, left}, "abc", 2, false},
         EditCase{"WordLeftFromTheEnd", typed("one two  three") + std::vector{wordLeft}, "one two  three", 9, false},
-        EditCase{"WordLeftTwice", typed("one two  three") + std::vector{wordLeft, wordLeft}, "one two  three", 4, false},
-        EditCase{"WordLeftStopsAtIndexZero", typed("one two") + std::vector{wordLeft, wordLeft, wordLeft}, "one two", 0, false},
-        EditCase{"WordLeftFromInsideAWordGoesToItsStart", typed("one two") + std::vector{left, ch(2)}, "one two", 4, false},
+        EditCase{"WordLeftTwice", typed("one two  three") + std::vector{wordLeft, wordLeft}, "one two  three", 4,
+                 false},
+        EditCase{"WordLeftStopsAtIndexZero", typed("one two") + std::vector{wordLeft, wordLeft, wordLeft}, "one two", 0,
+                 false},
+        EditCase{"WordLeftFromInsideAWordGoesToItsStart", typed("one two") + std::vector{left, ch(2)}, "one two", 4,
+                 false},
         EditCase{"WordLeftOverLeadingSeparators", typed("  ,ab") + std::vector{home, right, ch(2)}, "  ,ab", 0, false},
-        EditCase{"WordRightFromTheStart", typed("one two  three") + std::vector{home, wordRight}, "one two  three", 4, false},
-        EditCase{"WordRightSkipsManySeparators", typed("one two  three") + std::vector{home, wordRight, ch(6)}, "one two  three", 9, false},
-        EditCase{"WordRightStopsAtTheEnd", typed("one two.") + std::vector{home, wordRight, wordRight, wordRight}, "one two.", 8, false},
-        EditCase{"WordCharactersAreLettersAndDigitsOnly", typed("a_b9c-d") + std::vector{home, wordRight}, "a_b9c-d", 2, false},
+        EditCase{"WordRightFromTheStart", typed("one two  three") + std::vector{home, wordRight}, "one two  three", 4,
+                 false},
+        EditCase{"WordRightSkipsManySeparators", typed("one two  three") + std::vector{home, wordRight, ch(6)},
+                 "one two  three", 9, false},
+        EditCase{"WordRightStopsAtTheEnd", typed("one two.") + std::vector{home, wordRight, wordRight, wordRight},
+                 "one two.", 8, false},
+        EditCase{"WordCharactersAreLettersAndDigitsOnly", typed("a_b9c-d") + std::vector{home, wordRight}, "a_b9c-d", 2,
+                 false},
         EditCase{"WordRightEndsInsertMode", typed("ab cd") + std::vector{home, ins, wordRight}, "ab cd", 3, false},
-        EditCase{"CtrlEndErasesToTheEnd", typed("abcdef") + std::vector{home, right, right, named(keyEnd, modCtrl)}, "ab", 2, false},
+        EditCase{"CtrlEndErasesToTheEnd", typed("abcdef") + std::vector{home, right, right, named(keyEnd, modCtrl)},
+                 "ab", 2, false},
         EditCase{"CtrlEErasesToTheEnd", typed("abcdef") + std::vector{left, left, ch(5)}, "abcd", 4, false},
         EditCase{"CtrlEEndsInsertMode", typed("abc") + std::vector{ins, home, ins, ch(5)}, "", 0, false},
         EditCase{"EscErasesEverything", typed("abc") + std::vector{left, ch(27)}, "", 0, false},
@@ -304,27 +320,39 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"TypedCharactersKeepInsertMode", typed("ab") + std::vector{home, ins} + typed("x"), "xab", 1, true},
         EditCase{"CtrlTKeepsInsertMode", typed("ab") + std::vector{ins, ch(20)}, "ab", 2, true},
         EditCase{"CtrlJDoesNothingButEndsInsert", typed("ab") + std::vector{ins, ch(10)}, "ab", 2, false},
-        EditCase{"FunctionKeysDoNothing", typed("ab") + std::vector{named(keyF1), named(keyF6), named(keyF12)}, "ab", 2, false},
-        EditCase{"UpDownAndPgUpSoundTheBell", typed("ab") + std::vector{named(keyUp), named(keyDown), named(keyPageUp)}, "ab", 2, false, 3},
-        EditCase{"BellKeysKeepInsertMode", typed("ab") + std::vector{ins, named(keyPageDown), ch('q', modAlt), ch(7)}, "ab", 2, true, 3},
-        EditCase{"ModifiedFunctionKeysSoundTheBell", std::vector{named(keyF2, modShift), named(keyF3, modCtrl), named(keyF4, modAlt)}, "", 0, false, 3},
-        EditCase{"TypedControlCodesEnterTheText", std::vector{ch(1), ch(4), ch(15), ch(16), ch(17), ch(19), ch(22), ch(26), ch(127)},
+        EditCase{"FunctionKeysDoNothing", typed("ab") + std::vector{named(keyF1), named(keyF6), named(keyF12)}, "ab", 2,
+                 false},
+        EditCase{"UpDownAndPgUpSoundTheBell", typed("ab") + std::vector{named(keyUp), named(keyDown), named(keyPageUp)},
+                 "ab", 2, false, 3},
+        EditCase{"BellKeysKeepInsertMode", typed("ab") + std::vector{ins, named(keyPageDown), ch('q', modAlt), ch(7)},
+                 "ab", 2, true, 3},
+        EditCase{"ModifiedFunctionKeysSoundTheBell",
+                 std::vector{named(keyF2, modShift), named(keyF3, modCtrl), named(keyF4, modAlt)}, "", 0, false, 3},
+        EditCase{"TypedControlCodesEnterTheText",
+                 std::vector{ch(1), ch(4), ch(15), ch(16), ch(17), ch(19), ch(22), ch(26), ch(127)},
                  "\x01\x04\x0F\x10\x11\x13\x16\x1A\x7F", 9, false},
-        EditCase{"HighCodesEnterTheText", std::vector{ch(128), ch(200), ch(254), ch(255)}, "\x80\xC8\xFE\xFF", 4, false},
-        EditCase{"ThreeCodesCannotBeTyped", typed("a") + std::vector{ch(253), ch(224), ch(240), ch(0)} + typed("b"), "ab", 2, false},
+        EditCase{"HighCodesEnterTheText", std::vector{ch(128), ch(200), ch(254), ch(255)}, "\x80\xC8\xFE\xFF", 4,
+                 false},
+        EditCase{"ThreeCodesCannotBeTyped", typed("a") + std::vector{ch(253), ch(224), ch(240), ch(0)} + typed("b"),
+                 "ab", 2, false},
         EditCase{"AltWithOtherCharactersDoesNothing", typed("a") + std::vector{ch(',', modAlt)}, "a", 1, false},
         // The 255 limit.
         EditCase{"The255thCharacterIsAccepted", typed(repeat('a', 255)), repeat('a', 255), 255, false},
         EditCase{"The256thCharacterBells", typed(repeat('a', 256)), repeat('a', 255), 255, false, 1},
-        EditCase{"The256thBellsInInsertModeMidText", typed(repeat('a', 255)) + std::vector{home, right, ins} + typed("X"),
-                 repeat('a', 255), 1, true, 1},
+        EditCase{"The256thBellsInInsertModeMidText",
+                 typed(repeat('a', 255)) + std::vector{home, right, ins} + typed("X"), repeat('a', 255), 1, true, 1},
         EditCase{"OverwriteAtTheLimitStillReplaces", typed(repeat('a', 255)) + std::vector{home} + typed("XY"),
                  "XY" + repeat('a', 253), 2, false},
-        EditCase{"RightAtTheEndOf255Bells", typed(repeat('a', 255)) + std::vector{right}, repeat('a', 255), 255, false, 1},
-        EditCase{"RightAtTheEndOf254TypesTheLastBlank", typed(repeat('a', 254)) + std::vector{right}, repeat('a', 254) + " ", 255, false},
-        EditCase{"TabThatWouldPassTheLimitIsRefusedWhole", typed(repeat('a', 250)) + std::vector{tab}, repeat('a', 250), 250, false, 1},
-        EditCase{"TabNearTheLimitThatFits", typed(repeat('a', 247)) + std::vector{tab}, repeat('a', 247) + " ", 248, false},
-        EditCase{"TabInsertedPastTheLimitIsRefused", typed(repeat('a', 250)) + std::vector{home, ins, tab}, repeat('a', 250), 0, true, 1}),
+        EditCase{"RightAtTheEndOf255Bells", typed(repeat('a', 255)) + std::vector{right}, repeat('a', 255), 255, false,
+                 1},
+        EditCase{"RightAtTheEndOf254TypesTheLastBlank", typed(repeat('a', 254)) + std::vector{right},
+                 repeat('a', 254) + " ", 255, false},
+        EditCase{"TabThatWouldPassTheLimitIsRefusedWhole", typed(repeat('a', 250)) + std::vector{tab}, repeat('a', 250),
+                 250, false, 1},
+        EditCase{"TabNearTheLimitThatFits", typed(repeat('a', 247)) + std::vector{tab}, repeat('a', 247) + " ", 248,
+                 false},
+        EditCase{"TabInsertedPastTheLimitIsRefused", typed(repeat('a', 250)) + std::vector{home, ins, tab},
+                 repeat('a', 250), 0, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineEditorRead, EveryReadStartsInOverwriteMode) {
@@ -384,13 +412,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // One at a time: every character is its own group.
         GroupCase{"OneAtATime256", Arrival::OneAtATime, false, repeat('a', 256), repeat('a', 255), 1},
-        GroupCase{"OneAtATime250Then6", Arrival::OneAtATime, false, repeat('a', 250) + "bcdefg", repeat('a', 250) + "bcdef", 1},
+        GroupCase{"OneAtATime250Then6", Arrival::OneAtATime, false, repeat('a', 250) + "bcdefg",
+                  repeat('a', 250) + "bcdef", 1},
         // Typed ahead: groups of 16; the sixteenth group would make 256.
         GroupCase{"TypedAhead255", Arrival::TypedAhead, false, repeat('a', 255), repeat('a', 255), 0},
         GroupCase{"TypedAhead256", Arrival::TypedAhead, false, repeat('a', 256), repeat('a', 240), 1},
         GroupCase{"TypedAhead250Then6", Arrival::TypedAhead, false, repeat('a', 250) + "bcdefg", repeat('a', 240), 1},
-        GroupCase{"TypedAheadGroupsAfterARefusalStillGoIn", Arrival::TypedAhead, false, repeat('a', 256) + "bcdefghijklmno",
-                  repeat('a', 240) + "bcdefghijklmno", 1},
+        GroupCase{"TypedAheadGroupsAfterARefusalStillGoIn", Arrival::TypedAhead, false,
+                  repeat('a', 256) + "bcdefghijklmno", repeat('a', 240) + "bcdefghijklmno", 1},
         // Redirected input takes groups of 16 even when no key is waiting.
         GroupCase{"Redirected256", Arrival::OneAtATime, true, repeat('a', 256), repeat('a', 240), 1},
         GroupCase{"Redirected255", Arrival::OneAtATime, true, repeat('a', 255), repeat('a', 255), 0}),
@@ -424,7 +453,8 @@ TEST(OverLongInput, NothingIsSaidAtTheKeyboard) {
 
 TEST(PendingGroupsOrder, AnyOtherKeyPutsTheGroupInFirst) {
     EditorFixture f(Arrival::TypedAhead);
-    f.script(typed("abc") + std::vector{left} + typed("X") + std::vector{home, ins} + typed("12") + std::vector{ch(13)});
+    f.script(typed("abc") + std::vector{left} + typed("X") + std::vector{home, ins} + typed("12") +
+             std::vector{ch(13)});
     EXPECT_EQ(f.edit(), "12abX");
 }
 
@@ -472,37 +502,89 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"TextFollowsThePrompt", "Name: ", typed("Bob"), {{1, "Name: Bob"}}, 1, 10},
         GridCase{"BackspaceBlanksTheFreedCell", "> ", typed("abc") + std::vector{backspace}, {{1, "> ab"}}, 1, 5},
         GridCase{"DelShiftsTheRestLeft", "> ", typed("abcd") + std::vector{home, del}, {{1, "> bcd"}}, 1, 3},
-        GridCase{"InsertShiftsTheRestRight", "> ", typed("abcd") + std::vector{home, ins} + typed("XY"), {{1, "> XYabcd"}}, 1, 5},
+        GridCase{"InsertShiftsTheRestRight",
+                 "> ",
+                 typed("abcd") + std::vector{home, ins} + typed("XY"),
+                 {{1, "> XYabcd"}},
+                 1,
+                 5},
         GridCase{"EscBlanksTheTextAndReturnsToTheOrigin", "> ", typed("abcd") + std::vector{ch(27)}, {{1, ">"}}, 1, 3},
         GridCase{"CtrlEBlanksTheRest", "> ", typed("abcd") + std::vector{left, left, ch(5)}, {{1, "> ab"}}, 1, 5},
         GridCase{"ControlCodesShowAsGlyphs", "", std::vector{ch(1), ch(26)}, {{1, "\x01\x1A"}}, 1, 3},
-        GridCase{"TextWrapsToTheNextRow", repeat('p', 75), typed("0123456789"),
-                 {{1, repeat('p', 75) + "01234"}, {2, "56789"}}, 2, 6},
+        GridCase{"TextWrapsToTheNextRow",
+                 repeat('p', 75),
+                 typed("0123456789"),
+                 {{1, repeat('p', 75) + "01234"}, {2, "56789"}},
+                 2,
+                 6},
         GridCase{"AFullRowLeavesTheWrapPending", "", typed(repeat('x', 80)), {{1, repeat('x', 80)}, {2, ""}}, 1, 81},
         GridCase{"OneMoreWraps", "", typed(repeat('x', 81)), {{1, repeat('x', 80)}, {2, "x"}}, 2, 2},
-        GridCase{"LeftFromColumnOneGoesToTheRowAbove", "", typed(repeat('x', 81)) + std::vector{left, left},
-                 {{2, "x"}}, 1, 80},
-        GridCase{"LeftOntoTheFirstCellOfTheSecondRow", "", typed(repeat('x', 81)) + std::vector{left}, {{2, "x"}}, 2, 1},
+        GridCase{"LeftFromColumnOneGoesToTheRowAbove",
+                 "",
+                 typed(repeat('x', 81)) + std::vector{left, left},
+                 {{2, "x"}},
+                 1,
+                 80},
+        GridCase{
+            "LeftOntoTheFirstCellOfTheSecondRow", "", typed(repeat('x', 81)) + std::vector{left}, {{2, "x"}}, 2, 1},
         GridCase{"EndOfAFullRowIsPendingAgain", "", typed(repeat('x', 80)) + std::vector{home, end}, {{2, ""}}, 1, 81},
-        GridCase{"APromptThatFillsTheRowStartsTheTextBelow", repeat('p', 80), typed("ab"),
-                 {{1, repeat('p', 80)}, {2, "ab"}}, 2, 3},
-        GridCase{"HomeAfterAFullPromptIsTheSecondRow", repeat('p', 80), typed("ab") + std::vector{home}, {{2, "ab"}}, 2, 1},
-        GridCase{"ShorteningAcrossRowsBlanksTheSecondRow", "", typed(repeat('x', 85)) + std::vector{home, right, ch(5)},
-                 {{1, "x"}, {2, ""}}, 1, 2},
-        GridCase{"DelAcrossTheRowBoundary", "", typed(digits(82)) + std::vector{home, del},
-                 {{1, digits(81).substr(1)}, {2, "1"}}, 1, 1},
+        GridCase{"APromptThatFillsTheRowStartsTheTextBelow",
+                 repeat('p', 80),
+                 typed("ab"),
+                 {{1, repeat('p', 80)}, {2, "ab"}},
+                 2,
+                 3},
+        GridCase{
+            "HomeAfterAFullPromptIsTheSecondRow", repeat('p', 80), typed("ab") + std::vector{home}, {{2, "ab"}}, 2, 1},
+        GridCase{"ShorteningAcrossRowsBlanksTheSecondRow",
+                 "",
+                 typed(repeat('x', 85)) + std::vector{home, right, ch(5)},
+                 {{1, "x"}, {2, ""}},
+                 1,
+                 2},
+        GridCase{"DelAcrossTheRowBoundary",
+                 "",
+                 typed(digits(82)) + std::vector{home, del},
+                 {{1, digits(81).substr(1)}, {2, "1"}},
+                 1,
+                 1},
         // At the bottom of the view the text scrolls it, and the origin moves
         // up with it.
-        GridCase{"TypingPastRow24ScrollsTheView", "P: ", typed(digits(100)),
-                 {{23, "P: " + digits(77)}, {24, digits(100).substr(77)}}, 24, 24, 24},
-        GridCase{"HomeAfterAScrollGoesToTheMovedOrigin", "P: ", typed(digits(100)) + std::vector{home},
-                 {{23, "P: " + digits(77)}}, 23, 4, 24},
-        GridCase{"InsertAfterAScrollRewritesBothRows", "P: ", typed(digits(100)) + std::vector{home, ins} + typed("Z"),
-                 {{23, "P: Z" + digits(76)}, {24, digits(100).substr(76)}}, 23, 5, 24},
-        GridCase{"EscAfterAScrollBlanksBothRows", "P: ", typed(digits(100)) + std::vector{ch(27)},
-                 {{23, "P:"}, {24, ""}}, 23, 4, 24},
-        GridCase{"PromptFillingRow24ScrollsOnTheFirstCharacter", repeat('p', 80), typed("ab"),
-                 {{23, repeat('p', 80)}, {24, "ab"}}, 24, 3, 24}),
+        GridCase{"TypingPastRow24ScrollsTheView",
+                 "P: ",
+                 typed(digits(100)),
+                 {{23, "P: " + digits(77)}, {24, digits(100).substr(77)}},
+                 24,
+                 24,
+                 24},
+        GridCase{"HomeAfterAScrollGoesToTheMovedOrigin",
+                 "P: ",
+                 typed(digits(100)) + std::vector{home},
+                 {{23, "P: " + digits(77)}},
+                 23,
+                 4,
+                 24},
+        GridCase{"InsertAfterAScrollRewritesBothRows",
+                 "P: ",
+                 typed(digits(100)) + std::vector{home, ins} + typed("Z"),
+                 {{23, "P: Z" + digits(76)}, {24, digits(100).substr(76)}},
+                 23,
+                 5,
+                 24},
+        GridCase{"EscAfterAScrollBlanksBothRows",
+                 "P: ",
+                 typed(digits(100)) + std::vector{ch(27)},
+                 {{23, "P:"}, {24, ""}},
+                 23,
+                 4,
+                 24},
+        GridCase{"PromptFillingRow24ScrollsOnTheFirstCharacter",
+                 repeat('p', 80),
+                 typed("ab"),
+                 {{23, repeat('p', 80)}, {24, "ab"}},
+                 24,
+                 3,
+                 24}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EchoScrolledOff, TheCursorStaysOnTheTopRowAboveTheView) {
@@ -695,14 +777,14 @@ TEST(EndOfInput, RaisesInputPastEndOfFile) {
     }
 }
 
-TEST(Termination, ThrowsWithTheSignal) {
+TEST(Termination, ThrowsWithTheCause) {
     EditorFixture f;
-    f.script(typed("ab") + std::vector{Key{keyTerminate, 0, 15}});
+    f.script(typed("ab") + std::vector{Key{keyTerminate, 0, {EndingCause::Terminate}}});
     try {
         f.edit();
         FAIL() << "the read returned";
     } catch (const TerminationRequest& request) {
-        EXPECT_EQ(request.signal, 15);
+        EXPECT_EQ(request.ending, Ending{EndingCause::Terminate});
     }
 }
 
@@ -729,13 +811,12 @@ TEST_P(EchoTable, GridAndStandardOutput) {
     EXPECT_EQ(f.process.output, c.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Redirection, EchoTable,
-    ::testing::Values(EchoCase{"KeyboardScreen", false, false, "hello", ""},
-                      EchoCase{"KeyboardRedirected", false, true, "hello", "lohello"},
-                      EchoCase{"RedirectedScreen", true, false, "hello", ""},
-                      EchoCase{"RedirectedRedirected", true, true, "", "lohello"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Redirection, EchoTable,
+                         ::testing::Values(EchoCase{"KeyboardScreen", false, false, "hello", ""},
+                                           EchoCase{"KeyboardRedirected", false, true, "hello", "lohello"},
+                                           EchoCase{"RedirectedScreen", true, false, "hello", ""},
+                                           EchoCase{"RedirectedRedirected", true, true, "", "lohello"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(EchoTableAtTheEnd, CursorAtTheEndWritesTheTextOnce) {
     EditorFixture f(Arrival::OneAtATime, true, true);
@@ -749,7 +830,9 @@ TEST(EchoTableAtTheEnd, NoEchoLeavesTheGridAndCursorAlone) {
     EditorFixture f(Arrival::OneAtATime, true, true);
     f.screen.setCursor(5, 7);
     f.keys.type("abc");
-    f.keys.press(keyLeft).type("\b\x1b" "xy\r");
+    f.keys.press(keyLeft).type(
+        "\b\x1b"
+        "xy\r");
     EXPECT_EQ(f.edit(), "xy");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(rowText(f.display, row), "") << "row " << row;
     EXPECT_EQ(f.cursor(), std::make_pair(5, 7));

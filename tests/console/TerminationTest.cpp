@@ -113,6 +113,17 @@ TEST(ExitStatus, OnlyTheNormalEndIsZero) {
     EXPECT_EQ(exitStatus::hangUp, 129);
 }
 
+// Every way a run is ended from outside gives the status a shell reports for
+// the signal that ends it so, on every platform.
+TEST(ExitStatus, EachEndingGivesTheStatusOfItsSignal) {
+    EXPECT_EQ(endingStatus({EndingCause::Break}), exitStatus::breakKey);
+    EXPECT_EQ(endingStatus({EndingCause::HangUp}), exitStatus::hangUp);
+    EXPECT_EQ(endingStatus({EndingCause::TerminalGone}), exitStatus::hangUp);
+    EXPECT_EQ(endingStatus({EndingCause::Terminate}), exitStatus::signalBase + SIGTERM);
+    EXPECT_EQ(endingStatus({EndingCause::Quit}), exitStatus::signalBase + 3);
+    EXPECT_EQ(endingStatus({EndingCause::OtherSignal, userSignal}), exitStatus::signalBase + userSignal);
+}
+
 // ---------------------------------------------------------------------------
 // Whole interviews in-process
 
@@ -506,9 +517,9 @@ TEST(WholeRun, FaultOnEachFileCallOverAnExistingFile) {
             ASSERT_EQ(others, std::vector<std::string>{keptPath});
             const std::string kept = files.files[keptPath];
             EXPECT_EQ(kept, full.substr(0, kept.size())) << "what was written, in order";
-            bool completed = call == "sync" || call.starts_with("rename") ||
-                             (call == "close" && n + 1 < static_cast<int>(calls.size()) &&
-                              calls[n].starts_with("rename"));
+            bool completed =
+                call == "sync" || call.starts_with("rename") ||
+                (call == "close" && n + 1 < static_cast<int>(calls.size()) && calls[n].starts_with("rename"));
             if (completed) {
                 EXPECT_EQ(kept, full);
             } else {
@@ -535,7 +546,11 @@ TEST(WholeRun, KeptFileIsNamedAfterWhatEndedTheRun) {
     const std::vector<Case> cases = {
         {"input that ends", [](ScriptedKeys&) {}, 1, "Input past end of file"},
         {"a break", [](ScriptedKeys& keys) { keys.press(characterKey(3)); }, 130, "*Break*"},
-        {"SIGTERM", [](ScriptedKeys& keys) { keys.press(Key{keyTerminate, 0, SIGTERM}); }, 143, "second\r\n"},
+        {"SIGTERM",
+         [](ScriptedKeys& keys) {
+             keys.press(Key{keyTerminate, 0, {EndingCause::Terminate}});
+         },
+         143, "second\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -625,19 +640,21 @@ TEST(WholeRun, BreakWithRedirectedStreamsEndsWithBreakAlone) {
 // line, nothing shown, no key read.
 TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
     struct Case {
-        int signal;
+        Ending ending;
         int status;
         std::string diagnostic;
     };
-    for (const Case& c : {Case{SIGTERM, 143, "question: ended by SIGTERM"},
-                          Case{hangUpSignal, 129, "question: ended by SIGHUP"},
-                          Case{0, 129, "question: ended: the terminal went away"}}) {
-        SCOPED_TRACE(c.signal);
+    for (const Case& c : {Case{{EndingCause::Terminate}, 143, "question: ended by SIGTERM"},
+                          Case{{EndingCause::HangUp}, 129, "question: ended by SIGHUP"},
+                          Case{{EndingCause::Quit}, 131, "question: ended by SIGQUIT"},
+                          Case{{EndingCause::OtherSignal, userSignal}, 138, "question: ended by signal 10"},
+                          Case{{EndingCause::TerminalGone}, 129, "question: ended: the terminal went away"}}) {
+        SCOPED_TRACE(static_cast<int>(c.ending.cause));
         Script script;
         InterviewRun run(false);
         run.answer({"q.que", "y", "3", "first", "second"});
         run.keys.type("thi");
-        run.keys.press(Key{keyTerminate, 0, c.signal});
+        run.keys.press(Key{keyTerminate, 0, c.ending});
         run.keys.type("left over");
         EXPECT_EQ(run.run(), c.status);
         EXPECT_EQ(run.keys.remaining(), 9u) << "no key is read after the end";
@@ -659,11 +676,13 @@ TEST(WholeRun, ExitPromptEndsOnAHangUpOrATerminationSignal) {
         int afterReport;
         int afterBreak;
     };
-    for (const Case& c : {Case{Key{keyTerminate, 0, hangUpSignal}, 129, 129}, Case{Key{keyTerminate, 0, SIGTERM}, 143, 143},
-                          Case{Key{keyTerminate, 0, userSignal}, 138, 138}, Case{Key{keyTerminate, 0, 0}, 129, 129},
+    for (const Case& c : {Case{Key{keyTerminate, 0, {EndingCause::HangUp}}, 129, 129},
+                          Case{Key{keyTerminate, 0, {EndingCause::Terminate}}, 143, 143},
+                          Case{Key{keyTerminate, 0, {EndingCause::OtherSignal, userSignal}}, 138, 138},
+                          Case{Key{keyTerminate, 0, {EndingCause::TerminalGone}}, 129, 129},
                           Case{characterKey('k'), 1, 130}, Case{characterKey(3), 1, 130}}) {
         SCOPED_TRACE(c.key.code);
-        SCOPED_TRACE(c.key.signal);
+        SCOPED_TRACE(static_cast<int>(c.key.ending.cause));
         InterviewRun report(false);
         report.answer({"nowhere/q.que"});
         report.keys.press(c.key);
@@ -700,7 +719,8 @@ TEST(WholeRun, CallCutShortBySignalEndsAsThatSignal) {
     for (int n = 1; n <= static_cast<int>(calls.size()); ++n) {
         const std::string& call = calls[n - 1];
         if (!call.starts_with("open") && !call.starts_with("create") && !call.starts_with("write")) continue;
-        for (const Case& c : {Case{Key{keyTerminate, 0, SIGTERM}, 143}, Case{namedKey(keyBreak), 130}}) {
+        for (const Case& c :
+             {Case{Key{keyTerminate, 0, {EndingCause::Terminate}}, 143}, Case{namedKey(keyBreak), 130}}) {
             SCOPED_TRACE("call " + std::to_string(n) + " (" + call + ")");
             SCOPED_TRACE(c.status);
             MemoryFiles files;

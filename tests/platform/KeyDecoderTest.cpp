@@ -106,7 +106,7 @@ TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
         EXPECT_FALSE(decoder.hasPending());
         EXPECT_EQ(decoder.deadline(), std::nullopt);
 
-        const std::vector<Key> withAlt = {pcKey(Key{row.code, static_cast<std::uint8_t>(row.modifiers | modAlt), 0})};
+        const std::vector<Key> withAlt = {pcKey(Key{row.code, static_cast<std::uint8_t>(row.modifiers | modAlt), {}})};
         EXPECT_EQ(decodeWhole("\x1b" + bytes), withAlt);
         EXPECT_EQ(decodeByteByByte("\x1b" + bytes), withAlt);
     }
@@ -242,7 +242,10 @@ const TerminalCase terminalCases[] = {
     {"xterm Shift-KP1", "\x1bO2q", characterKey('1')},
     {"xterm Alt-KP1", "\x1b[1;3q", characterKey('1', modAlt)},
     {"Alt-x", "\x1bx", characterKey('x', modAlt)},
-    {"Alt-1", "\x1b" "1", characterKey('1', modAlt)},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     characterKey('1', modAlt)},
     {"Alt-=", "\x1b=", characterKey('=', modAlt)},
     {"Alt-Backspace", "\x1b\x7f", characterKey(8, modAlt)},
     {"Alt-Enter", "\x1b\r", characterKey(13, modAlt)},
@@ -278,13 +281,8 @@ TEST(KeyDecoderTest, RealTerminalSequences) {
 
 // xterm's modifier parameter, written out: 1 + (Shift 1 | Alt 2 | Ctrl 4).
 const std::pair<int, std::uint8_t> xtermModifierCases[] = {
-    {2, modShift},
-    {3, modAlt},
-    {4, modShift | modAlt},
-    {5, modCtrl},
-    {6, modCtrl | modShift},
-    {7, modCtrl | modAlt},
-    {8, modCtrl | modAlt | modShift},
+    {2, modShift},           {3, modAlt},           {4, modShift | modAlt},           {5, modCtrl},
+    {6, modCtrl | modShift}, {7, modCtrl | modAlt}, {8, modCtrl | modAlt | modShift},
 };
 
 TEST(KeyDecoderTest, ModifierFormsOfEveryUnmodifiedRow) {
@@ -297,7 +295,7 @@ TEST(KeyDecoderTest, ModifierFormsOfEveryUnmodifiedRow) {
             const std::string sequence = numbered ? "\x1b[" + number + ";" + std::to_string(parameter) + "~"
                                                   : "\x1b[1;" + std::to_string(parameter) + bytes.back();
             SCOPED_TRACE(printable(sequence));
-            const std::vector<Key> expected = {pcKey(Key{row.code, modifiers, 0})};
+            const std::vector<Key> expected = {pcKey(Key{row.code, modifiers, {}})};
             EXPECT_EQ(decodeWhole(sequence), expected);
             EXPECT_EQ(decodeByteByByte(sequence), expected);
         }
@@ -307,7 +305,7 @@ TEST(KeyDecoderTest, ModifierFormsOfEveryUnmodifiedRow) {
             for (const auto& [suffix, modifiers] : rxvtSuffixes) {
                 const std::string sequence = "\x1b[" + number + suffix;
                 SCOPED_TRACE(printable(sequence));
-                const std::vector<Key> expected = {pcKey(Key{row.code, modifiers, 0})};
+                const std::vector<Key> expected = {pcKey(Key{row.code, modifiers, {}})};
                 EXPECT_EQ(decodeWhole(sequence), expected);
                 EXPECT_EQ(decodeByteByByte(sequence), expected);
             }
@@ -321,10 +319,18 @@ TEST(KeyDecoderTest, StreamSplitAnywhereDecodesAlike) {
     const std::string stream =
         "a\x1b[1;5D\xc3\xa9\x1bOPb\x1b[3~\x1b\x1b[A\x1bx\xe2\x94\x80\x1b[99~\x1b[7$\xf0\x9f\x98\x80\r"s;
     const std::vector<Key> expected = {
-        characterKey('a'),       namedKey(keyLeft, modCtrl), characterKey(0x82),
-        namedKey(keyF1),         characterKey('b'),          namedKey(keyDelete),
-        namedKey(keyUp, modAlt), characterKey('x', modAlt),  characterKey(0xC4),
-        namedKey(keyHome),       unmappable,                 characterKey(13),
+        characterKey('a'),
+        namedKey(keyLeft, modCtrl),
+        characterKey(0x82),
+        namedKey(keyF1),
+        characterKey('b'),
+        namedKey(keyDelete),
+        namedKey(keyUp, modAlt),
+        characterKey('x', modAlt),
+        characterKey(0xC4),
+        namedKey(keyHome),
+        unmappable,
+        characterKey(13),
     };
     EXPECT_EQ(decodeWhole(stream), expected);
     EXPECT_EQ(decodeByteByByte(stream), expected);
@@ -430,8 +436,8 @@ TEST(KeyDecoderTest, EscFollowedWithinTheTimeoutByAKeyIsAltWithIt) {
 
 TEST(KeyDecoderTest, StartedSequenceWaitsForItsNextByteUpToTheTimeoutEachTime) {
     const std::pair<std::string, std::string> cases[] = {
-        {"\x1b[", "A"},    {"\x1bO", "A"},    {"\x1b\x1b[", "A"}, {"\x1b\x1bO", "P"}, {"\x1b[1;", "5D"},
-        {"\x1b[15", "~"},  {"\x1b[[", "A"},   {"\x1b[7", "$"},    {"\x1bO", "M"},     {"\x1b[M", " !!"},
+        {"\x1b[", "A"},   {"\x1bO", "A"},  {"\x1b\x1b[", "A"}, {"\x1b\x1bO", "P"}, {"\x1b[1;", "5D"},
+        {"\x1b[15", "~"}, {"\x1b[[", "A"}, {"\x1b[7", "$"},    {"\x1bO", "M"},     {"\x1b[M", " !!"},
     };
     for (const auto& [begun, rest] : cases) {
         SCOPED_TRACE(printable(begun));
@@ -466,9 +472,9 @@ TEST(KeyDecoderTest, UnfinishedSequenceTimesOutAndTheBytesAfterItAreKeysAgain) {
         {"\x1b[15;5", {}},
         {"\x1b[[", {}},
         {"\x1bO5", {}},
-        {"\x1b[M", {}},        // an X10 mouse report cut short
+        {"\x1b[M", {}},  // an X10 mouse report cut short
         {"\x1b[M !", {}},
-        {"\x1b[<0;10", {}},    // an SGR mouse report cut short
+        {"\x1b[<0;10", {}},  // an SGR mouse report cut short
         {"\x1b\x1b[1;", {}},
     };
     const std::string typed = "123 Main St\r";
@@ -510,32 +516,32 @@ TEST(KeyDecoderTest, AltWithASplitUtf8CharacterWaitsWithoutTimeout) {
 
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
     const std::string unknown[] = {
-        "\x1b[99~",       // no such key number
-        "\x1b[22~",       // the gap between F10 and F11
-        "\x1b[200~",      // bracketed paste start
-        "\x1b[?1;2c",     // a device attributes reply
-        "\x1b[I",         // focus in
-        "\x1b[E",         // keypad 5 (Begin)
-        "\x1b[1;99A",     // modifier out of range
-        "\x1b[2;5A",      // a letter key with a number other than 1
-        "\x1b[3;5;7~",    // too many parameters
-        "\x1b[>4;1m",     // a private parameter string
-        "\x1b[1 q",       // an intermediate byte
-        "\x1b[[Z",        // the Linux console form with an unknown letter
-        "\x1b[[5",        // ... with a digit: one byte all the same
-        "\x1bOz",         // SS3 with an unknown final byte
-        "\x1bO5z",        // ... in the older modifier form
-        "\x1b[5a",        // rxvt's Shift-Up takes no further modifiers
-        "\x1b[27;5;13~",  // xterm's modifyOtherKeys
-        "\x1b[13;5u",     // a CSI u key
-        "\x1b\x1b[99~",   // an unknown sequence after ESC
-        "\x1b[M !!",       // an X10 mouse report: button 1 at column 1, row 1
+        "\x1b[99~",         // no such key number
+        "\x1b[22~",         // the gap between F10 and F11
+        "\x1b[200~",        // bracketed paste start
+        "\x1b[?1;2c",       // a device attributes reply
+        "\x1b[I",           // focus in
+        "\x1b[E",           // keypad 5 (Begin)
+        "\x1b[1;99A",       // modifier out of range
+        "\x1b[2;5A",        // a letter key with a number other than 1
+        "\x1b[3;5;7~",      // too many parameters
+        "\x1b[>4;1m",       // a private parameter string
+        "\x1b[1 q",         // an intermediate byte
+        "\x1b[[Z",          // the Linux console form with an unknown letter
+        "\x1b[[5",          // ... with a digit: one byte all the same
+        "\x1bOz",           // SS3 with an unknown final byte
+        "\x1bO5z",          // ... in the older modifier form
+        "\x1b[5a",          // rxvt's Shift-Up takes no further modifiers
+        "\x1b[27;5;13~",    // xterm's modifyOtherKeys
+        "\x1b[13;5u",       // a CSI u key
+        "\x1b\x1b[99~",     // an unknown sequence after ESC
+        "\x1b[M !!",        // an X10 mouse report: button 1 at column 1, row 1
         "\x1b[M#\xff\xc3",  // ... released, far right: its bytes are any bytes
-        "\x1b[M`**",       // ... the wheel
-        "\x1b[<0;10;5M",   // an SGR mouse report, pressed
-        "\x1b[<0;10;5m",   // ... released
-        "\x1b[<64;3;200M", // ... the wheel
-        "\x1b[32;10;5M",   // an urxvt mouse report
+        "\x1b[M`**",        // ... the wheel
+        "\x1b[<0;10;5M",    // an SGR mouse report, pressed
+        "\x1b[<0;10;5m",    // ... released
+        "\x1b[<64;3;200M",  // ... the wheel
+        "\x1b[32;10;5M",    // an urxvt mouse report
     };
     for (const std::string& sequence : unknown) {
         SCOPED_TRACE(printable(sequence));
@@ -613,7 +619,11 @@ TEST(KeyDecoderTest, CodePointsWithoutAPcCharacterAreUnmappable) {
         "\xc2\x80",          // a C1 control
         // The glyphs of control codes would act as the key of their code
         // (a heart is Ctrl-C, a note Enter, the house DEL).
-        "\xe2\x99\xa5", "\xe2\x99\xaa", "\xe2\x97\x98", "\xe2\x8c\x82", "\xe2\x98\xba",
+        "\xe2\x99\xa5",
+        "\xe2\x99\xaa",
+        "\xe2\x97\x98",
+        "\xe2\x8c\x82",
+        "\xe2\x98\xba",
     };
     for (const std::string& character : characters) {
         SCOPED_TRACE(printable(character));
@@ -624,14 +634,16 @@ TEST(KeyDecoderTest, CodePointsWithoutAPcCharacterAreUnmappable) {
 
 TEST(KeyDecoderTest, InvalidUtf8IsOneUnmappableKeyPerByte) {
     const std::pair<std::string, std::vector<Key>> cases[] = {
-        {"\x80", {unmappable}},                                          // a lone continuation byte
-        {"\xff\xfe", {unmappable, unmappable}},                          // never in UTF-8
+        {"\x80", {unmappable}},                                                          // a lone continuation byte
+        {"\xff\xfe", {unmappable, unmappable}},                                          // never in UTF-8
         {"\xe9t\xe9t", {unmappable, characterKey('t'), unmappable, characterKey('t')}},  // Latin-1
-        {"\xc3(", {unmappable, characterKey('(')}},                      // lead without continuation
-        {"\xe2\x82" "A", {unmappable, unmappable, characterKey('A')}},   // cut short
-        {"\xc0\xaf", {unmappable, unmappable}},                          // overlong slash
-        {"\xe0\x80\xaf", {unmappable, unmappable, unmappable}},          // overlong, three bytes
-        {"\xed\xa0\x80", {unmappable, unmappable, unmappable}},          // a surrogate
+        {"\xc3(", {unmappable, characterKey('(')}},                                      // lead without continuation
+        {"\xe2\x82"
+         "A",
+         {unmappable, unmappable, characterKey('A')}},                           // cut short
+        {"\xc0\xaf", {unmappable, unmappable}},                                  // overlong slash
+        {"\xe0\x80\xaf", {unmappable, unmappable, unmappable}},                  // overlong, three bytes
+        {"\xed\xa0\x80", {unmappable, unmappable, unmappable}},                  // a surrogate
         {"\xf4\x90\x80\x80", {unmappable, unmappable, unmappable, unmappable}},  // past U+10FFFF
         {"\xf5\x80\x80\x80", {unmappable, unmappable, unmappable, unmappable}},
         {"\xc3\x1b[A", {unmappable, namedKey(keyUp)}},
@@ -679,7 +691,7 @@ TEST(KeyDecoderTest, EraseCharacterIsBackspaceAndTheOtherIsCtrlBackspace) {
         SCOPED_TRACE("erase " + std::to_string(c.eraseCharacter) + ", byte " + printable(std::string(1, c.byte)));
         EXPECT_EQ(decodeWhole(std::string(1, c.byte), DecoderSettings{c.eraseCharacter}), std::vector<Key>{c.key});
         EXPECT_EQ(decodeWhole("\x1b" + std::string(1, c.byte), DecoderSettings{c.eraseCharacter}),
-                  (std::vector<Key>{Key{c.key.code, modAlt, 0}}));
+                  (std::vector<Key>{Key{c.key.code, modAlt, {}}}));
     }
 }
 
@@ -692,29 +704,29 @@ TEST(KeyDecoderTest, BytesOfAnEightBitSetAreItsCharactersAsPcCodes) {
         Key key;
     };
     const Case cases[] = {
-        {Charset::latin1, "\xe9", characterKey(0x82)},   // e acute
-        {Charset::latin1, "\xb0", characterKey(0xF8)},   // degree sign
-        {Charset::latin1, "\xbc", characterKey(0xAC)},   // one quarter
-        {Charset::latin1, "\xa0", characterKey(0xFF)},   // no-break space
-        {Charset::latin1, "\xdf", characterKey(0xE1)},   // sharp s
-        {Charset::latin1, "\x80", unmappable},           // a C1 control
+        {Charset::latin1, "\xe9", characterKey(0x82)},  // e acute
+        {Charset::latin1, "\xb0", characterKey(0xF8)},  // degree sign
+        {Charset::latin1, "\xbc", characterKey(0xAC)},  // one quarter
+        {Charset::latin1, "\xa0", characterKey(0xFF)},  // no-break space
+        {Charset::latin1, "\xdf", characterKey(0xE1)},  // sharp s
+        {Charset::latin1, "\x80", unmappable},          // a C1 control
         {Charset::latin1, "\x9d", unmappable},
-        {Charset::latin1, "\xa7", unmappable},           // the section sign is the PC's picture of 15h
-        {Charset::latin1, "\xc3", unmappable},           // A tilde: no PC code
+        {Charset::latin1, "\xa7", unmappable},  // the section sign is the PC's picture of 15h
+        {Charset::latin1, "\xc3", unmappable},  // A tilde: no PC code
         {Charset::latin9, "\xe9", characterKey(0x82)},
-        {Charset::latin9, "\xa4", unmappable},           // the euro sign
-        {Charset::latin9, "\xbd", unmappable},           // oe ligature
+        {Charset::latin9, "\xa4", unmappable},  // the euro sign
+        {Charset::latin9, "\xbd", unmappable},  // oe ligature
         {Charset::cp1252, "\xe9", characterKey(0x82)},
-        {Charset::cp1252, "\x83", characterKey(0x9F)},   // f with hook
-        {Charset::cp1252, "\x95", unmappable},           // the bullet is the PC's picture of 07h
-        {Charset::cp1252, "\x81", unmappable},           // a hole in the set
-        {Charset::koi8r, "\x80", characterKey(0xC4)},    // box drawing horizontal
-        {Charset::koi8r, "\xa1", characterKey(0xBA)},    // double vertical
-        {Charset::koi8r, "\x9a", characterKey(0xFF)},    // no-break space
-        {Charset::koi8r, "\xc1", unmappable},            // Cyrillic a
-        {Charset::cp437, "\xbc", characterKey(0xBC)},    // the PC's own codes
+        {Charset::cp1252, "\x83", characterKey(0x9F)},  // f with hook
+        {Charset::cp1252, "\x95", unmappable},          // the bullet is the PC's picture of 07h
+        {Charset::cp1252, "\x81", unmappable},          // a hole in the set
+        {Charset::koi8r, "\x80", characterKey(0xC4)},   // box drawing horizontal
+        {Charset::koi8r, "\xa1", characterKey(0xBA)},   // double vertical
+        {Charset::koi8r, "\x9a", characterKey(0xFF)},   // no-break space
+        {Charset::koi8r, "\xc1", unmappable},           // Cyrillic a
+        {Charset::cp437, "\xbc", characterKey(0xBC)},   // the PC's own codes
         {Charset::cp437, "\x82", characterKey(0x82)},
-        {Charset::cp437, "\xe0", characterKey(0xE0)},    // the line editor drops it, not the terminal
+        {Charset::cp437, "\xe0", characterKey(0xE0)},  // the line editor drops it, not the terminal
         {Charset::cp437, "\xff", characterKey(0xFF)},
         {Charset::ascii, "\xc3\xa9", characterKey(0x82)},  // UTF-8 from a keyboard behind it
         {Charset::ascii, "\xe9", unmappable},

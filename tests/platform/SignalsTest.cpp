@@ -17,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/posix/PosixEnding.h"
 #include "platform/posix/Signals.h"
 #include "support/ProgramRun.h"
 
@@ -59,6 +60,23 @@ bool waitsInOpen(pid_t pid) {
 int openCutShort(const std::string& fifo) {
     long fd = retryUnlessEnding([&] { return ::open(fifo.c_str(), O_WRONLY); });
     return fd < 0 && errno == EINTR ? 0 : 1;
+}
+
+// Each signal that ends the run is the program's cause of the end, and its
+// status is what a shell reports for a process that signal ended.
+TEST(Signals, EachEndingSignalIsItsCauseWithTheShellsStatus) {
+    struct Case {
+        int signal;
+        Ending ending;
+    };
+    for (const Case& c :
+         {Case{SIGINT, {EndingCause::Break}}, Case{SIGHUP, {EndingCause::HangUp}},
+          Case{SIGTERM, {EndingCause::Terminate}}, Case{SIGQUIT, {EndingCause::Quit}},
+          Case{SIGUSR1, {EndingCause::OtherSignal, SIGUSR1}}, Case{SIGALRM, {EndingCause::OtherSignal, SIGALRM}}}) {
+        EXPECT_EQ(endingForSignal(c.signal), c.ending) << c.signal;
+        EXPECT_EQ(endingStatus(endingForSignal(c.signal)), 128 + c.signal) << c.signal;
+    }
+    EXPECT_EQ(endingStatus({EndingCause::TerminalGone}), 128 + SIGHUP);
 }
 
 TEST(Signals, EndingSignalsAreTakenInTheOrderTheyCame) {

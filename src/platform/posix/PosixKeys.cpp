@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/posix/PosixEnding.h"
 #include "platform/posix/Signals.h"
 
 namespace question {
@@ -37,7 +38,7 @@ std::optional<Key> PosixKeySource::takeSignals() {
             stoppedProcess = &process_;
             stopProcess(suspendTerminal);
             break;
-        default: return Key{keyTerminate, 0, signal};  // every other signal taken ends the run
+        default: return Key{keyTerminate, 0, endingForSignal(signal)};  // every other signal taken ends the run
         }
     }
     return std::nullopt;
@@ -93,7 +94,7 @@ Key TerminalKeySource::waitKey() {
             }
             return key;
         }
-        if (ended_) return Key{keyTerminate, 0, 0};
+        if (ended_) return Key{keyTerminate, 0, {EndingCause::TerminalGone}};
         // Unfinished bytes wait for the rest of their key until the decoder's
         // deadline, rounded up to whole milliseconds so the wait never ends early.
         int timeoutMs = -1;

@@ -143,7 +143,7 @@ const KeySequence* findRow(std::string_view bytes) {
 std::optional<Key> modifiedKey(std::string_view baseBytes, std::uint8_t modifiers) {
     const KeySequence* row = findRow(baseBytes);
     if (row == nullptr || row->modifiers != 0) return std::nullopt;
-    return Key{row->code, modifiers, 0};
+    return Key{row->code, modifiers, {}};
 }
 
 // xterm's modifier parameter: 1 plus a bit set of Shift 1, Alt 2, Ctrl 4 and
@@ -252,7 +252,7 @@ Step withPrefix(Step step, std::size_t prefix, std::uint8_t modifiers) {
     if (step.kind == Step::incomplete) return step;
     step.length += prefix;
     if (step.kind == Step::complete)
-        step.key = pcKey(Key{step.key.code, static_cast<std::uint8_t>(step.key.modifiers | modifiers), 0});
+        step.key = pcKey(Key{step.key.code, static_cast<std::uint8_t>(step.key.modifiers | modifiers), {}});
     return step;
 }
 

@@ -34,7 +34,7 @@ struct KeySequence {
     int code;
     std::uint8_t modifiers = 0;
 
-    Key key() const { return Key{code, modifiers, 0}; }
+    Key key() const { return Key{code, modifiers, {}}; }
 };
 
 // A key as the PC's keyboard gives it. Shift with the grey cursor and

@@ -6,18 +6,11 @@
 
 namespace question {
 
-namespace {
-
-// The signal numbers a POSIX shell would report for the same ends.
-constexpr int terminateSignal = 15;
-
-}  // namespace
-
 std::optional<Key> keyForCtrlEvent() {
     switch (takeCtrlEvent()) {
     case CtrlEvent::Break: return namedKey(keyBreak);
-    case CtrlEvent::Close: return Key{keyTerminate, 0, 0};  // the console is gone, as a terminal hangs up
-    case CtrlEvent::Shutdown: return Key{keyTerminate, 0, terminateSignal};
+    case CtrlEvent::Close: return Key{keyTerminate, 0, {EndingCause::TerminalGone}};
+    case CtrlEvent::Shutdown: return Key{keyTerminate, 0, {EndingCause::Terminate}};
     case CtrlEvent::None: break;
     }
     return std::nullopt;
@@ -70,7 +63,7 @@ Key ConsoleKeySource::waitKey() {
             keys_.pop_front();
             return key;
         }
-        if (ended_) return Key{keyTerminate, 0, 0};
+        if (ended_) return Key{keyTerminate, 0, {EndingCause::TerminalGone}};
         if (auto key = readRecords(true)) return *key;
         process_.present();
     }

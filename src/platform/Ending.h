@@ -1,0 +1,30 @@
+#pragma once
+// Why a run is ended from outside, in the program's own terms, and the exit
+// status each platform gives for it.
+
+#include <cstdint>
+
+namespace question {
+
+enum class EndingCause : std::uint8_t {
+    None,
+    Break,         // Ctrl-C or Ctrl-Break
+    TerminalGone,  // the terminal or the console itself went away
+    HangUp,        // the line was hung up
+    Terminate,     // the system asked the program to end
+    Quit,          // the quit key of a terminal
+    OtherSignal,   // another signal whose default ends the process: Ending::signal names it
+};
+
+struct Ending {
+    EndingCause cause = EndingCause::None;
+    int signal = 0;  // with OtherSignal: the signal's number
+
+    friend bool operator==(const Ending&, const Ending&) = default;
+};
+
+// The exit status of a run that ended so, as a script on the platform reads
+// it. Each platform defines it.
+int endingStatus(const Ending& ending);
+
+}  // namespace question

@@ -1,0 +1,32 @@
+#include "platform/Ending.h"
+
+namespace question {
+
+namespace {
+
+// The console's events give the statuses a POSIX shell reports for the same
+// ends (128 plus the signal's number), so that one script reads both builds.
+constexpr int signalBase = 128;
+constexpr int breakStatus = signalBase + 2;
+constexpr int hangUpStatus = signalBase + 1;
+constexpr int terminateStatus = signalBase + 15;
+constexpr int quitStatus = signalBase + 3;
+
+}  // namespace
+
+int endingStatus(const Ending& ending) {
+    switch (ending.cause) {
+    case EndingCause::None: return 0;
+    case EndingCause::Break: return breakStatus;          // Ctrl-C or Ctrl-Break
+    case EndingCause::TerminalGone: return hangUpStatus;  // the console window closed
+    case EndingCause::Terminate:
+        return terminateStatus;  // log-off or shut-down
+    // The console gives none of these; they keep the statuses POSIX gives them.
+    case EndingCause::HangUp: return hangUpStatus;
+    case EndingCause::Quit: return quitStatus;
+    case EndingCause::OtherSignal: return signalBase + ending.signal;
+    }
+    return signalBase + ending.signal;
+}
+
+}  // namespace question
