@@ -23,7 +23,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -163,30 +162,38 @@ private:
 // A file tree that takes every write.
 class NullFiles : public FileServices {
 public:
-    int openExisting(const std::string&) override { return -ENOENT; }
-    int create(const std::string&) override { return 5; }
-    long write(int, const std::uint8_t*, std::size_t count) override { return static_cast<long>(count); }
-    int truncateHere(int) override { return 0; }
-    long seekToEnd(int) override { return 0; }
-    int close(int) override { return 0; }
-    int deviceInfo(int, DeviceInfo& info) override {
-        info = DeviceInfo{};
-        return 0;
+    FileResult openExisting(const std::string&) override {
+        return {FileFailure::NotFound, "No such file or directory"};
     }
-    int setRawOutput(int) override { return 0; }
-    int currentDirectory(std::string& directory) override {
+    FileResult create(const std::string&) override { return 5; }
+    FileResult write(int, const std::uint8_t*, std::size_t count) override { return static_cast<long>(count); }
+    FileResult truncateHere(int) override { return {}; }
+    FileResult seekToEnd(int) override { return {}; }
+    FileResult close(int) override { return {}; }
+    FileResult deviceInfo(int, DeviceInfo& info) override {
+        info = DeviceInfo{};
+        return {};
+    }
+    FileResult setRawOutput(int) override { return {}; }
+    FileResult currentDirectory(std::string& directory) override {
         directory = "/board";
-        return 0;
+        return {};
     }
     // Never called: no file exists, so none is replaced.
-    int fileFacts(int, FileFacts&) override { return -ENOSYS; }
-    int resolveLink(const std::string&, std::string&) override { return -ENOSYS; }
-    int createBeside(const std::string&, std::string&) override { return -ENOSYS; }
-    int setOwnerAndMode(int, const FileFacts&) override { return -ENOSYS; }
-    int sync(int) override { return 0; }
-    int rename(const std::string&, const std::string&) override { return 0; }
-    int syncDirectory(const std::string&) override { return 0; }
-    int remove(const std::string&) override { return 0; }
+    FileResult fileFacts(int, FileFacts&) override { return {FileFailure::Other, "Function not implemented"}; }
+    FileResult resolveLink(const std::string&, std::string&) override {
+        return {FileFailure::Other, "Function not implemented"};
+    }
+    FileResult createBeside(const std::string&, std::string&) override {
+        return {FileFailure::Other, "Function not implemented"};
+    }
+    FileResult setOwnerAndMode(int, const FileFacts&) override {
+        return {FileFailure::Other, "Function not implemented"};
+    }
+    FileResult sync(int) override { return {}; }
+    FileResult rename(const std::string&, const std::string&) override { return {}; }
+    FileResult syncDirectory(const std::string&) override { return {}; }
+    FileResult remove(const std::string&) override { return {}; }
     std::vector<std::string> portPaths(Port, int) const override { return {}; }  // no run opens a port
 };
 

@@ -7,7 +7,6 @@
 // resolves to itself, a relative name to the current directory joined with
 // it, and a drive prefix changes nothing.
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -122,7 +121,7 @@ void checkName(std::string_view name, test::MemoryFiles& files, bool directoryRe
 
     // A clean path is its own normal form, and needs no current directory.
     test::MemoryFiles unreadable;
-    unreadable.currentDirectoryErrno = EACCES;
+    unreadable.currentDirectoryFailure = FileFailure::AccessRefused;
     const Outcome again = resolve(path, unreadable);
     FUZZ_CHECK(again.error == 0 && !again.name.device && again.name.pathName == path, "a clean path resolves to itself",
                "\"" + escaped(path) + "\": " + describe(again));
@@ -145,14 +144,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int tree = 0; tree < 3; ++tree) {
         test::MemoryFiles files;
         if (tree == 1) files.cwd = "/";
-        if (tree == 2) files.currentDirectoryErrno = EACCES;
+        if (tree == 2) files.currentDirectoryFailure = FileFailure::AccessRefused;
         checkName(name, files, tree != 2);
 
         // A drive prefix names the one tree: it changes nothing.
         if (!hasDrivePrefix(name) && !hasDeviceForm(name)) {
             test::MemoryFiles again;
             again.cwd = files.cwd;
-            again.currentDirectoryErrno = files.currentDirectoryErrno;
+            again.currentDirectoryFailure = files.currentDirectoryFailure;
             const Outcome plain = resolve(name, files);
             const Outcome prefixed = resolve("c:" + std::string(name), again);
             FUZZ_CHECK(sameOutcome(plain, prefixed), "a drive prefix changes nothing",

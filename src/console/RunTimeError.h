@@ -35,7 +35,7 @@ enum class ErrorClass : std::uint8_t {
 // standard error; the report on the screen does not show it.
 struct FailurePlace {
     std::string name;      // the output name as the sysop typed it; empty when none
-    int systemError = 0;   // the errno value behind the failure; 0 when none
+    std::string reason;    // the system's words for the failure behind it; empty when none
     std::string keptName;  // a partial file kept beside an existing one; empty when none
 };
 
@@ -43,10 +43,10 @@ class RunTimeError {
 public:
     explicit RunTimeError(int number) : number_(number) {}
     // A numbered error of a file service working on the name typed, with the
-    // errno value behind it (0 when none).
-    RunTimeError(int number, std::string name, int systemError) : number_(number) {
+    // system's reason behind it (empty when none).
+    RunTimeError(int number, std::string name, std::string reason) : number_(number) {
         place_.name = std::move(name);
-        place_.systemError = systemError;
+        place_.reason = std::move(reason);
     }
     RunTimeError(ErrorClass kind, std::string message) : kind_(kind), message_(std::move(message)) {}
 

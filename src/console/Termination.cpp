@@ -18,7 +18,7 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     std::string line = "question: ";
     if (!place.name.empty()) line += place.name + ": ";
     line += text;
-    if (place.systemError != 0) line += std::string(" (") + std::strerror(place.systemError) + ")";
+    if (!place.reason.empty()) line += " (" + place.reason + ")";
     if (!place.keptName.empty()) line += "; kept in " + place.keptName;
     return line;
 }

@@ -1,7 +1,6 @@
 #include "files/FileChannels.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "console/RunTimeError.h"
@@ -14,16 +13,16 @@ namespace {
 
 // Raises a run-time error of the channel, naming it and the system's reason
 // for the line on standard error.
-[[noreturn]] void fail(const ChannelRecord& record, int number, int systemError = 0) {
-    throw RunTimeError(number, record.typedName, systemError);
+[[noreturn]] void fail(const ChannelRecord& record, int number, std::string reason = {}) {
+    throw RunTimeError(number, record.typedName, std::move(reason));
 }
 
 // A refused write on a device: the hard-error conditions the system names
 // (out of paper, write fault, not ready, unplugged); a printer that refuses
 // for any other reason counts as not available.
-int deviceWriteErrorNumber(int errnoValue, ChannelKind kind) {
+int deviceWriteErrorNumber(FileFailure failure, ChannelKind kind) {
     bool printer = kind == ChannelKind::Printer;
-    int number = translateDeviceFailure(errnoValue, printer, true);
+    int number = translateDeviceFailure(failure, printer, true);
     if (printer && number == err::deviceIoError) return err::deviceUnavailable;
     return number;
 }
@@ -32,9 +31,9 @@ void useAsCharacterDevice(FileServices& files, ChannelRecord& record, const Devi
     // Every byte goes out at once, and nothing is ever cut.
     record.isCharacterDevice = true;
     record.bufferSize = 1;
-    if (int result = info.isTerminal ? files.setRawOutput(record.handle) : 0; result < 0) {
+    if (FileResult result = info.isTerminal ? files.setRawOutput(record.handle) : FileResult(); result.failed()) {
         files.close(record.handle);  // already failing: result not checked
-        fail(record, err::deviceIoError, -result);
+        fail(record, err::deviceIoError, result.reason);
     }
 }
 
@@ -43,20 +42,20 @@ void useAsCharacterDevice(FileServices& files, ChannelRecord& record, const Devi
 void openPort(FileServices& files, Port port, int number, ChannelRecord& record) {
     std::vector<std::string> paths = files.portPaths(port, number);
     std::string path;
-    int handle = -ENOENT;
+    FileResult opened(FileFailure::NotFound, {});
     for (const std::string& candidate : paths) {
         path = candidate;
-        handle = files.openExisting(path);
-        if (handle != -ENOENT && handle != -ENOTDIR) break;
+        opened = files.openExisting(path);
+        if (opened.failure != FileFailure::NotFound && opened.failure != FileFailure::PathNotFound) break;
     }
-    if (handle == -EINTR) throw InterruptedCall{};
+    if (opened.failure == FileFailure::Interrupted) throw InterruptedCall{};
     // Not there, or refused by the system: either way the device cannot be had.
-    if (handle < 0) fail(record, err::deviceUnavailable, -handle);
-    record.handle = handle;
+    if (opened.failed()) fail(record, err::deviceUnavailable, opened.reason);
+    record.handle = opened.handle();
     record.pathName = path;
 
     DeviceInfo info;
-    if (files.deviceInfo(handle, info) < 0) info = DeviceInfo{};
+    if (files.deviceInfo(record.handle, info).failed()) info = DeviceInfo{};
     useAsCharacterDevice(files, record, info);
 }
 
@@ -96,31 +95,32 @@ void FileChannels::openForOutput(std::string_view name, int number) {
 void FileChannels::openPath(const std::string& path, ChannelRecord& record) {
     // The open of the existing file decides every refusal, as it always did,
     // before anything is created.
-    int handle = files_.openExisting(path);
+    FileResult opened = files_.openExisting(path);
     bool existed = true;
-    if (handle == -ENOENT) {
+    if (opened.failure == FileFailure::NotFound) {
         existed = false;
-        handle = files_.create(path);
-        if (handle == -EEXIST) {
+        opened = files_.create(path);
+        if (opened.failure == FileFailure::Exists) {
             // Made meanwhile, or a symbolic link to a file that is not there.
-            handle = files_.openExisting(path);
-            existed = handle >= 0;
-            if (handle == -ENOENT) fail(record, err::fileNotFound, ENOENT);
+            opened = files_.openExisting(path);
+            existed = !opened.failed();
+            if (opened.failure == FileFailure::NotFound) fail(record, err::fileNotFound, opened.reason);
         }
-        if (handle == -EINTR) throw InterruptedCall{};
-        if (handle < 0) fail(record, createErrorNumber(-handle), -handle);
-    } else if (handle == -EINTR) {
+        if (opened.failure == FileFailure::Interrupted) throw InterruptedCall{};
+        if (opened.failed()) fail(record, createErrorNumber(opened.failure), opened.reason);
+    } else if (opened.failure == FileFailure::Interrupted) {
         throw InterruptedCall{};
-    } else if (handle < 0) {
-        fail(record, openErrorNumber(-handle), -handle);
+    } else if (opened.failed()) {
+        fail(record, openErrorNumber(opened.failure), opened.reason);
     }
+    const int handle = opened.handle();
     record.kind = ChannelKind::DiskFile;
     record.handle = handle;
     record.width = 255;
     record.pathName = path;
 
     DeviceInfo info;
-    if (files_.deviceInfo(handle, info) < 0) info = DeviceInfo{};
+    if (files_.deviceInfo(handle, info).failed()) info = DeviceInfo{};
     if (info.isBlockDevice) {
         // A whole disk: written as a file it would lose what it holds.
         files_.close(handle);  // nothing written: result not checked
@@ -138,14 +138,15 @@ void FileChannels::openPath(const std::string& path, ChannelRecord& record) {
 // directory takes no new file, the file is written in place instead.
 bool FileChannels::replaceBeside(ChannelRecord& record) {
     FileFacts old;
-    if (files_.fileFacts(record.handle, old) < 0 || old.links != 1 || old.hasAccessList) return false;
+    if (files_.fileFacts(record.handle, old).failed() || old.links != 1 || old.hasAccessList) return false;
     std::string target;
-    if (files_.resolveLink(record.pathName, target) < 0) return false;
+    if (files_.resolveLink(record.pathName, target).failed()) return false;
     std::string created;
-    int handle = files_.createBeside(target, created);
-    if (handle < 0) return false;
+    FileResult made = files_.createBeside(target, created);
+    if (made.failed()) return false;
+    const int handle = made.handle();
     FileFacts fresh;
-    bool same = files_.setOwnerAndMode(handle, old) >= 0 && files_.fileFacts(handle, fresh) >= 0 &&
+    bool same = !files_.setOwnerAndMode(handle, old).failed() && !files_.fileFacts(handle, fresh).failed() &&
                 fresh.owner == old.owner && fresh.group == old.group && fresh.mode == old.mode &&
                 fresh.access == old.access && !fresh.hasAccessList;
     if (!same) {
@@ -261,30 +262,29 @@ void FileChannels::flush(ChannelRecord& channel) {
     channel.fill = 0;
     if (channel.truncatePending) {
         channel.truncatePending = false;
-        if (int result = files_.truncateHere(channel.handle); result < 0)
-            fail(channel, writeErrorNumber(-result), -result);
+        if (FileResult result = files_.truncateHere(channel.handle); result.failed())
+            fail(channel, writeErrorNumber(result.failure), result.reason);
     }
     if (count == 0) return;
-    long written = files_.write(channel.handle, channel.buffer.data(), count);
-    if (written > 0) channel.bytesWritten += static_cast<std::uint64_t>(written);
-    if (written == static_cast<long>(count)) return;
-    if (written == -EINTR) {
+    FileResult written = files_.write(channel.handle, channel.buffer.data(), count);
+    if (!written.failed() && written.value > 0) channel.bytesWritten += static_cast<std::uint64_t>(written.value);
+    if (!written.failed() && written.value == static_cast<long>(count)) return;
+    if (written.failure == FileFailure::Interrupted) {
         // Nothing more goes to a descriptor that stopped moving: not even
         // the close-time flush.
         release(channel);
         throw InterruptedCall{};
     }
-    bool cutShort = written >= 0;
-    int systemError = cutShort ? 0 : static_cast<int>(-written);
+    bool cutShort = !written.failed();
     int number;
     if (channel.isCharacterDevice)
-        number = cutShort ? err::deviceIoError : deviceWriteErrorNumber(systemError, channel.kind);
+        number = cutShort ? err::deviceIoError : deviceWriteErrorNumber(written.failure, channel.kind);
     else
-        number = cutShort ? err::diskFull : writeErrorNumber(systemError);
+        number = cutShort ? err::diskFull : writeErrorNumber(written.failure);
     // A write cut short (a full disk) also gives up the file; a refused one
     // leaves it open with an empty buffer for the termination to close.
-    if (cutShort || number == err::diskFull) failAndRelease(channel, number, systemError);
-    fail(channel, number, systemError);
+    if (cutShort || number == err::diskFull) failAndRelease(channel, number, written.reason);
+    fail(channel, number, written.reason);
 }
 
 // A file being replaced that will not be: it stays beside the old one, which
@@ -306,8 +306,8 @@ void FileChannels::release(ChannelRecord& channel) {
     channels_.erase(channel.number);
 }
 
-void FileChannels::failAndRelease(ChannelRecord& channel, int number, int systemError) {
-    RunTimeError error(number, channel.typedName, systemError);
+void FileChannels::failAndRelease(ChannelRecord& channel, int number, const std::string& reason) {
+    RunTimeError error(number, channel.typedName, reason);
     release(channel);
     throw error;
 }
@@ -343,9 +343,10 @@ void FileChannels::close(int number, bool runFinished) {
     std::string typedName = record.typedName;
     keepReplacement(record, false);
     channels_.erase(number);
-    if (int result = files_.close(handle); result < 0)
-        throw RunTimeError(device ? translateDeviceFailure(-result, printer, true) : closeErrorNumber(-result),
-                           typedName, -result);
+    if (FileResult result = files_.close(handle); result.failed())
+        throw RunTimeError(
+            device ? translateDeviceFailure(result.failure, printer, true) : closeErrorNumber(result.failure),
+            typedName, result.reason);
 }
 
 // The end of a run that wrote a replacement: its bytes on the disk, then the
@@ -354,22 +355,22 @@ void FileChannels::close(int number, bool runFinished) {
 void FileChannels::replace(ChannelRecord& channel) {
     ChannelRecord record = std::move(channel);
     channels_.erase(record.number);
-    int result = files_.sync(record.handle);
-    if (result < 0) {
+    FileResult result = files_.sync(record.handle);
+    if (result.failed()) {
         files_.close(record.handle);  // already failing: result not checked
         keepReplacement(record, true);
-        fail(record, writeErrorNumber(-result), -result);
+        fail(record, writeErrorNumber(result.failure), result.reason);
     }
-    if (result = files_.close(record.handle); result < 0) {
+    if (result = files_.close(record.handle); result.failed()) {
         keepReplacement(record, true);
-        fail(record, closeErrorNumber(-result), -result);
+        fail(record, closeErrorNumber(result.failure), result.reason);
     }
-    if (result = files_.rename(record.replacementPath, record.replacedPath); result < 0) {
+    if (result = files_.rename(record.replacementPath, record.replacedPath); result.failed()) {
         keepReplacement(record, true);
-        fail(record, closeErrorNumber(-result), -result);
+        fail(record, closeErrorNumber(result.failure), result.reason);
     }
-    if (result = files_.syncDirectory(record.replacedPath); result < 0)
-        fail(record, closeErrorNumber(-result), -result);
+    if (result = files_.syncDirectory(record.replacedPath); result.failed())
+        fail(record, closeErrorNumber(result.failure), result.reason);
 }
 
 }  // namespace question

@@ -80,7 +80,7 @@ private:
     void replace(ChannelRecord& channel);
     void keepReplacement(const ChannelRecord& channel, bool evenEmpty);
     void release(ChannelRecord& channel);
-    [[noreturn]] void failAndRelease(ChannelRecord& channel, int number, int systemError);
+    [[noreturn]] void failAndRelease(ChannelRecord& channel, int number, const std::string& reason);
 
     FileServices& files_;
     Screen& screen_;

@@ -1,73 +1,61 @@
 #include "files/FileErrors.h"
 
-#include <cerrno>
-
 #include "console/RunTimeError.h"
-#include "platform/FileServices.h"
 
 namespace question {
 
-int translateDeviceFailure(int e, bool onPrinter, bool onCharacterDevice) {
+int translateDeviceFailure(FileFailure f, bool onPrinter, bool onCharacterDevice) {
     // The hard-error conditions, tested in order; the first that holds wins.
-    if (e == EBUSY || e == ETXTBSY || e == EAGAIN || e == EDEADLK || e == ENOLCK)
-        return err::permissionDenied;                              // sharing or lock violation
-    if (e == EROFS) return err::permissionDenied;                  // write-protected
-    if (e == ENXIO || e == ENODEV) return err::deviceUnavailable;  // unknown unit
-    if (onPrinter && e == ENOSPC) return err::outOfPaper;
-    if (onCharacterDevice && e == EIO) return err::deviceFault;          // write fault on a device
-    if (e == errnoNoMedium) return err::diskNotReady;                    // an empty drive
-    if (e == errnoMediumType) return err::diskMediaError;                // unknown media
-    if (onCharacterDevice && e == ETIMEDOUT) return err::deviceTimeout;  // a device that is not ready
+    using enum FileFailure;
+    if (f == InUse) return err::permissionDenied;      // sharing or lock violation
+    if (f == ReadOnly) return err::permissionDenied;   // write-protected
+    if (f == NoDevice) return err::deviceUnavailable;  // unknown unit
+    if (onPrinter && f == DiskFull) return err::outOfPaper;
+    if (onCharacterDevice && f == IoError) return err::deviceFault;     // write fault on a device
+    if (f == NotReady) return err::diskNotReady;                        // an empty drive
+    if (f == UnknownMedium) return err::diskMediaError;                 // unknown media
+    if (onCharacterDevice && f == TimedOut) return err::deviceTimeout;  // a device that is not ready
     return err::deviceIoError;
 }
 
-int openErrorNumber(int e) {
-    switch (e) {
-    case ENOENT:
-    case ENOTDIR: return err::pathNotFound;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return err::pathFileAccessError;
-    case EMFILE:
-    case ENFILE: return err::tooManyFiles;
-    case ENAMETOOLONG:
-    case ELOOP: return err::badFileName;
-    case EIO: return err::deviceIoError;
-    case EBUSY:
-    case ETXTBSY:
-    case EAGAIN:  // a lock held on the file
-    case EDEADLK:
-    case ENOLCK:
-    case EROFS:
-    case ETIMEDOUT:
-    case ENXIO:
-    case ENODEV:
-    case errnoNoMedium:
-    case errnoMediumType: return translateDeviceFailure(e);
+int openErrorNumber(FileFailure f) {
+    switch (f) {
+    case FileFailure::NotFound:
+    case FileFailure::PathNotFound: return err::pathNotFound;
+    case FileFailure::AccessRefused:
+    case FileFailure::IsDirectory: return err::pathFileAccessError;
+    case FileFailure::NoFreeHandle: return err::tooManyFiles;
+    case FileFailure::BadName: return err::badFileName;
+    case FileFailure::IoError: return err::deviceIoError;
+    case FileFailure::InUse:
+    case FileFailure::ReadOnly:
+    case FileFailure::TimedOut:
+    case FileFailure::NoDevice:
+    case FileFailure::NotReady:
+    case FileFailure::UnknownMedium: return translateDeviceFailure(f);
     default: return err::tooManyFiles;  // any other refusal
     }
 }
 
-int createErrorNumber(int e) {
-    switch (e) {
-    case ENOSPC:
-    case errnoQuota: return err::tooManyFiles;  // no directory entry could be made
-    default: return openErrorNumber(e);
+int createErrorNumber(FileFailure f) {
+    switch (f) {
+    case FileFailure::DiskFull:
+    case FileFailure::QuotaExceeded: return err::tooManyFiles;  // no directory entry could be made
+    default: return openErrorNumber(f);
     }
 }
 
-int writeErrorNumber(int e) {
-    switch (e) {
-    case ENOSPC:
-    case errnoQuota:
-    case EFBIG: return err::diskFull;
-    case EACCES:
-    case EPERM: return err::pathFileAccessError;
-    case EIO: return err::deviceIoError;
-    default: return translateDeviceFailure(e);
+int writeErrorNumber(FileFailure f) {
+    switch (f) {
+    case FileFailure::DiskFull:
+    case FileFailure::QuotaExceeded:
+    case FileFailure::TooLarge: return err::diskFull;
+    case FileFailure::AccessRefused: return err::pathFileAccessError;
+    case FileFailure::IoError: return err::deviceIoError;
+    default: return translateDeviceFailure(f);
     }
 }
 
-int closeErrorNumber(int e) { return writeErrorNumber(e); }
+int closeErrorNumber(FileFailure f) { return writeErrorNumber(f); }
 
 }  // namespace question

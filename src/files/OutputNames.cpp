@@ -66,8 +66,8 @@ bool isDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) 
 // tree ("/home/sysop").
 struct CurrentDirectory {
     bool readable = false;
-    int systemError = 0;  // why it could not be read, when the system said
-    char drive = 0;       // the drive's letter, upper case, or 0
+    std::string reason;  // why it could not be read, when the system said
+    char drive = 0;      // the drive's letter, upper case, or 0
     std::vector<std::string> components;
 };
 
@@ -76,8 +76,8 @@ struct CurrentDirectory {
 CurrentDirectory currentDirectory(FileServices& files) {
     std::string directory;
     CurrentDirectory current;
-    if (int result = files.currentDirectory(directory); result < 0) {
-        current.systemError = -result;
+    if (FileResult result = files.currentDirectory(directory); result.failed()) {
+        current.reason = result.reason;
         return current;
     }
     if (directory.size() >= 2 && directory[1] == ':' && isDriveLetter(directory[0])) {
@@ -109,7 +109,7 @@ std::string normalisePath(std::string_view name, FileServices& files) {
     // system has drives; a relative one starts from it.
     const CurrentDirectory current = currentDirectory(files);
     if (relative && !current.readable) {
-        if (current.systemError != 0) throw RunTimeError(err::deviceUnavailable, {}, current.systemError);
+        if (!current.reason.empty()) throw RunTimeError(err::deviceUnavailable, {}, current.reason);
         raiseError(err::deviceUnavailable);
     }
     // Where drives are separate, a name is on the drive typed, else on the

@@ -1,29 +1,59 @@
 #pragma once
 // The operating system's file calls as the questionnaire channel needs them.
-// Every call returns a non-negative result, or a negated errno value; the
-// console turns errno values into its run-time error numbers. -EINTR is no
-// failure: an open or a write that waited was cut short by a signal that ends
-// the run, and the run ends as that signal ends it.
+// Every call gives a FileResult: its value, or the failure as one of the
+// program's own classes with the system's words for it; the console turns
+// the classes into its run-time error numbers. FileFailure::Interrupted is
+// no failure of the file: an open or a write that waited was cut short by a
+// signal that ends the run, and the run ends as that signal ends it.
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace question {
 
-// errno values a C library may lack (Windows' names no empty drive, unknown
-// medium or exceeded quota); file services there report these numbers.
-#ifdef ENOMEDIUM
-inline constexpr int errnoNoMedium = ENOMEDIUM;
-inline constexpr int errnoMediumType = EMEDIUMTYPE;
-inline constexpr int errnoQuota = EDQUOT;
-#else
-inline constexpr int errnoNoMedium = 200;
-inline constexpr int errnoMediumType = 201;
-inline constexpr int errnoQuota = 202;
-#endif
+// Why a file call failed, in the terms the run-time errors are told apart
+// by. Each platform maps its own errors onto these.
+enum class FileFailure : std::uint8_t {
+    None,
+    NotFound,       // no file of that name
+    PathNotFound,   // a directory on the way is missing or is no directory
+    Exists,         // the name of a new file is taken
+    AccessRefused,  // the system refuses the file to this user
+    IsDirectory,    // the name is a directory's
+    ReadOnly,       // a write-protected disk or a read-only file system
+    InUse,          // another program holds the file, or a lock on it
+    NoFreeHandle,   // no handle left, for the program or the system
+    BadName,        // a name too long, or too many links on the way
+    NoDevice,       // no such device or unit
+    NotReady,       // a drive with no medium in it, or a device not ready
+    UnknownMedium,  // a medium the drive cannot read
+    DiskFull,       // no room left on the disk (a printer: no paper)
+    QuotaExceeded,  // the user's share of the disk is used up
+    TooLarge,       // larger than the system lets a file grow
+    TimedOut,       // a device that did not answer in time
+    IoError,        // the disk or the device failed
+    Interrupted,    // a wait cut short by a signal that ends the run
+    Other,          // any other refusal
+};
+
+// What a file call gives: its value (a handle, a count of bytes, a position)
+// when it worked, or its failure with the system's own reason, for the line
+// a script reads on standard error.
+struct FileResult {
+    FileResult() = default;
+    FileResult(long result) : value(result) {}  // NOLINT(google-explicit-constructor): a call that worked
+    FileResult(FileFailure why, std::string text) : value(-1), failure(why), reason(std::move(text)) {}
+
+    bool failed() const { return failure != FileFailure::None; }
+    int handle() const { return static_cast<int>(value); }
+
+    long value = 0;
+    FileFailure failure = FileFailure::None;
+    std::string reason;
+};
 
 struct DeviceInfo {
     bool isCharacterDevice = false;  // a character device or a FIFO: written byte by byte
@@ -56,42 +86,42 @@ public:
     virtual std::vector<std::string> portPaths(Port port, int number) const = 0;
 
     // Opens an existing file for writing, without truncating it. Returns a handle.
-    virtual int openExisting(const std::string& path) = 0;
+    virtual FileResult openExisting(const std::string& path) = 0;
     // Creates a new file (it must not exist) with normal permissions, open for writing.
-    virtual int create(const std::string& path) = 0;
+    virtual FileResult create(const std::string& path) = 0;
     // Returns the number of bytes written, which may be fewer than asked.
-    virtual long write(int handle, const std::uint8_t* bytes, std::size_t count) = 0;
+    virtual FileResult write(int handle, const std::uint8_t* bytes, std::size_t count) = 0;
     // Cuts the file at its current position.
-    virtual int truncateHere(int handle) = 0;
-    virtual long seekToEnd(int handle) = 0;
-    virtual int close(int handle) = 0;
-    virtual int deviceInfo(int handle, DeviceInfo& info) = 0;
+    virtual FileResult truncateHere(int handle) = 0;
+    virtual FileResult seekToEnd(int handle) = 0;
+    virtual FileResult close(int handle) = 0;
+    virtual FileResult deviceInfo(int handle, DeviceInfo& info) = 0;
     // Switches a terminal device to raw output for as long as it stays open.
-    virtual int setRawOutput(int handle) = 0;
-    // The current directory; returns 0 or a negated errno.
-    virtual int currentDirectory(std::string& directory) = 0;
+    virtual FileResult setRawOutput(int handle) = 0;
+    // The current directory.
+    virtual FileResult currentDirectory(std::string& directory) = 0;
 
     // Replacing a file whole: a new file is written beside it and renamed
     // over it at the end, so that a reader sees the old file or the new one,
     // never a part.
 
-    virtual int fileFacts(int handle, FileFacts& facts) = 0;
+    virtual FileResult fileFacts(int handle, FileFacts& facts) = 0;
     // The file a path names, symbolic links followed (the path itself when it
-    // is no link); returns 0 or a negated errno.
-    virtual int resolveLink(const std::string& path, std::string& target) = 0;
+    // is no link).
+    virtual FileResult resolveLink(const std::string& path, std::string& target) = 0;
     // Creates a new file in the directory of `target`, under a unique name
     // made from target's own that says what it is, readable and writable by
     // its owner only, open for writing. Returns a handle; `created` is its path.
-    virtual int createBeside(const std::string& target, std::string& created) = 0;
+    virtual FileResult createBeside(const std::string& target, std::string& created) = 0;
     // Gives an open file an owner, a group, permission bits and access list.
-    virtual int setOwnerAndMode(int handle, const FileFacts& facts) = 0;
+    virtual FileResult setOwnerAndMode(int handle, const FileFacts& facts) = 0;
     // Waits until the file's bytes are on the disk.
-    virtual int sync(int handle) = 0;
+    virtual FileResult sync(int handle) = 0;
     // Puts `from` in the place of `to` in one step.
-    virtual int rename(const std::string& from, const std::string& to) = 0;
+    virtual FileResult rename(const std::string& from, const std::string& to) = 0;
     // Waits until the directory entry of `path` is on the disk.
-    virtual int syncDirectory(const std::string& path) = 0;
-    virtual int remove(const std::string& path) = 0;
+    virtual FileResult syncDirectory(const std::string& path) = 0;
+    virtual FileResult remove(const std::string& path) = 0;
 };
 
 }  // namespace question

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -91,7 +90,7 @@ TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
     EXPECT_EQ(diagnosticLine("*Break*", place), "question: *Break*");
     place.name = "nodir/x.que";
     EXPECT_EQ(diagnosticLine("Bad file name", place), "question: nodir/x.que: Bad file name");
-    place.systemError = ENOENT;
+    place.reason = "No such file or directory";
     EXPECT_EQ(diagnosticLine("Path not found", place),
               "question: nodir/x.que: Path not found (No such file or directory)");
     place.keptName = "x.que.partial";
@@ -240,47 +239,41 @@ TEST(WholeRun, NormalEndWritesTheWholeQuestionnaireAndGivesZero) {
     EXPECT_EQ(run.files.openHandles(), 0);
 }
 
-// How the Nth call's failure shows, by the kind of call and the errno.
-struct ErrnoNumbers {
-    int errnoValue;
-    const char* name;
+// How the Nth call's failure shows, by the kind of call and the class of
+// the failure (which errno or Win32 code is which class, each platform's own
+// tests say).
+struct FailureNumbers {
+    FileFailure failure;
     int open;    // opening the existing file (0: the open goes on to create)
     int create;  // creating it
     int write;   // writing a buffer (and the cut at the first flush)
     int close;   // closing the file
 };
 
-const std::vector<ErrnoNumbers> errnoNumbers = {
-    {EACCES, "EACCES", 75, 75, 75, 75},
-    {EPERM, "EPERM", 75, 75, 75, 75},
-    {EISDIR, "EISDIR", 75, 75, 57, 57},
-    {ENOTDIR, "ENOTDIR", 76, 76, 57, 57},
-    {ENOENT, "ENOENT", 0, 76, 57, 57},
-    {EMFILE, "EMFILE", 67, 67, 57, 57},
-    {ENFILE, "ENFILE", 67, 67, 57, 57},
-    {ENAMETOOLONG, "ENAMETOOLONG", 64, 64, 57, 57},
-    {ELOOP, "ELOOP", 64, 64, 57, 57},
-    {EIO, "EIO", 57, 57, 57, 57},
-    {EBUSY, "EBUSY", 70, 70, 70, 70},
-    {ETXTBSY, "ETXTBSY", 70, 70, 70, 70},
-    {EAGAIN, "EAGAIN", 70, 70, 70, 70},
-    {ENOLCK, "ENOLCK", 70, 70, 70, 70},
-    {EROFS, "EROFS", 70, 70, 70, 70},
-    {ENXIO, "ENXIO", 68, 68, 68, 68},
-    {ENODEV, "ENODEV", 68, 68, 68, 68},
-    {errnoNoMedium, "ENOMEDIUM", 71, 71, 71, 71},
-    {errnoMediumType, "EMEDIUMTYPE", 72, 72, 72, 72},
-    {ENOSPC, "ENOSPC", 67, 67, 61, 61},
-    {errnoQuota, "EDQUOT", 67, 67, 61, 61},
-    {EFBIG, "EFBIG", 67, 67, 61, 61},
-    {ETIMEDOUT, "ETIMEDOUT", 57, 57, 57, 57},
-    {EINVAL, "EINVAL", 67, 67, 57, 57},
-    {0, "short write", 0, 0, 61, 0},  // a write that delivers 100 bytes only
+const std::vector<FailureNumbers> failureNumbers = {
+    {FileFailure::AccessRefused, 75, 75, 75, 75},
+    {FileFailure::IsDirectory, 75, 75, 57, 57},
+    {FileFailure::PathNotFound, 76, 76, 57, 57},
+    {FileFailure::NotFound, 0, 76, 57, 57},
+    {FileFailure::NoFreeHandle, 67, 67, 57, 57},
+    {FileFailure::BadName, 64, 64, 57, 57},
+    {FileFailure::IoError, 57, 57, 57, 57},
+    {FileFailure::InUse, 70, 70, 70, 70},
+    {FileFailure::ReadOnly, 70, 70, 70, 70},
+    {FileFailure::NoDevice, 68, 68, 68, 68},
+    {FileFailure::NotReady, 71, 71, 71, 71},
+    {FileFailure::UnknownMedium, 72, 72, 72, 72},
+    {FileFailure::DiskFull, 67, 67, 61, 61},
+    {FileFailure::QuotaExceeded, 67, 67, 61, 61},
+    {FileFailure::TooLarge, 67, 67, 61, 61},
+    {FileFailure::TimedOut, 57, 57, 57, 57},
+    {FileFailure::Other, 67, 67, 57, 57},
+    {FileFailure::None, 0, 0, 61, 0},  // a write that delivers 100 bytes only
 };
 
 constexpr std::size_t shortCount = 100;
 
-// For N = 1, 2, ... the Nth file call of the run fails, with every errno
+// For N = 1, 2, ... the Nth file call of the run fails, with every class
 // that maps to a number (and a short write): the report, the questionnaire's
 // bytes afterwards and the exit status; until the run makes fewer than N calls.
 TEST(WholeRun, FaultOnEachFileCall) {
@@ -307,11 +300,11 @@ TEST(WholeRun, FaultOnEachFileCall) {
         const std::string call = n <= static_cast<int>(calls.size()) ? calls[n - 1] : "";
         bool anyFailed = false;
         std::optional<ErrorLocation> locationAtN;
-        for (const ErrnoNumbers& fault : errnoNumbers) {
-            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + "), " + fault.name);
+        for (const FailureNumbers& fault : failureNumbers) {
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + "), " + failureName(fault.failure));
             MemoryFiles files;
             files.failAt = n;
-            files.failErrno = fault.errnoValue;
+            files.failWith = fault.failure;
             files.shortCount = shortCount;
             InterviewRun run(true, &files);
             run.answer(script.answers);
@@ -344,14 +337,15 @@ TEST(WholeRun, FaultOnEachFileCall) {
             } else if (call.starts_with("write")) {
                 number = fault.write;
                 std::size_t start = 512 * flushes;
-                kept = full.substr(0, start + (fault.errnoValue == 0 ? shortCount : 0));
+                kept = full.substr(0, start + (fault.failure == FileFailure::None ? shortCount : 0));
                 bool last = n + 1 < static_cast<int>(calls.size()) && calls[n] == "seek";
                 if (last) line = closeLine;
             } else if (call == "close") {
                 number = fault.close;
                 line = closeLine;
             }
-            if (fault.errnoValue == 0 && !call.starts_with("write")) number = 0;  // only a write can be cut short
+            if (fault.failure == FileFailure::None && !call.starts_with("write"))
+                number = 0;  // only a write can be cut short
             // The byte whose arrival set off the flush: inside the sysop's own
             // text, the statement is the one that writes those lines.
             if ((call == "truncate" || call.starts_with("write")) && !line) {
@@ -374,7 +368,7 @@ TEST(WholeRun, FaultOnEachFileCall) {
             // Standard error gets the name as typed and the system's reason,
             // where there is one (a write cut short has none).
             const std::string reason =
-                fault.errnoValue == 0 ? "" : std::string(" (") + std::strerror(fault.errnoValue) + ")";
+                fault.failure == FileFailure::None ? "" : " (" + failureName(fault.failure) + ")";
             EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{"question: q.que: " + report->text + reason});
             if (kept.empty() && line == openLine)
                 EXPECT_FALSE(files.files.contains(questionnairePath)) << "nothing is created";
@@ -385,7 +379,7 @@ TEST(WholeRun, FaultOnEachFileCall) {
                 EXPECT_EQ(report->location.offset, *line);
                 EXPECT_TRUE(sameSegment(inFreeText ? freeTextSegment : interviewSegment, report->location.segment));
             }
-            // Whatever the errno, the same call names the same statement.
+            // Whatever the failure, the same call names the same statement.
             if (!locationAtN) locationAtN = report->location;
             EXPECT_EQ(report->location, *locationAtN);
         }
@@ -404,7 +398,7 @@ TEST(WholeRun, ReportIsTheSameInTwoRuns) {
     for (int i = 0; i < 2; ++i) {
         MemoryFiles files;
         files.failAt = 5;  // the second buffer
-        files.failErrno = ENOSPC;
+        files.failWith = FileFailure::DiskFull;
         InterviewRun run(true, &files);
         run.answer(script.answers);
         EXPECT_EQ(run.run(), 1);
@@ -419,9 +413,9 @@ TEST(WholeRun, ReportIsTheSameInTwoRuns) {
 // is reported in the same form; the run still ends, with every handle given up.
 class ClosesFail : public MemoryFiles {
 public:
-    int close(int handle) override {
+    FileResult close(int handle) override {
         MemoryFiles::close(handle);
-        return -EIO;
+        return {FileFailure::IoError, "I/O error"};
     }
 };
 
@@ -429,7 +423,7 @@ TEST(WholeRun, FailedCloseDuringTerminationIsReportedToo) {
     Script script;
     ClosesFail files;
     files.failAt = 4;  // the first buffer's write is refused: the file stays open
-    files.failErrno = EACCES;
+    files.failWith = FileFailure::AccessRefused;
     InterviewRun run(true, &files);
     run.answer(script.answers);
     EXPECT_EQ(run.run(), 1);
@@ -481,12 +475,13 @@ TEST(WholeRun, FaultOnEachFileCallOverAnExistingFile) {
     for (int n = 1;; ++n) {
         const std::string call = n <= static_cast<int>(calls.size()) ? calls[n - 1] : "";
         bool anyFailed = false;
-        for (int errnoValue : {EIO, ENOSPC, EACCES, 0}) {
-            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + "), errno " + std::to_string(errnoValue));
+        for (FileFailure failure :
+             {FileFailure::IoError, FileFailure::DiskFull, FileFailure::AccessRefused, FileFailure::None}) {
+            SCOPED_TRACE("call " + std::to_string(n) + " (" + call + "), " + failureName(failure));
             MemoryFiles files;
             files.files[questionnairePath] = oldQuestionnaire;
             files.failAt = n;
-            files.failErrno = errnoValue;
+            files.failWith = failure;
             files.shortCount = shortCount;
             InterviewRun run(true, &files);
             run.answer(script.answers);
@@ -700,7 +695,7 @@ TEST(WholeRun, ExitPromptEndsOnAHangUpOrATerminationSignal) {
     }
 }
 
-// An open or a write that a signal ending the run cut short (-EINTR): no
+// An open or a write that a signal ending the run cut short (Interrupted): no
 // report, the channel given up with nothing more written to it, and the run
 // ends as the signal (the keys' next event) ends it.
 TEST(WholeRun, CallCutShortBySignalEndsAsThatSignal) {
@@ -725,7 +720,7 @@ TEST(WholeRun, CallCutShortBySignalEndsAsThatSignal) {
             SCOPED_TRACE(c.status);
             MemoryFiles files;
             files.failAt = n;
-            files.failErrno = EINTR;
+            files.failWith = FileFailure::Interrupted;
             InterviewRun run(true, &files);
             // The signal is the next event wherever the call falls: every
             // answer waits behind it.

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <functional>
 #include <map>
 
@@ -109,8 +108,8 @@ TEST(DeviceChannel, KeyboardAndPipeAreRefused) {
 struct PrinterCase {
     const char* name;
     std::vector<std::string> present;
-    std::map<std::string, int> refused;  // device file -> errno of its open
-    std::string opened;                  // the channel's device file, or empty on failure
+    std::map<std::string, FileFailure> refused;  // device file -> how its open fails
+    std::string opened;                          // the channel's device file, or empty on failure
     int number;
 };
 
@@ -123,10 +122,10 @@ TEST(DeviceChannel, PrinterNamesOpenTheirDeviceFiles) {
         {"Lpt3:", {"/dev/usb/lp2"}, {}, "/dev/usb/lp2", 0},
         {"lpt3:", {"/dev/lp0", "/dev/usb/lp0"}, {}, "", err::deviceUnavailable},
         {"lpt1:", {}, {}, "", err::deviceUnavailable},
-        {"lpt1:", {"/dev/lp0"}, {{"/dev/lp0", ENXIO}}, "", err::deviceUnavailable},
-        {"lpt1:", {"/dev/lp0"}, {{"/dev/lp0", EBUSY}}, "", err::deviceUnavailable},
-        {"lpt1:", {"/dev/lp0"}, {{"/dev/lp0", EACCES}}, "", err::deviceUnavailable},
-        {"lpt1:", {"/dev/usb/lp0", "/dev/lp0"}, {{"/dev/usb/lp0", EIO}}, "", err::deviceUnavailable},
+        {"lpt1:", {"/dev/lp0"}, {{"/dev/lp0", FileFailure::NoDevice}}, "", err::deviceUnavailable},
+        {"lpt1:", {"/dev/lp0"}, {{"/dev/lp0", FileFailure::InUse}}, "", err::deviceUnavailable},
+        {"lpt1:", {"/dev/lp0"}, {{"/dev/lp0", FileFailure::AccessRefused}}, "", err::deviceUnavailable},
+        {"lpt1:", {"/dev/usb/lp0", "/dev/lp0"}, {{"/dev/usb/lp0", FileFailure::IoError}}, "", err::deviceUnavailable},
         {"lpt1:x", {"/dev/lp0"}, {}, "", err::badFileName},
         {"lpt1:binary", {"/dev/lp0"}, {}, "", err::badFileName},
     };
@@ -182,27 +181,31 @@ TEST(DeviceChannel, PrinterGetsEveryByteAtOnceEightyColumnsWide) {
 
 // A failing printer write and the error it raises.
 struct PrinterFault {
-    int errnoValue;  // 0: the write is cut short
+    FileFailure failure;  // 0: the write is cut short
     int number;
     bool released;  // the channel is gone after the failure
 };
 
 TEST(DeviceChannel, PrinterWriteFailures) {
     const std::vector<PrinterFault> faults = {
-        {ENOSPC, err::outOfPaper, false},       {EIO, err::deviceFault, false},
-        {ETIMEDOUT, err::deviceTimeout, false}, {ENODEV, err::deviceUnavailable, false},
-        {ENXIO, err::deviceUnavailable, false}, {EPERM, err::deviceUnavailable, false},
-        {EBUSY, err::permissionDenied, false},  {0, err::deviceIoError, true},
+        {FileFailure::DiskFull, err::outOfPaper, false},
+        {FileFailure::IoError, err::deviceFault, false},
+        {FileFailure::TimedOut, err::deviceTimeout, false},
+        {FileFailure::NoDevice, err::deviceUnavailable, false},
+        {FileFailure::NoDevice, err::deviceUnavailable, false},
+        {FileFailure::AccessRefused, err::deviceUnavailable, false},
+        {FileFailure::InUse, err::permissionDenied, false},
+        {FileFailure::None, err::deviceIoError, true},
     };
     for (const auto& fault : faults) {
         DeviceFixture f;
         f.device("/dev/lp0");
         f.channels.openForOutput("lpt1:", 1);
         f.files.failAt = f.files.calls + 1;  // the first byte's write
-        f.files.failErrno = fault.errnoValue;
+        f.files.failWith = fault.failure;
         f.files.shortCount = 0;
-        EXPECT_EQ(f.errorOf([&] { f.line("ab"); }), fault.number) << "errno " << fault.errnoValue;
-        EXPECT_EQ(f.channels.anyOpen(), !fault.released) << "errno " << fault.errnoValue;
+        EXPECT_EQ(f.errorOf([&] { f.line("ab"); }), fault.number) << fault.failure;
+        EXPECT_EQ(f.channels.anyOpen(), !fault.released) << fault.failure;
         f.print.abandon();
         EXPECT_EQ(f.errorOf([&] { f.channels.closeAllChannels(); }), 0);
         EXPECT_EQ(f.files.openHandles(), 0);
@@ -236,12 +239,12 @@ TEST(DeviceChannel, SerialPortFailures) {
 
     DeviceFixture refused;
     refused.device("/dev/ttyS1", true);
-    refused.files.openErrors["/dev/ttyS1"] = EIO;
+    refused.files.openErrors["/dev/ttyS1"] = FileFailure::IoError;
     EXPECT_EQ(refused.errorOf([&] { refused.channels.openForOutput("com2:", 1); }), err::deviceUnavailable);
 
     DeviceFixture noRaw;
     noRaw.device("/dev/ttyS0", true);
-    noRaw.files.rawOutputErrno = EIO;
+    noRaw.files.rawOutputFailure = FileFailure::IoError;
     EXPECT_EQ(noRaw.errorOf([&] { noRaw.channels.openForOutput("com1:", 1); }), err::deviceIoError);
     EXPECT_FALSE(noRaw.channels.anyOpen());
     EXPECT_EQ(noRaw.files.openHandles(), 0);
@@ -250,7 +253,7 @@ TEST(DeviceChannel, SerialPortFailures) {
     failing.device("/dev/ttyS0", true);
     failing.channels.openForOutput("com1:", 1);
     failing.files.failAt = failing.files.calls + 1;
-    failing.files.failErrno = EIO;
+    failing.files.failWith = FileFailure::IoError;
     EXPECT_EQ(failing.errorOf([&] { failing.line("AT"); }), err::deviceFault);
 }
 
@@ -291,7 +294,7 @@ TEST(DeviceChannel, TerminalIsRawForTheChannelsLife) {
 
     DeviceFixture refused;
     refused.device("/dev/tty", true);
-    refused.files.rawOutputErrno = EINVAL;
+    refused.files.rawOutputFailure = FileFailure::Other;
     EXPECT_EQ(refused.errorOf([&] { refused.channels.openForOutput("/dev/tty", 1); }), err::deviceIoError);
     EXPECT_FALSE(refused.channels.anyOpen());
     EXPECT_EQ(refused.files.openHandles(), 0);
@@ -304,7 +307,7 @@ TEST(DeviceChannel, CharacterDeviceFailures) {
     cut.device("/dev/null");
     cut.channels.openForOutput("/dev/null", 1);
     cut.files.failAt = cut.files.calls + 1;
-    cut.files.failErrno = 0;
+    cut.files.failWith = FileFailure::None;
     cut.files.shortCount = 0;
     EXPECT_EQ(cut.errorOf([&] { cut.line("ab"); }), err::deviceIoError);
     EXPECT_FALSE(cut.channels.anyOpen());
@@ -314,7 +317,7 @@ TEST(DeviceChannel, CharacterDeviceFailures) {
     refused.device("/dev/null");
     refused.channels.openForOutput("/dev/null", 1);
     refused.files.failAt = refused.files.calls + 1;
-    refused.files.failErrno = EINVAL;
+    refused.files.failWith = FileFailure::Other;
     EXPECT_EQ(refused.errorOf([&] { refused.line("ab"); }), err::deviceIoError);
 
     DeviceFixture closing;
@@ -322,7 +325,7 @@ TEST(DeviceChannel, CharacterDeviceFailures) {
     closing.channels.openForOutput("/dev/null", 1);
     closing.line("ab");
     closing.files.failAt = closing.files.calls + 1;  // the close
-    closing.files.failErrno = EINVAL;
+    closing.files.failWith = FileFailure::Other;
     EXPECT_EQ(closing.errorOf([&] { closing.channels.closeChannel(1); }), err::deviceIoError);
     EXPECT_FALSE(closing.channels.anyOpen());
     EXPECT_EQ(closing.files.openHandles(), 0);

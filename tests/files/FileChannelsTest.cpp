@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
-
 #include "console/PrintStatement.h"
 #include "console/RunTimeError.h"
 #include "files/FileChannels.h"
@@ -120,7 +118,7 @@ TEST(FileChannels, FailedFlushInTheMiddleOfALongItem) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.files.failAt = f.files.calls + 3;  // truncate, the first block, the second block
-    f.files.failErrno = EIO;
+    f.files.failWith = FileFailure::IoError;
     const std::string item = std::string(512, 'a') + std::string(512, 'b') + std::string(100, 'c');
     const int error = ChannelFixture::errorOf([&] { f.line(item); });
     EXPECT_NE(error, 0);
@@ -199,10 +197,10 @@ TEST(FileChannels, OpenRefusals) {
     EXPECT_EQ(f.errorOf([&] { f.channels.openForOutput(path, 1); }), err::fileAlreadyOpen);
 }
 
-// Each errno a call can fail with, and the error number it becomes.
+// Each failure a call can have, and the error number it becomes.
 struct Fault {
     const char* call;  // which call fails: "open", "create", "truncate", "write", "close"
-    int errnoValue;
+    FileFailure failure;
     int number;
 };
 
@@ -222,38 +220,50 @@ TEST_P(ChannelFaults, EachFailureHasItsNumber) {
     // flush truncate, write; at close truncate/write, seek, close.
     int order = call == "open" ? 1 : call == "create" ? 2 : call == "truncate" ? 2 : call == "write" ? 3 : 5;
     f.files.failAt = order;
-    f.files.failErrno = fault.errnoValue;
+    f.files.failWith = fault.failure;
     int number = f.errorOf([&] {
         f.channels.openForOutput(path, 1);
         f.line("one line");
         f.channels.closeChannel(1);
     });
-    EXPECT_EQ(number, fault.number) << fault.call << " errno " << fault.errnoValue;
+    EXPECT_EQ(number, fault.number) << fault.call << " " << fault.failure;
     EXPECT_FALSE(f.channels.anyOpen() && call == "close");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Errno, ChannelFaults,
-    ::testing::Values(Fault{"open", ENOTDIR, err::pathNotFound}, Fault{"open", EACCES, err::pathFileAccessError},
-                      Fault{"open", EPERM, err::pathFileAccessError}, Fault{"open", EISDIR, err::pathFileAccessError},
-                      Fault{"open", EROFS, err::permissionDenied}, Fault{"open", EBUSY, err::permissionDenied},
-                      Fault{"open", ETXTBSY, err::permissionDenied}, Fault{"open", EMFILE, err::tooManyFiles},
-                      Fault{"open", ENFILE, err::tooManyFiles}, Fault{"open", EIO, err::deviceIoError},
-                      Fault{"open", ENXIO, err::deviceUnavailable}, Fault{"open", EINVAL, err::tooManyFiles},
-                      Fault{"create", ENOENT, err::pathNotFound}, Fault{"create", EACCES, err::pathFileAccessError},
-                      Fault{"create", ENOSPC, err::tooManyFiles}, Fault{"create", EROFS, err::permissionDenied},
-                      Fault{"create", EMFILE, err::tooManyFiles}, Fault{"truncate", EIO, err::deviceIoError},
-                      Fault{"write", ENOSPC, err::diskFull}, Fault{"write", errnoQuota, err::diskFull},
-                      Fault{"write", EFBIG, err::diskFull}, Fault{"write", EIO, err::deviceIoError},
-                      Fault{"write", EACCES, err::pathFileAccessError}, Fault{"write", EBUSY, err::permissionDenied},
-                      Fault{"write", EROFS, err::permissionDenied}, Fault{"close", EIO, err::deviceIoError},
-                      Fault{"close", ENOSPC, err::diskFull}));
+INSTANTIATE_TEST_SUITE_P(Errno, ChannelFaults,
+                         ::testing::Values(Fault{"open", FileFailure::PathNotFound, err::pathNotFound},
+                                           Fault{"open", FileFailure::AccessRefused, err::pathFileAccessError},
+                                           Fault{"open", FileFailure::AccessRefused, err::pathFileAccessError},
+                                           Fault{"open", FileFailure::IsDirectory, err::pathFileAccessError},
+                                           Fault{"open", FileFailure::ReadOnly, err::permissionDenied},
+                                           Fault{"open", FileFailure::InUse, err::permissionDenied},
+                                           Fault{"open", FileFailure::InUse, err::permissionDenied},
+                                           Fault{"open", FileFailure::NoFreeHandle, err::tooManyFiles},
+                                           Fault{"open", FileFailure::NoFreeHandle, err::tooManyFiles},
+                                           Fault{"open", FileFailure::IoError, err::deviceIoError},
+                                           Fault{"open", FileFailure::NoDevice, err::deviceUnavailable},
+                                           Fault{"open", FileFailure::Other, err::tooManyFiles},
+                                           Fault{"create", FileFailure::NotFound, err::pathNotFound},
+                                           Fault{"create", FileFailure::AccessRefused, err::pathFileAccessError},
+                                           Fault{"create", FileFailure::DiskFull, err::tooManyFiles},
+                                           Fault{"create", FileFailure::ReadOnly, err::permissionDenied},
+                                           Fault{"create", FileFailure::NoFreeHandle, err::tooManyFiles},
+                                           Fault{"truncate", FileFailure::IoError, err::deviceIoError},
+                                           Fault{"write", FileFailure::DiskFull, err::diskFull},
+                                           Fault{"write", FileFailure::QuotaExceeded, err::diskFull},
+                                           Fault{"write", FileFailure::TooLarge, err::diskFull},
+                                           Fault{"write", FileFailure::IoError, err::deviceIoError},
+                                           Fault{"write", FileFailure::AccessRefused, err::pathFileAccessError},
+                                           Fault{"write", FileFailure::InUse, err::permissionDenied},
+                                           Fault{"write", FileFailure::ReadOnly, err::permissionDenied},
+                                           Fault{"close", FileFailure::IoError, err::deviceIoError},
+                                           Fault{"close", FileFailure::DiskFull, err::diskFull}));
 
 TEST(FileChannels, ShortWriteIsDiskFullAndGivesUpTheFile) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.files.failAt = f.files.calls + 2;  // truncate, then the write
-    f.files.failErrno = 0;
+    f.files.failWith = FileFailure::None;
     f.files.shortCount = 100;
     int number = f.errorOf([&] {
         for (int i = 0; i < 60; ++i) f.line("12345678");
@@ -268,7 +278,7 @@ TEST(FileChannels, RefusedWriteKeepsTheFileOpenWithAnEmptyBuffer) {
     ChannelFixture f;
     f.channels.openForOutput(path, 1);
     f.files.failAt = f.files.calls + 2;
-    f.files.failErrno = EIO;
+    f.files.failWith = FileFailure::IoError;
     int number = f.errorOf([&] {
         for (int i = 0; i < 60; ++i) f.line("12345678");
     });
@@ -283,7 +293,7 @@ TEST(FileChannels, CloseFailureReleasesTheChannel) {
     f.channels.openForOutput(path, 1);
     f.line("kept");
     f.files.failAt = f.files.calls + 4;  // truncate, write, seek, close
-    f.files.failErrno = EIO;
+    f.files.failWith = FileFailure::IoError;
     EXPECT_EQ(f.errorOf([&] { f.channels.closeChannel(1); }), err::deviceIoError);
     EXPECT_FALSE(f.channels.anyOpen());
     EXPECT_EQ(f.files.files[path], "kept\r\n");

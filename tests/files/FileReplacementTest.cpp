@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <functional>
 
 #include "console/RunTimeError.h"
@@ -115,7 +114,7 @@ TEST(FileReplacement, WrittenInPlaceWhereANewFileCouldNotKeepWhoMayReadIt) {
     const std::vector<Case> cases = {
         {"a second link", [](MemoryFiles& files) { files.facts[path].links = 2; }},
         {"an access list", [](MemoryFiles& files) { files.facts[path].hasAccessList = true; }},
-        {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerErrno = EPERM; }},
+        {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerFailure = FileFailure::AccessRefused; }},
         {"a directory that takes no new file", [](MemoryFiles& files) { files.closedDirectories.insert("/work"); }},
     };
     for (const Case& c : cases) {
@@ -159,16 +158,16 @@ TEST(FileReplacement, RunThatEndsBeforeWritingLeavesNoFileBeside) {
 // Each call of a replacement failing: the run's error, what the path holds
 // and what is kept beside it.
 struct ReplacementFault {
-    const char* call;  // the log entry's start
-    int occurrence;    // which entry of that kind: 1 for the first
-    int errnoValue;    // 0: a write cut short after 100 bytes
-    int number;        // 0: no error (the file is written in place, or the failure does not matter)
-    bool replaced;     // the path holds the new bytes
-    const char* kept;  // what the kept file holds: "" (no file kept), "100", "block", "all"
+    const char* call;     // the log entry's start
+    int occurrence;       // which entry of that kind: 1 for the first
+    FileFailure failure;  // None: a write cut short after 100 bytes
+    int number;           // 0: no error (the file is written in place, or the failure does not matter)
+    bool replaced;        // the path holds the new bytes
+    const char* kept;     // what the kept file holds: "" (no file kept), "100", "block", "all"
 };
 
 void PrintTo(const ReplacementFault& fault, std::ostream* out) {
-    *out << fault.call << " #" << fault.occurrence << " errno " << fault.errnoValue;
+    *out << fault.call << " #" << fault.occurrence << " " << fault.failure;
 }
 
 class ReplacementFaults : public ::testing::TestWithParam<ReplacementFault> {};
@@ -188,7 +187,7 @@ TEST_P(ReplacementFaults, OldFileIsLeftAsItWasUnlessTheRenameWasDone) {
 
     ReplacementFixture f;
     f.files.failAt = static_cast<int>(entry - log.begin()) + 1;
-    f.files.failErrno = fault.errnoValue;
+    f.files.failWith = fault.failure;
     f.files.shortCount = 100;
     int number = f.errorOf([&] {
         f.channels.openForOutput(path, 1);
@@ -213,23 +212,23 @@ TEST_P(ReplacementFaults, OldFileIsLeftAsItWasUnlessTheRenameWasDone) {
     EXPECT_EQ(f.files.openHandles(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, ReplacementFaults,
-                         ::testing::Values(ReplacementFault{"resolve", 1, EIO, 0, true, ""},
-                                           ReplacementFault{"create beside", 1, ENOSPC, 0, true, ""},
-                                           ReplacementFault{"owner and mode", 1, EPERM, 0, true, ""},
-                                           ReplacementFault{"close", 1, EIO, 0, true,
-                                                            ""},  // the old file's, only opened
-                                           ReplacementFault{"write 512", 1, 0, err::diskFull, false, "100"},
-                                           ReplacementFault{"write 512", 1, ENOSPC, err::diskFull, false, ""},
-                                           ReplacementFault{"write 512", 1, EIO, err::deviceIoError, false, ""},
-                                           ReplacementFault{"write 88", 1, ENOSPC, err::diskFull, false, "block"},
-                                           ReplacementFault{"write 88", 1, EIO, err::deviceIoError, false, "block"},
-                                           ReplacementFault{"sync", 1, EIO, err::deviceIoError, false, "all"},
-                                           ReplacementFault{"sync", 1, ENOSPC, err::diskFull, false, "all"},
-                                           ReplacementFault{"close", 2, EIO, err::deviceIoError, false, "all"},
-                                           ReplacementFault{"rename", 1, EPERM, err::pathFileAccessError, false, "all"},
-                                           ReplacementFault{"rename", 1, EBUSY, err::permissionDenied, false, "all"},
-                                           ReplacementFault{"sync directory", 1, EIO, err::deviceIoError, true, ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Calls, ReplacementFaults,
+    ::testing::Values(ReplacementFault{"resolve", 1, FileFailure::IoError, 0, true, ""},
+                      ReplacementFault{"create beside", 1, FileFailure::DiskFull, 0, true, ""},
+                      ReplacementFault{"owner and mode", 1, FileFailure::AccessRefused, 0, true, ""},
+                      ReplacementFault{"close", 1, FileFailure::IoError, 0, true, ""},  // the old file's, only opened
+                      ReplacementFault{"write 512", 1, FileFailure::None, err::diskFull, false, "100"},
+                      ReplacementFault{"write 512", 1, FileFailure::DiskFull, err::diskFull, false, ""},
+                      ReplacementFault{"write 512", 1, FileFailure::IoError, err::deviceIoError, false, ""},
+                      ReplacementFault{"write 88", 1, FileFailure::DiskFull, err::diskFull, false, "block"},
+                      ReplacementFault{"write 88", 1, FileFailure::IoError, err::deviceIoError, false, "block"},
+                      ReplacementFault{"sync", 1, FileFailure::IoError, err::deviceIoError, false, "all"},
+                      ReplacementFault{"sync", 1, FileFailure::DiskFull, err::diskFull, false, "all"},
+                      ReplacementFault{"close", 2, FileFailure::IoError, err::deviceIoError, false, "all"},
+                      ReplacementFault{"rename", 1, FileFailure::AccessRefused, err::pathFileAccessError, false, "all"},
+                      ReplacementFault{"rename", 1, FileFailure::InUse, err::permissionDenied, false, "all"},
+                      ReplacementFault{"sync directory", 1, FileFailure::IoError, err::deviceIoError, true, ""}));
 
 // A whole disk named as the path is refused before a byte reaches it.
 TEST(FileReplacement, BlockDeviceIsRefusedWithNothingWritten) {
@@ -250,7 +249,7 @@ TEST(FileReplacement, FailedCutLeavesNoBytesForTheCloseToWrite) {
     f.files.facts[path].links = 2;  // written in place
     f.channels.openForOutput(path, 1);
     f.files.failAt = f.files.calls + 1;  // the cut at the first flush
-    f.files.failErrno = EINVAL;
+    f.files.failWith = FileFailure::Other;
     EXPECT_EQ(f.errorOf([&] {
         for (int i = 0; i < 60; ++i) f.line("12345678");
     }),

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <unistd.h>
@@ -174,7 +173,7 @@ TEST(OutputNames, TheCurrentDirectoryIsTakenAsItIs) {
 
 TEST(OutputNames, AnUnreadableCurrentDirectoryIsDeviceUnavailable) {
     MemoryFiles files;
-    files.currentDirectoryErrno = ENOENT;
+    files.currentDirectoryFailure = FileFailure::NotFound;
     for (const char* relative : {"x.que", "c:x.que", "c:", "..\\x"})
         EXPECT_EQ(outcomeOf(relative, files), "error 68") << relative;
     // Names that do not need it still resolve.

@@ -19,9 +19,9 @@ using test::writeFile;
 
 struct CutCase {
     const char* name;
-    std::string before;     // the file's bytes when it is opened
+    std::string before;      // the file's bytes when it is opened
     std::size_t writeFirst;  // bytes written before the cut
-    std::string after;      // the file's bytes after the cut and one more write
+    std::string after;       // the file's bytes after the cut and one more write
 };
 
 TEST(PosixFileServices, TruncateHereCutsAtThePositionAndLeavesAFileWithNothingPastIt) {
@@ -36,17 +36,21 @@ TEST(PosixFileServices, TruncateHereCutsAtThePositionAndLeavesAFileWithNothingPa
         const std::string path = dir.file("the.que");
         PosixFileServices files;
         if (!c.before.empty() || c.writeFirst > 0) writeFile(path, c.before);
-        int handle = files.openExisting(path);
-        if (handle == -ENOENT) handle = files.create(path);
+        FileResult opened = files.openExisting(path);
+        if (opened.failure == FileFailure::NotFound) opened = files.create(path);
+        ASSERT_FALSE(opened.failed()) << c.name;
+        const int handle = opened.handle();
         ASSERT_GE(handle, 0) << c.name;
         const std::string first = "1234";
-        if (c.writeFirst > 0)
-            ASSERT_EQ(files.write(handle, reinterpret_cast<const std::uint8_t*>(first.data()), c.writeFirst), 4)
+        if (c.writeFirst > 0) {
+            ASSERT_EQ(files.write(handle, reinterpret_cast<const std::uint8_t*>(first.data()), c.writeFirst).value, 4)
                 << c.name;
-        EXPECT_EQ(files.truncateHere(handle), 0) << c.name;
+        }
+        EXPECT_FALSE(files.truncateHere(handle).failed()) << c.name;
         const std::string next = "new";
-        EXPECT_EQ(files.write(handle, reinterpret_cast<const std::uint8_t*>(next.data()), next.size()), 3) << c.name;
-        EXPECT_EQ(files.close(handle), 0) << c.name;
+        EXPECT_EQ(files.write(handle, reinterpret_cast<const std::uint8_t*>(next.data()), next.size()).value, 3)
+            << c.name;
+        EXPECT_FALSE(files.close(handle).failed()) << c.name;
         EXPECT_EQ(readFile(path), c.after) << c.name;
     }
 }

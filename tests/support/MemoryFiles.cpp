@@ -1,15 +1,25 @@
 #include "support/MemoryFiles.h"
 
-#include <cerrno>
+#include <array>
 
 namespace question::test {
 
+std::string failureName(FileFailure failure) {
+    static constexpr std::array names{"None",        "NotFound", "PathNotFound",  "Exists",       "AccessRefused",
+                                      "IsDirectory", "ReadOnly", "InUse",         "NoFreeHandle", "BadName",
+                                      "NoDevice",    "NotReady", "UnknownMedium", "DiskFull",     "QuotaExceeded",
+                                      "TooLarge",    "TimedOut", "IoError",       "Interrupted",  "Other"};
+    return names.at(static_cast<std::size_t>(failure));
+}
+
+FileResult MemoryFiles::failure(FileFailure why) { return {why, failureName(why)}; }
+
 MemoryFiles::MemoryFiles() = default;
 
-bool MemoryFiles::failNow(int& result) {
+bool MemoryFiles::failNow(FileResult& result) {
     ++calls;
-    if (calls == failAt && failErrno != 0) {
-        result = -failErrno;
+    if (calls == failAt && failWith != FileFailure::None) {
+        result = failure(failWith);
         return true;
     }
     return false;
@@ -27,45 +37,46 @@ std::string MemoryFiles::followed(const std::string& path) const {
     return link == links.end() ? path : link->second;
 }
 
-int MemoryFiles::openExisting(const std::string& named) {
+FileResult MemoryFiles::openExisting(const std::string& named) {
     log.push_back("open " + named);
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
     const std::string path = followed(named);
-    if (directories.contains(path)) return -EISDIR;
-    if (!directories.contains(parentOf(path))) return -ENOENT;
-    if (!files.contains(path) && !characterDevices.contains(path) && !blockDevices.contains(path)) return -ENOENT;
-    if (auto refused = openErrors.find(path); refused != openErrors.end()) return -refused->second;
-    if (readOnly.contains(path)) return -EACCES;
+    if (directories.contains(path)) return failure(FileFailure::IsDirectory);
+    if (!directories.contains(parentOf(path))) return failure(FileFailure::NotFound);
+    if (!files.contains(path) && !characterDevices.contains(path) && !blockDevices.contains(path))
+        return failure(FileFailure::NotFound);
+    if (auto refused = openErrors.find(path); refused != openErrors.end()) return failure(refused->second);
+    if (readOnly.contains(path)) return failure(FileFailure::AccessRefused);
     int handle = nextHandle_++;
     open_[handle] = OpenFile{path, 0};
-    return handle;
+    return static_cast<long>(handle);
 }
 
-int MemoryFiles::create(const std::string& path) {
+FileResult MemoryFiles::create(const std::string& path) {
     log.push_back("create " + path);
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
-    if (!directories.contains(parentOf(path))) return -ENOENT;
-    if (files.contains(path) || links.contains(path)) return -EEXIST;
-    if (closedDirectories.contains(parentOf(path))) return -EACCES;
+    if (!directories.contains(parentOf(path))) return failure(FileFailure::NotFound);
+    if (files.contains(path) || links.contains(path)) return failure(FileFailure::Exists);
+    if (closedDirectories.contains(parentOf(path))) return failure(FileFailure::AccessRefused);
     files[path] = "";
     int handle = nextHandle_++;
     open_[handle] = OpenFile{path, 0};
-    return handle;
+    return static_cast<long>(handle);
 }
 
-long MemoryFiles::write(int handle, const std::uint8_t* bytes, std::size_t count) {
+FileResult MemoryFiles::write(int handle, const std::uint8_t* bytes, std::size_t count) {
     log.push_back("write " + std::to_string(count));
-    int result = 0;
-    if (calls + 1 == failAt && failErrno == 0) {
+    FileResult result;
+    if (calls + 1 == failAt && failWith == FileFailure::None) {
         ++calls;
         count = std::min(count, shortCount);
     } else if (failNow(result)) {
         return result;
     }
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
+    if (found == open_.end()) return failure(FileFailure::Other);
     writes.push_back(count);
     if (characterDevices.contains(found->second.path)) {
         files[found->second.path].append(reinterpret_cast<const char*>(bytes), count);
@@ -79,54 +90,54 @@ long MemoryFiles::write(int handle, const std::uint8_t* bytes, std::size_t count
     return static_cast<long>(count);
 }
 
-int MemoryFiles::truncateHere(int handle) {
+FileResult MemoryFiles::truncateHere(int handle) {
     log.push_back("truncate");
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
+    if (found == open_.end()) return failure(FileFailure::Other);
     files[found->second.path].resize(found->second.position);
-    return 0;
+    return {};
 }
 
-long MemoryFiles::seekToEnd(int handle) {
+FileResult MemoryFiles::seekToEnd(int handle) {
     log.push_back("seek");
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
+    if (found == open_.end()) return failure(FileFailure::Other);
     found->second.position = files[found->second.path].size();
     return static_cast<long>(found->second.position);
 }
 
-int MemoryFiles::close(int handle) {
+FileResult MemoryFiles::close(int handle) {
     log.push_back("close");
-    int result = 0;
+    FileResult result;
     bool failed = failNow(result);
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
+    if (found == open_.end()) return failure(FileFailure::Other);
     rawPaths.erase(found->second.path);
     open_.erase(found);
-    return failed ? result : 0;  // a failed close still gives up the handle, as POSIX does
+    return failed ? result : FileResult();  // a failed close still gives up the handle, as POSIX does
 }
 
-int MemoryFiles::deviceInfo(int handle, DeviceInfo& info) {
+FileResult MemoryFiles::deviceInfo(int handle, DeviceInfo& info) {
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
+    if (found == open_.end()) return failure(FileFailure::Other);
     info.isCharacterDevice = characterDevices.contains(found->second.path);
     info.isTerminal = terminals.contains(found->second.path);
     info.isBlockDevice = blockDevices.contains(found->second.path);
-    return 0;
+    return {};
 }
 
-int MemoryFiles::setRawOutput(int handle) {
+FileResult MemoryFiles::setRawOutput(int handle) {
     log.push_back("raw");
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
-    if (!terminals.contains(found->second.path)) return -ENOTTY;
-    if (rawOutputErrno != 0) return -rawOutputErrno;
+    if (found == open_.end()) return failure(FileFailure::Other);
+    if (!terminals.contains(found->second.path)) return failure(FileFailure::Other);
+    if (rawOutputFailure != FileFailure::None) return failure(rawOutputFailure);
     rawPaths.insert(found->second.path);
-    return 0;
+    return {};
 }
 
 std::vector<std::string> MemoryFiles::portPaths(Port port, int number) const {
@@ -136,88 +147,88 @@ std::vector<std::string> MemoryFiles::portPaths(Port port, int number) const {
     return {"/dev/ttyS" + unit};
 }
 
-int MemoryFiles::currentDirectory(std::string& directory) {
-    if (currentDirectoryErrno != 0) return -currentDirectoryErrno;
+FileResult MemoryFiles::currentDirectory(std::string& directory) {
+    if (currentDirectoryFailure != FileFailure::None) return failure(currentDirectoryFailure);
     directory = cwd;
-    return 0;
+    return {};
 }
 
-int MemoryFiles::fileFacts(int handle, FileFacts& result) {
+FileResult MemoryFiles::fileFacts(int handle, FileFacts& result) {
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
+    if (found == open_.end()) return failure(FileFailure::Other);
     auto known = facts.find(found->second.path);
     result = known == facts.end() ? FileFacts{} : known->second;
-    return 0;
+    return {};
 }
 
-int MemoryFiles::resolveLink(const std::string& path, std::string& target) {
+FileResult MemoryFiles::resolveLink(const std::string& path, std::string& target) {
     log.push_back("resolve " + path);
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
     target = followed(path);
-    return 0;
+    return {};
 }
 
-int MemoryFiles::createBeside(const std::string& target, std::string& created) {
+FileResult MemoryFiles::createBeside(const std::string& target, std::string& created) {
     log.push_back("create beside " + target);
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
-    if (closedDirectories.contains(parentOf(target))) return -EACCES;
+    if (closedDirectories.contains(parentOf(target))) return failure(FileFailure::AccessRefused);
     created = target + ".partial-" + std::to_string(nextPartial_++);
     files[created] = "";
     facts[created] = FileFacts{.mode = 0600};
     int handle = nextHandle_++;
     open_[handle] = OpenFile{created, 0};
-    return handle;
+    return static_cast<long>(handle);
 }
 
-int MemoryFiles::setOwnerAndMode(int handle, const FileFacts& wanted) {
+FileResult MemoryFiles::setOwnerAndMode(int handle, const FileFacts& wanted) {
     log.push_back("owner and mode");
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
-    if (ownerErrno != 0) return -ownerErrno;
+    if (ownerFailure != FileFailure::None) return failure(ownerFailure);
     auto found = open_.find(handle);
-    if (found == open_.end()) return -EBADF;
+    if (found == open_.end()) return failure(FileFailure::Other);
     FileFacts& kept = facts[found->second.path];
     kept.owner = wanted.owner;
     kept.group = wanted.group;
     kept.mode = wanted.mode;
-    return 0;
+    return {};
 }
 
-int MemoryFiles::sync(int handle) {
+FileResult MemoryFiles::sync(int handle) {
     log.push_back("sync");
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
-    return open_.contains(handle) ? 0 : -EBADF;
+    return open_.contains(handle) ? FileResult() : failure(FileFailure::Other);
 }
 
-int MemoryFiles::rename(const std::string& from, const std::string& to) {
+FileResult MemoryFiles::rename(const std::string& from, const std::string& to) {
     log.push_back("rename " + from + " " + to);
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
-    if (!files.contains(from)) return -ENOENT;
+    if (!files.contains(from)) return failure(FileFailure::NotFound);
     files[to] = files[from];
     files.erase(from);
     if (auto moved = facts.find(from); moved != facts.end()) {
         facts[to] = moved->second;
         facts.erase(moved);
     }
-    return 0;
+    return {};
 }
 
-int MemoryFiles::syncDirectory(const std::string& path) {
+FileResult MemoryFiles::syncDirectory(const std::string& path) {
     log.push_back("sync directory of " + path);
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
-    return directories.contains(parentOf(path)) ? 0 : -ENOENT;
+    return directories.contains(parentOf(path)) ? FileResult() : failure(FileFailure::NotFound);
 }
 
-int MemoryFiles::remove(const std::string& path) {
+FileResult MemoryFiles::remove(const std::string& path) {
     log.push_back("remove " + path);
-    int result = 0;
+    FileResult result;
     if (failNow(result)) return result;
-    return files.erase(path) == 1 ? 0 : -ENOENT;
+    return files.erase(path) == 1 ? FileResult() : failure(FileFailure::NotFound);
 }
 
 }  // namespace question::test

@@ -244,7 +244,7 @@ TEST(Win32Errors, EachRefusalIsTheRunTimeErrorOfTheSameRefusalOnThePc) {
         {ERROR_INVALID_PARAMETER, err::tooManyFiles, err::deviceIoError},  // one the rules do not name
     };
     for (const ErrorRow& row : rows) {
-        const int e = errnoForWin32(row.win32);
+        const FileFailure e = fileFailureForWin32(row.win32);
         // An open that finds nothing creates; what creating meets counts.
         const int open = row.win32 == ERROR_DISK_FULL || row.win32 == ERROR_HANDLE_DISK_FULL ? createErrorNumber(e)
                                                                                              : openErrorNumber(e);
@@ -254,9 +254,20 @@ TEST(Win32Errors, EachRefusalIsTheRunTimeErrorOfTheSameRefusalOnThePc) {
 }
 
 TEST(Win32Errors, APrinterOutOfPaperAndADeviceThatTimesOut) {
-    EXPECT_EQ(translateDeviceFailure(errnoForWin32(ERROR_OUT_OF_PAPER), true, true), err::outOfPaper);
-    EXPECT_EQ(translateDeviceFailure(errnoForWin32(ERROR_SEM_TIMEOUT), false, true), err::deviceTimeout);
-    EXPECT_EQ(translateDeviceFailure(errnoForWin32(ERROR_GEN_FAILURE), false, true), err::deviceFault);
+    EXPECT_EQ(translateDeviceFailure(fileFailureForWin32(ERROR_OUT_OF_PAPER), true, true), err::outOfPaper);
+    EXPECT_EQ(translateDeviceFailure(fileFailureForWin32(ERROR_SEM_TIMEOUT), false, true), err::deviceTimeout);
+    EXPECT_EQ(translateDeviceFailure(fileFailureForWin32(ERROR_GEN_FAILURE), false, true), err::deviceFault);
+}
+
+// A refusal carries the system's own words for it, for standard error, on
+// one line.
+TEST(Win32Errors, EachFailureCarriesTheSystemsReason) {
+    for (DWORD error : {DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_SHARING_VIOLATION}, DWORD{ERROR_DISK_FULL}}) {
+        const FileResult failed = win32Failure(error);
+        EXPECT_EQ(failed.failure, fileFailureForWin32(error)) << error;
+        EXPECT_FALSE(failed.reason.empty()) << error;
+        EXPECT_EQ(failed.reason.find_first_of("\r\n"), std::string::npos) << failed.reason;
+    }
 }
 
 }  // namespace

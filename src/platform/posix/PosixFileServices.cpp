@@ -12,6 +12,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include "platform/posix/PosixFileErrors.h"
 #include "platform/posix/Signals.h"
 
 namespace question {
@@ -51,6 +52,14 @@ std::string randomToken() {
     return token;
 }
 
+// Waits until the file's bytes are on the disk; 0 or the errno of the failure.
+int syncErrno(int handle) {
+    int result;
+    do result = ::fsync(handle);
+    while (result < 0 && errno == EINTR);
+    return result < 0 ? errno : 0;
+}
+
 }  // namespace
 
 PosixFileServices::~PosixFileServices() {
@@ -58,30 +67,30 @@ PosixFileServices::~PosixFileServices() {
 }
 
 // An open may wait (a FIFO with no reader, a serial line without carrier);
-// a signal that ends the run ends the wait, as -EINTR.
-int PosixFileServices::openExisting(const std::string& path) {
+// a signal that ends the run ends the wait, as FileFailure::Interrupted.
+FileResult PosixFileServices::openExisting(const std::string& path) {
     long fd = retryUnlessEnding([&] { return ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
-    return fd < 0 ? -errno : static_cast<int>(fd);
+    return fd < 0 ? posixFailure(errno) : FileResult(fd);
 }
 
-int PosixFileServices::create(const std::string& path) {
+FileResult PosixFileServices::create(const std::string& path) {
     long fd = retryUnlessEnding(
         [&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666); });
-    return fd < 0 ? -errno : static_cast<int>(fd);
+    return fd < 0 ? posixFailure(errno) : FileResult(fd);
 }
 
-long PosixFileServices::write(int handle, const std::uint8_t* bytes, std::size_t count) {
+FileResult PosixFileServices::write(int handle, const std::uint8_t* bytes, std::size_t count) {
     // One write for the block; a partial write is retried once so that a
     // signal cannot pass for a full disk, and what the system then refuses
     // shows as the short count. A blocked write that a signal ending the run
-    // cuts short is -EINTR, however much of the block went out.
+    // cuts short is Interrupted, however much of the block went out.
     std::size_t done = 0;
     while (done < count) {
         long written = retryUnlessEnding([&] { return ::write(handle, bytes + done, count - done); });
         if (written < 0) {
-            if (errno == EINTR) return -EINTR;
+            if (errno == EINTR) return posixFailure(EINTR);
             if (done > 0) return static_cast<long>(done);
-            return -errno;
+            return posixFailure(errno);
         }
         if (written == 0) break;
         done += static_cast<std::size_t>(written);
@@ -89,49 +98,52 @@ long PosixFileServices::write(int handle, const std::uint8_t* bytes, std::size_t
     return static_cast<long>(done);
 }
 
-int PosixFileServices::truncateHere(int handle) {
+FileResult PosixFileServices::truncateHere(int handle) {
     off_t position = ::lseek(handle, 0, SEEK_CUR);
-    if (position < 0) return -errno;
+    if (position < 0) return posixFailure(errno);
     // A file that holds nothing past the position (the new file a run
     // creates) is left as it is: the cut would change nothing, and a file
     // system such as ext4 takes a cut to zero as a file being rewritten and
     // starts writing all of it out at its close.
     struct stat facts {};
-    if (::fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size == position) return 0;
-    return ::ftruncate(handle, position) < 0 ? -errno : 0;
+    if (::fstat(handle, &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size == position) return {};
+    if (::ftruncate(handle, position) < 0) return posixFailure(errno);
+    return {};
 }
 
-long PosixFileServices::seekToEnd(int handle) {
+FileResult PosixFileServices::seekToEnd(int handle) {
     off_t position = ::lseek(handle, 0, SEEK_END);
-    return position < 0 ? -errno : static_cast<long>(position);
+    if (position < 0) return posixFailure(errno);
+    return static_cast<long>(position);
 }
 
-int PosixFileServices::close(int handle) {
+FileResult PosixFileServices::close(int handle) {
     if (auto raw = rawTerminals_.find(handle); raw != rawTerminals_.end()) {
         tcsetattr(handle, TCSADRAIN, &raw->second);
         rawTerminals_.erase(raw);
     }
     // POSIX leaves the descriptor closed even when close reports an error.
-    return ::close(handle) < 0 && errno != EINTR ? -errno : 0;
+    if (::close(handle) < 0 && errno != EINTR) return posixFailure(errno);
+    return {};
 }
 
-int PosixFileServices::deviceInfo(int handle, DeviceInfo& info) {
+FileResult PosixFileServices::deviceInfo(int handle, DeviceInfo& info) {
     struct stat status {};
-    if (::fstat(handle, &status) < 0) return -errno;
+    if (::fstat(handle, &status) < 0) return posixFailure(errno);
     info.isCharacterDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
     info.isBlockDevice = S_ISBLK(status.st_mode);
     info.isTerminal = ::isatty(handle) == 1;
-    return 0;
+    return {};
 }
 
-int PosixFileServices::setRawOutput(int handle) {
+FileResult PosixFileServices::setRawOutput(int handle) {
     termios settings{};
-    if (tcgetattr(handle, &settings) < 0) return -errno;
+    if (tcgetattr(handle, &settings) < 0) return posixFailure(errno);
     termios raw = settings;
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    if (tcsetattr(handle, TCSADRAIN, &raw) < 0) return -errno;
+    if (tcsetattr(handle, TCSADRAIN, &raw) < 0) return posixFailure(errno);
     rawTerminals_.emplace(handle, settings);
-    return 0;
+    return {};
 }
 
 std::vector<std::string> PosixFileServices::portPaths(Port port, int number) const {
@@ -142,39 +154,39 @@ std::vector<std::string> PosixFileServices::portPaths(Port port, int number) con
     return {"/dev/ttyS" + unit};
 }
 
-int PosixFileServices::currentDirectory(std::string& directory) {
+FileResult PosixFileServices::currentDirectory(std::string& directory) {
     std::vector<char> buffer(PATH_MAX + 1);
-    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return -errno;
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return posixFailure(errno);
     directory = buffer.data();
-    return 0;
+    return {};
 }
 
-int PosixFileServices::fileFacts(int handle, FileFacts& facts) {
+FileResult PosixFileServices::fileFacts(int handle, FileFacts& facts) {
     struct stat status {};
-    if (::fstat(handle, &status) < 0) return -errno;
+    if (::fstat(handle, &status) < 0) return posixFailure(errno);
     facts.owner = status.st_uid;
     facts.group = status.st_gid;
     facts.mode = status.st_mode & 07777;
     facts.links = static_cast<unsigned>(status.st_nlink);
     facts.hasAccessList = hasAccessList(handle);
-    return 0;
+    return {};
 }
 
-int PosixFileServices::resolveLink(const std::string& path, std::string& target) {
+FileResult PosixFileServices::resolveLink(const std::string& path, std::string& target) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) < 0) return -errno;
+    if (::lstat(path.c_str(), &status) < 0) return posixFailure(errno);
     if (!S_ISLNK(status.st_mode)) {
         target = path;
-        return 0;
+        return {};
     }
     char* resolved = ::realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return -errno;
+    if (resolved == nullptr) return posixFailure(errno);
     target = resolved;
     std::free(resolved);
-    return 0;
+    return {};
 }
 
-int PosixFileServices::createBeside(const std::string& target, std::string& created) {
+FileResult PosixFileServices::createBeside(const std::string& target, std::string& created) {
     // NAME.partial-PID-XXXXXX: whose copy it is, and which run left it.
     std::string directory = directoryOf(target);
     std::string name = target.substr(target.find_last_of('/') + 1);
@@ -189,43 +201,47 @@ int PosixFileServices::createBeside(const std::string& target, std::string& crea
         while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
             created = path;
-            return fd;
+            return static_cast<long>(fd);
         }
-        if (errno != EEXIST) return -errno;
+        if (errno != EEXIST) return posixFailure(errno);
     }
-    return -EEXIST;
+    return posixFailure(EEXIST);
 }
 
-int PosixFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
+FileResult PosixFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
     // The owner first: changing it clears the set-id bits the mode then sets.
-    if (::fchown(handle, facts.owner, facts.group) < 0) return -errno;
-    return ::fchmod(handle, static_cast<mode_t>(facts.mode)) < 0 ? -errno : 0;
+    if (::fchown(handle, facts.owner, facts.group) < 0) return posixFailure(errno);
+    if (::fchmod(handle, static_cast<mode_t>(facts.mode)) < 0) return posixFailure(errno);
+    return {};
 }
 
-int PosixFileServices::sync(int handle) {
-    int result;
-    do result = ::fsync(handle);
-    while (result < 0 && errno == EINTR);
-    return result < 0 ? -errno : 0;
+FileResult PosixFileServices::sync(int handle) {
+    if (int e = syncErrno(handle)) return posixFailure(e);
+    return {};
 }
 
-int PosixFileServices::rename(const std::string& from, const std::string& to) {
-    return ::rename(from.c_str(), to.c_str()) < 0 ? -errno : 0;
+FileResult PosixFileServices::rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) < 0) return posixFailure(errno);
+    return {};
 }
 
-int PosixFileServices::syncDirectory(const std::string& path) {
+FileResult PosixFileServices::syncDirectory(const std::string& path) {
     int fd;
     do fd = ::open(directoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     // A directory that may be written but not read cannot be opened to sync;
     // the rename stands all the same.
-    if (fd < 0) return errno == EACCES ? 0 : -errno;
-    int result = sync(fd);
+    if (fd < 0) return errno == EACCES ? FileResult(0L) : posixFailure(errno);
+    int e = syncErrno(fd);
     ::close(fd);  // opened only to sync: result not checked
     // A file system that cannot sync a directory keeps it as it can.
-    return result == -EINVAL || result == -ENOTSUP ? 0 : result;
+    if (e == 0 || e == EINVAL || e == ENOTSUP) return {};
+    return posixFailure(e);
 }
 
-int PosixFileServices::remove(const std::string& path) { return ::unlink(path.c_str()) < 0 ? -errno : 0; }
+FileResult PosixFileServices::remove(const std::string& path) {
+    if (::unlink(path.c_str()) < 0) return posixFailure(errno);
+    return {};
+}
 
 }  // namespace question

@@ -1,10 +1,8 @@
 #include "platform/windows/Win32Errors.h"
 
 #include <array>
-#include <cerrno>
+#include <string>
 #include <windows.h>
-
-#include "platform/FileServices.h"
 
 namespace question {
 
@@ -12,53 +10,64 @@ namespace {
 
 struct ErrorRow {
     DWORD win32;
-    int errnoValue;
+    FileFailure failure;
 };
 
 // What each refusal is on the PC: a missing file or directory, a refused
 // access, another program's lock, a write-protected or empty drive, a full
 // disk, a device that is not there or not ready.
 constexpr std::array errorTable{
-    ErrorRow{ERROR_FILE_NOT_FOUND, ENOENT},
-    ErrorRow{ERROR_PATH_NOT_FOUND, ENOENT},
-    ErrorRow{ERROR_INVALID_DRIVE, ENOENT},
-    ErrorRow{ERROR_BAD_NETPATH, ENOENT},
-    ErrorRow{ERROR_BAD_NET_NAME, ENOENT},
-    ErrorRow{ERROR_ACCESS_DENIED, EACCES},
-    ErrorRow{ERROR_DIRECTORY, EISDIR},
-    ErrorRow{ERROR_FILE_EXISTS, EEXIST},
-    ErrorRow{ERROR_ALREADY_EXISTS, EEXIST},
-    ErrorRow{ERROR_TOO_MANY_OPEN_FILES, EMFILE},
-    ErrorRow{ERROR_INVALID_NAME, ENAMETOOLONG},
-    ErrorRow{ERROR_BAD_PATHNAME, ENAMETOOLONG},
-    ErrorRow{ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG},
-    ErrorRow{ERROR_SHARING_VIOLATION, EBUSY},
-    ErrorRow{ERROR_LOCK_VIOLATION, EBUSY},
-    ErrorRow{ERROR_WRITE_PROTECT, EROFS},
-    ErrorRow{ERROR_NOT_READY, errnoNoMedium},
-    ErrorRow{ERROR_UNRECOGNIZED_MEDIA, errnoMediumType},
-    ErrorRow{ERROR_DISK_FULL, ENOSPC},
-    ErrorRow{ERROR_HANDLE_DISK_FULL, ENOSPC},
-    ErrorRow{ERROR_OUT_OF_PAPER, ENOSPC},
-    ErrorRow{ERROR_FILE_TOO_LARGE, EFBIG},
-    ErrorRow{ERROR_BAD_UNIT, ENODEV},
-    ErrorRow{ERROR_DEV_NOT_EXIST, ENODEV},
-    ErrorRow{ERROR_DEVICE_NOT_CONNECTED, ENXIO},
-    ErrorRow{ERROR_SEM_TIMEOUT, ETIMEDOUT},
-    ErrorRow{ERROR_WRITE_FAULT, EIO},
-    ErrorRow{ERROR_READ_FAULT, EIO},
-    ErrorRow{ERROR_GEN_FAILURE, EIO},
-    ErrorRow{ERROR_CRC, EIO},
-    ErrorRow{ERROR_SECTOR_NOT_FOUND, EIO},
-    ErrorRow{ERROR_IO_DEVICE, EIO},
+    ErrorRow{ERROR_FILE_NOT_FOUND, FileFailure::NotFound},
+    ErrorRow{ERROR_PATH_NOT_FOUND, FileFailure::PathNotFound},
+    ErrorRow{ERROR_INVALID_DRIVE, FileFailure::PathNotFound},
+    ErrorRow{ERROR_BAD_NETPATH, FileFailure::PathNotFound},
+    ErrorRow{ERROR_BAD_NET_NAME, FileFailure::PathNotFound},
+    ErrorRow{ERROR_ACCESS_DENIED, FileFailure::AccessRefused},
+    ErrorRow{ERROR_DIRECTORY, FileFailure::IsDirectory},
+    ErrorRow{ERROR_FILE_EXISTS, FileFailure::Exists},
+    ErrorRow{ERROR_ALREADY_EXISTS, FileFailure::Exists},
+    ErrorRow{ERROR_TOO_MANY_OPEN_FILES, FileFailure::NoFreeHandle},
+    ErrorRow{ERROR_INVALID_NAME, FileFailure::BadName},
+    ErrorRow{ERROR_BAD_PATHNAME, FileFailure::BadName},
+    ErrorRow{ERROR_FILENAME_EXCED_RANGE, FileFailure::BadName},
+    ErrorRow{ERROR_SHARING_VIOLATION, FileFailure::InUse},
+    ErrorRow{ERROR_LOCK_VIOLATION, FileFailure::InUse},
+    ErrorRow{ERROR_WRITE_PROTECT, FileFailure::ReadOnly},
+    ErrorRow{ERROR_NOT_READY, FileFailure::NotReady},
+    ErrorRow{ERROR_UNRECOGNIZED_MEDIA, FileFailure::UnknownMedium},
+    ErrorRow{ERROR_DISK_FULL, FileFailure::DiskFull},
+    ErrorRow{ERROR_HANDLE_DISK_FULL, FileFailure::DiskFull},
+    ErrorRow{ERROR_OUT_OF_PAPER, FileFailure::DiskFull},
+    ErrorRow{ERROR_FILE_TOO_LARGE, FileFailure::TooLarge},
+    ErrorRow{ERROR_BAD_UNIT, FileFailure::NoDevice},
+    ErrorRow{ERROR_DEV_NOT_EXIST, FileFailure::NoDevice},
+    ErrorRow{ERROR_DEVICE_NOT_CONNECTED, FileFailure::NoDevice},
+    ErrorRow{ERROR_SEM_TIMEOUT, FileFailure::TimedOut},
+    ErrorRow{ERROR_WRITE_FAULT, FileFailure::IoError},
+    ErrorRow{ERROR_READ_FAULT, FileFailure::IoError},
+    ErrorRow{ERROR_GEN_FAILURE, FileFailure::IoError},
+    ErrorRow{ERROR_CRC, FileFailure::IoError},
+    ErrorRow{ERROR_SECTOR_NOT_FOUND, FileFailure::IoError},
+    ErrorRow{ERROR_IO_DEVICE, FileFailure::IoError},
 };
 
 }  // namespace
 
-int errnoForWin32(std::uint32_t error) {
+FileFailure fileFailureForWin32(std::uint32_t error) {
     for (const ErrorRow& row : errorTable)
-        if (row.win32 == error) return row.errnoValue;
-    return EINVAL;
+        if (row.win32 == error) return row.failure;
+    return FileFailure::Other;
+}
+
+FileResult win32Failure(std::uint32_t error) {
+    char text[512] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                                  MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), text, sizeof text, nullptr);
+    std::string reason(text, length);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' '))
+        reason.pop_back();
+    if (reason.empty()) reason = "error " + std::to_string(error);
+    return {fileFailureForWin32(error), reason};
 }
 
 }  // namespace question

@@ -1,13 +1,17 @@
 #pragma once
-// Win32 error codes as the errno values the console turns into its run-time
-// errors, so that a refused file call on Windows reports what the same
-// refusal reports on POSIX.
+// Win32 error codes as the program's classes of file failure, so that a
+// refused file call on Windows reports what the same refusal reports on
+// POSIX.
 
 #include <cstdint>
 
+#include "platform/FileServices.h"
+
 namespace question {
 
-// An unknown code is EINVAL: a refusal the rules do not name.
-int errnoForWin32(std::uint32_t error);
+// An unknown code is FileFailure::Other: a refusal the rules do not name.
+FileFailure fileFailureForWin32(std::uint32_t error);
+// The failed call's result: the class of the code and the system's words for it.
+FileResult win32Failure(std::uint32_t error);
 
 }  // namespace question

@@ -11,7 +11,10 @@ namespace question {
 
 namespace {
 
-int lastError() { return -errnoForWin32(GetLastError()); }
+FileResult lastError() { return win32Failure(GetLastError()); }
+
+// A handle this program never gave out.
+FileResult badHandle() { return win32Failure(ERROR_INVALID_HANDLE); }
 
 }  // namespace
 
@@ -74,21 +77,21 @@ void* WindowsFileServices::handleOf(int handle) const {
     return handles_[static_cast<std::size_t>(handle)];
 }
 
-int WindowsFileServices::open(const std::string& path, unsigned long disposition) {
+FileResult WindowsFileServices::open(const std::string& path, unsigned long disposition) {
     std::wstring name = systemName(path);
     // Windows refuses to write a read-only file; so does this, also where
     // the file system would let its owner write it.
     DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
         !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return -EACCES;
+        return win32Failure(ERROR_ACCESS_DENIED);
     // Others may read and write meanwhile, as on DOS without SHARE: the board
     // may have the file open.
     // READ_CONTROL: whether the file has an access list of its own is asked.
     HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return lastError();
-    return adopt(handle);
+    return static_cast<long>(adopt(handle));
 }
 
 int WindowsFileServices::adopt(void* handle) {
@@ -101,13 +104,13 @@ int WindowsFileServices::adopt(void* handle) {
     return static_cast<int>(handles_.size() - 1);
 }
 
-int WindowsFileServices::openExisting(const std::string& path) { return open(path, OPEN_EXISTING); }
+FileResult WindowsFileServices::openExisting(const std::string& path) { return open(path, OPEN_EXISTING); }
 
-int WindowsFileServices::create(const std::string& path) { return open(path, CREATE_NEW); }
+FileResult WindowsFileServices::create(const std::string& path) { return open(path, CREATE_NEW); }
 
-long WindowsFileServices::write(int handle, const std::uint8_t* bytes, std::size_t count) {
+FileResult WindowsFileServices::write(int handle, const std::uint8_t* bytes, std::size_t count) {
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
+    if (!file) return badHandle();
     std::size_t done = 0;
     while (done < count) {
         DWORD written = 0;
@@ -121,49 +124,51 @@ long WindowsFileServices::write(int handle, const std::uint8_t* bytes, std::size
     return static_cast<long>(done);
 }
 
-int WindowsFileServices::truncateHere(int handle) {
+FileResult WindowsFileServices::truncateHere(int handle) {
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
-    return SetEndOfFile(file) ? 0 : lastError();
+    if (!file) return badHandle();
+    if (!SetEndOfFile(file)) return lastError();
+    return {};
 }
 
-long WindowsFileServices::seekToEnd(int handle) {
+FileResult WindowsFileServices::seekToEnd(int handle) {
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
+    if (!file) return badHandle();
     LARGE_INTEGER position{};
     if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_END)) return lastError();
     return static_cast<long>(position.QuadPart);
 }
 
-int WindowsFileServices::close(int handle) {
+FileResult WindowsFileServices::close(int handle) {
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
+    if (!file) return badHandle();
     handles_[static_cast<std::size_t>(handle)] = nullptr;
     // The handle is gone even when the close reports an error.
-    return CloseHandle(file) ? 0 : lastError();
+    if (!CloseHandle(file)) return lastError();
+    return {};
 }
 
-int WindowsFileServices::deviceInfo(int handle, DeviceInfo& info) {
+FileResult WindowsFileServices::deviceInfo(int handle, DeviceInfo& info) {
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
+    if (!file) return badHandle();
     DWORD type = GetFileType(file);
     if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return lastError();
     info.isCharacterDevice = type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
     DWORD mode = 0;
     info.isTerminal = GetConsoleMode(file, &mode) != 0;
-    return 0;
+    return {};
 }
 
-int WindowsFileServices::setRawOutput(int) {
+FileResult WindowsFileServices::setRawOutput(int) {
     // A console opened as a file (CON) writes bytes as they come already.
-    return 0;
+    return {};
 }
 
 std::vector<std::string> WindowsFileServices::portPaths(Port port, int number) const {
     return {std::string(port == Port::Printer ? "\\\\.\\LPT" : "\\\\.\\COM") + std::to_string(number)};
 }
 
-int WindowsFileServices::currentDirectory(std::string& directory) {
+FileResult WindowsFileServices::currentDirectory(std::string& directory) {
     DWORD length = GetCurrentDirectoryW(0, nullptr);
     if (length == 0) return lastError();
     std::wstring wide(length, L'\0');
@@ -196,12 +201,12 @@ int WindowsFileServices::currentDirectory(std::string& directory) {
         directoryBytes_.clear();
     }
     directory = bytes;
-    return 0;
+    return {};
 }
 
-int WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
+FileResult WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
+    if (!file) return badHandle();
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(file, &information)) return lastError();
     facts.owner = 0;
@@ -214,7 +219,7 @@ int WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
                         &descriptor) != ERROR_SUCCESS)
-        return 0;
+        return {};
     LPWSTR text = nullptr;
     if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
                                                              &text, nullptr)) {
@@ -223,17 +228,17 @@ int WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
         LocalFree(text);
     }
     LocalFree(descriptor);
-    return 0;
+    return {};
 }
 
-int WindowsFileServices::resolveLink(const std::string& path, std::string& target) {
+FileResult WindowsFileServices::resolveLink(const std::string& path, std::string& target) {
     // Links are rare on Windows and their targets need not be in this
     // tree's spelling: the path is replaced itself.
     target = path;
-    return 0;
+    return {};
 }
 
-int WindowsFileServices::createBeside(const std::string& target, std::string& created) {
+FileResult WindowsFileServices::createBeside(const std::string& target, std::string& created) {
     // NAME.partial-PID-N: whose copy it is, and which run left it.
     const std::string tail = ".partial-" + std::to_string(GetCurrentProcessId()) + "-";
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
@@ -243,20 +248,20 @@ int WindowsFileServices::createBeside(const std::string& target, std::string& cr
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
-            return adopt(file);
+            return static_cast<long>(adopt(file));
         }
         if (GetLastError() != ERROR_FILE_EXISTS) return lastError();
     }
-    return -EEXIST;
+    return win32Failure(ERROR_FILE_EXISTS);
 }
 
-int WindowsFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
+FileResult WindowsFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
     // The owner is whoever makes the file, as it was for the old one; the
     // access list is the old file's. A read-only file was never opened for
     // writing.
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
-    if (facts.access.empty()) return 0;
+    if (!file) return badHandle();
+    if (facts.access.empty()) return {};
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(wideFromCp437(facts.access).c_str(), SDDL_REVISION_1,
                                                               &descriptor, nullptr))
@@ -270,31 +275,34 @@ int WindowsFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
         SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
                         nullptr, list, nullptr);
     LocalFree(descriptor);
-    return result == ERROR_SUCCESS ? 0 : -errnoForWin32(result);
+    if (result != ERROR_SUCCESS) return win32Failure(result);
+    return {};
 }
 
-int WindowsFileServices::sync(int handle) {
+FileResult WindowsFileServices::sync(int handle) {
     HANDLE file = handleOf(handle);
-    if (!file) return -EBADF;
-    return FlushFileBuffers(file) ? 0 : lastError();
+    if (!file) return badHandle();
+    if (!FlushFileBuffers(file)) return lastError();
+    return {};
 }
 
-int WindowsFileServices::rename(const std::string& from, const std::string& to) {
+FileResult WindowsFileServices::rename(const std::string& from, const std::string& to) {
     // One step, and not reported done before it is on the disk. Where the
     // board holds the old file open, Windows refuses.
-    return MoveFileExW(systemName(from).c_str(), systemName(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? 0
-               : lastError();
+    if (!MoveFileExW(systemName(from).c_str(), systemName(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return lastError();
+    return {};
 }
 
-int WindowsFileServices::syncDirectory(const std::string&) {
+FileResult WindowsFileServices::syncDirectory(const std::string&) {
     // The write-through move has put the directory entry on the disk.
-    return 0;
+    return {};
 }
 
-int WindowsFileServices::remove(const std::string& path) {
-    return DeleteFileW(systemName(path).c_str()) ? 0 : lastError();
+FileResult WindowsFileServices::remove(const std::string& path) {
+    if (!DeleteFileW(systemName(path).c_str())) return lastError();
+    return {};
 }
 
 }  // namespace question

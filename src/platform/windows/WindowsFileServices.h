@@ -17,30 +17,30 @@ public:
     WindowsFileServices();
     ~WindowsFileServices() override;
 
-    int openExisting(const std::string& path) override;
-    int create(const std::string& path) override;
-    long write(int handle, const std::uint8_t* bytes, std::size_t count) override;
-    int truncateHere(int handle) override;
-    long seekToEnd(int handle) override;
-    int close(int handle) override;
-    int deviceInfo(int handle, DeviceInfo& info) override;
-    int setRawOutput(int handle) override;
-    int currentDirectory(std::string& directory) override;
+    FileResult openExisting(const std::string& path) override;
+    FileResult create(const std::string& path) override;
+    FileResult write(int handle, const std::uint8_t* bytes, std::size_t count) override;
+    FileResult truncateHere(int handle) override;
+    FileResult seekToEnd(int handle) override;
+    FileResult close(int handle) override;
+    FileResult deviceInfo(int handle, DeviceInfo& info) override;
+    FileResult setRawOutput(int handle) override;
+    FileResult currentDirectory(std::string& directory) override;
     std::vector<std::string> portPaths(Port port, int number) const override;
-    int fileFacts(int handle, FileFacts& facts) override;
-    int resolveLink(const std::string& path, std::string& target) override;
-    int createBeside(const std::string& target, std::string& created) override;
-    int setOwnerAndMode(int handle, const FileFacts& facts) override;
-    int sync(int handle) override;
-    int rename(const std::string& from, const std::string& to) override;
-    int syncDirectory(const std::string& path) override;
-    int remove(const std::string& path) override;
+    FileResult fileFacts(int handle, FileFacts& facts) override;
+    FileResult resolveLink(const std::string& path, std::string& target) override;
+    FileResult createBeside(const std::string& target, std::string& created) override;
+    FileResult setOwnerAndMode(int handle, const FileFacts& facts) override;
+    FileResult sync(int handle) override;
+    FileResult rename(const std::string& from, const std::string& to) override;
+    FileResult syncDirectory(const std::string& path) override;
+    FileResult remove(const std::string& path) override;
 
     // The Windows name of a path the console gives (for tests).
     std::wstring systemName(const std::string& path) const;
 
 private:
-    int open(const std::string& path, unsigned long disposition);
+    FileResult open(const std::string& path, unsigned long disposition);
     int adopt(void* handle);
     void* handleOf(int handle) const;
 
