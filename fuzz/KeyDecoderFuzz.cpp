@@ -120,7 +120,7 @@ void checkRealKeys(const std::vector<Key>& keys, std::size_t byteCount) {
         FUZZ_CHECK(key.isCharacter() || named, "the decoder gives character codes and named keys only", describe(keys));
         FUZZ_CHECK((key.modifiers & ~(modShift | modAlt | modCtrl)) == 0, "modifiers are Shift, Alt and Ctrl",
                    describe(keys));
-        FUZZ_CHECK(key.signal == 0, "a decoded key carries no signal", describe(keys));
+        FUZZ_CHECK(key.ending == Ending{}, "a decoded key carries no ending", describe(keys));
     }
 }
 
@@ -180,7 +180,7 @@ Script keyScript(std::string_view input, const DecoderSettings& settings) {
             if (bits & 4) modifiers |= modCtrl;
             script.bytes += '\x1b';
             script.bytes += sequence;
-            script.keys.push_back(pcKey(Key{row.code, modifiers, 0}));
+            script.keys.push_back(pcKey(Key{row.code, modifiers, {}}));
         } else if (b < 0xF0) {
             auto c = static_cast<std::uint8_t>(0x20 + nextByte() % 95);
             if (c == '[' || c == 'O') continue;  // those begin a sequence after ESC
