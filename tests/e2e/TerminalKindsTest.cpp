@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
 #include "support/Tmux.h"
@@ -28,8 +29,8 @@ const std::string nameOptionPrompt = "Please enter option:";
 const std::string closingPrompt = "questionnaire, or something like that):";
 const std::string exitPrompt = "Press any key to continue....";
 
-// The twelve yes/no questions that name option 3 leaves, declined.
-const std::vector<std::string> twelveNo(12, "n");
+// The yes/no questions that name option 3 leaves, declined.
+const Answers declinedAfterName = declinedAfter(Entry::FullName);
 
 // ---------------------------------------------------------------------------
 // The keypad
@@ -56,7 +57,7 @@ TEST(TerminalKinds, KeypadEnterAndDigitsAnswerTheWholeInterviewInTmux) {
     tmux.type("second");
     tmux.sendKeys({"KPEnter"});
     answer(nameOptionPrompt, {"KP3"});
-    for (const std::string& no : twelveNo) tmux.sendKeys({no, "KPEnter"});
+    for (const std::string& no : declinedAfterName) tmux.sendKeys({no, "KPEnter"});
     answer(closingPrompt, {"n"});
     ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
     tmux.sendKeys({"KP5"});
@@ -91,7 +92,7 @@ TEST(TerminalKinds, KeypadEnterAnswersUnderGnuScreen) {
     tmux.sendKeys({"KP7", "KPEnter"});
     ASSERT_TRUE(tmux.waitForText(nameOptionPrompt)) << tmux.dump();
     tmux.sendKeys({"KP3", "KPEnter"});
-    for (const std::string& no : twelveNo) tmux.sendKeys({no, "KPEnter"});
+    for (const std::string& no : declinedAfterName) tmux.sendKeys({no, "KPEnter"});
     ASSERT_TRUE(tmux.waitForText(closingPrompt)) << tmux.dump();
     tmux.sendKeys({"n", "KPEnter"});
     ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
@@ -121,7 +122,7 @@ int runWithTextLine(PseudoTerminal& terminal, pid_t child, const std::string& ty
         }
         terminal.send(keys);
     }
-    for (const std::string& no : twelveNo) terminal.send(no + "\r");
+    for (const std::string& no : declinedAfterName) terminal.send(no + "\r");
     for (const auto& [wait, keys] : {std::pair<std::string, std::string>{closingPrompt, "n\r"}, {exitPrompt, "x\r"}}) {
         if (!terminal.waitForOutput(wait)) {
             failure = "no \"" + wait + "\"";
@@ -256,7 +257,7 @@ TEST(TerminalKinds, DumbTerminalShowsTheTranscriptOfABatchRun) {
     };
     std::string batchInput;
     for (const auto& [wait, typed] : answers) batchInput += typed + "\r";
-    for (const std::string& no : twelveNo) batchInput += no + "\r";
+    for (const std::string& no : declinedAfterName) batchInput += no + "\r";
     batchInput += "n\rx\r";
     ScratchDirectory batchDir;
     const RunResult batch = runProgram(binary, {.input = batchInput, .directory = batchDir.path()});
@@ -284,7 +285,7 @@ TEST(TerminalKinds, DumbTerminalShowsTheTranscriptOfABatchRun) {
             terminal.send(typed + "\r");
         }
         std::string lines;
-        for (const std::string& no : twelveNo) lines += no + "\r";
+        for (const std::string& no : declinedAfterName) lines += no + "\r";
         terminal.send(lines);
         reached = reached && terminal.waitForOutput(closingPrompt);
         terminal.send("n\r");
@@ -384,7 +385,7 @@ TEST(TerminalKinds, DumbTerminalInTmuxRunsTheWholeInterview) {
     tmux.sendKeys({"Enter"});
     ASSERT_TRUE(tmux.waitForText(nameOptionPrompt)) << tmux.dump();
     tmux.sendKeys({"3", "Enter"});
-    for (const std::string& no : twelveNo) tmux.sendKeys({no, "Enter"});
+    for (const std::string& no : declinedAfterName) tmux.sendKeys({no, "Enter"});
     ASSERT_TRUE(tmux.waitForText(closingPrompt)) << tmux.dump();
     tmux.sendKeys({"n", "Enter"});
     ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();

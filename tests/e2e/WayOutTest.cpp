@@ -22,6 +22,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Shell.h"
 #include "support/Tmux.h"
@@ -67,18 +68,11 @@ std::string terminalSettings(const std::string& device) {
     return text;
 }
 
-std::string lines(const std::vector<std::string>& answers) {
-    std::string text;
-    for (const auto& answer : answers) text += answer + "\n";
-    return text;
-}
-
 // A whole run of answers from a file: no name, every question declined, and
 // a closing text of 900 lines of 79 characters (a questionnaire of 72 KiB and
 // a transcript larger than a pipe holds), then the credits' key.
 std::string longClosingAnswers() {
-    std::vector<std::string> answers = {"q.que", "n", "3"};
-    for (int block = 0; block < 12; ++block) answers.push_back("n");
+    Answers answers = Answers{"q.que", "n"} + blockAnswers();
     answers.insert(answers.end(), {"y", "900"});
     for (int i = 1; i <= 900; ++i) {
         std::string line = "Closing line " + std::to_string(i) + " ";
@@ -86,7 +80,7 @@ std::string longClosingAnswers() {
         answers.push_back(line);
     }
     answers.push_back("");
-    return lines(answers);
+    return answerKeys(answers, "\n");
 }
 
 // The questionnaire that answers make when nothing cuts the run short.

@@ -3,6 +3,8 @@
 #include <array>
 #include <vector>
 
+#include "support/BlockAnswers.h"
+
 namespace question::test {
 
 namespace {
@@ -63,10 +65,11 @@ public:
             input += answer(std::to_string(count));
             for (std::size_t i = 0; i < count; ++i) input += answer(textLine(specialShare));
         }
-        // Name option 3 and no to the twelve questions it leaves, or now and
-        // then a wrong or random answer on the way.
+        // Name option 3 and no to the questions it leaves, or now and then a
+        // wrong or random answer on the way.
         input += answer("3");
-        for (int i = 0; i < 12; ++i) input += answer(chance(0.05) ? textLine(specialShare) : "n");
+        static const Answers declinedAfterName = declinedAfter(Entry::FullName);
+        for (const std::string& no : declinedAfterName) input += answer(chance(0.05) ? textLine(specialShare) : no);
         const bool closing = chance(0.7);
         input += answer(closing ? "y" : "n");
         if (closing) {
