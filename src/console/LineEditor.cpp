@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <optional>
 #include <string>
 
 #include "console/RunTimeError.h"
@@ -144,6 +145,10 @@ LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
 
 const std::string& LineEditor::editLine() {
     begin();
+    if (const std::optional<std::string_view> plain = keys_.takePlainLine()) {
+        typeLine(*plain);
+        return line_.text;
+    }
     for (;;) {
         if (takePlainRun()) continue;
         if (step(nextKey())) return line_.text;
@@ -266,6 +271,27 @@ void LineEditor::typeRun(std::string_view run) {
     pending.append(run.substr(fromRun));
 }
 
+void LineEditor::typeLine(std::string_view text) {
+    // The display as the keys would have left it (see takePlainRun); the
+    // Enter was waiting too.
+    TextDisplay& display = screen_.display();
+    display.setCursorShape(line_.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
+    display.setCursorVisible(false);
+    if (line_.text.empty() && line_.pending.empty() && !line_.insertMode && text.size() <= maxLineLength) {
+        // Typed into an empty line, no group can pass the limit: the groups
+        // side by side are the text, drawn as they would have been.
+        line_.text.assign(text);
+        line_.cursor = text.size();
+        redraw(0, 0);
+        endLine(true);
+        return;
+    }
+    typeRun(text);
+    settle();
+    line_.insertMode = false;  // Enter, as step() takes it
+    endLine();
+}
+
 void LineEditor::settle() {
     if (line_.pending.empty()) return;
     putGroup(line_.pending, line_.pending.size());
@@ -356,7 +382,7 @@ void LineEditor::act(EditAction action) {
     placeCursor();
 }
 
-void LineEditor::endLine() {
+void LineEditor::endLine(bool plain) {
     if (process_.inputRedirected()) {
         // The answer stays as the limit left it; a script learns what it lost.
         if (dropped_ > 0)
@@ -376,7 +402,10 @@ void LineEditor::endLine() {
     }
     if (screen_.outputRedirected) {
         if (line_.cursor < text.size()) screen_.putText(std::string_view(text).substr(line_.cursor));
-        screen_.putText(text);
+        if (plain)
+            screen_.putPlainText(text);
+        else
+            screen_.putText(text);
     }
 }
 

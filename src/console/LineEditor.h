@@ -93,6 +93,9 @@ public:
     // Acts on a run of plain characters (KeySource::takePlainRun) exactly as
     // step() does on their keys one by one, in its groups of 16.
     void typeRun(std::string_view run);
+    // Acts on a run of plain characters and the Enter after them exactly as
+    // typeRun() and step() on that Enter do.
+    void typeLine(std::string_view text);
     // Puts the pending group into the text, as the loop does whenever no key
     // is waiting at the keyboard.
     void settle();
@@ -114,7 +117,8 @@ private:
     // Puts a group of characters in at the cursor, or refuses it whole;
     // keys: how many keys it stands for (a Tab is one key of many blanks).
     void putGroup(std::string_view group, std::size_t keys);
-    void endLine();
+    // plain: the text holds no byte below 20h.
+    void endLine(bool plain = false);
     void breakLine();
 
     // Display: where text index i stands, counted along the rows from the

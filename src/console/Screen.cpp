@@ -124,6 +124,16 @@ void Screen::putText(std::string_view text) {
     }
 }
 
+void Screen::putPlainText(std::string_view text) {
+    if (!outputRedirected || text.empty()) {
+        putText(text);
+        return;
+    }
+    streamLineEnded_ = false;
+    process_.writeOutput(text);
+    streamColumn_ += static_cast<int>(text.size());
+}
+
 void Screen::newLine() { putChar(ctrl('M')); }
 
 void Screen::streamLineEnded() {

@@ -35,6 +35,9 @@ public:
     // standard output in stream mode.
     void putChar(std::uint8_t byte);
     void putText(std::string_view text);
+    // putText for a text with no byte below 20h: on standard output it goes
+    // out whole, without looking for them.
+    void putPlainText(std::string_view text);
     // A screen line end on the console output.
     void newLine();
     // In stream mode: the terminal itself has ended the line (echoing the

@@ -65,8 +65,19 @@ FileChannels::FileChannels(FileServices& files, Screen& screen, Process& process
     : files_(files), screen_(screen), process_(process) {}
 
 ChannelRecord* FileChannels::channel(int number) {
+    // Every print statement to a channel looks it up twice: the last one
+    // found is kept (a record stays where it is in the map until erased).
+    if (number == lastNumber_ && lastRecord_ != nullptr) return lastRecord_;
     auto found = channels_.find(number);
-    return found == channels_.end() ? nullptr : &found->second;
+    if (found == channels_.end()) return nullptr;
+    lastNumber_ = number;
+    lastRecord_ = &found->second;
+    return lastRecord_;
+}
+
+void FileChannels::erase(int number) {
+    if (number == lastNumber_) lastRecord_ = nullptr;
+    channels_.erase(number);
 }
 
 void FileChannels::openForOutput(std::string_view name, int number) {
@@ -180,56 +191,62 @@ void FileChannels::printItem(ChannelRecord& channel, std::string_view text) {
         bool fits = text.size() <= 255 && static_cast<int>(text.size()) <= channel.width - column;
         if (!fits && column != 0) lineEnd(channel);
     }
-    if (channel.kind == ChannelKind::Console || channel.isCharacterDevice) {
+    if (!takesBlocks(channel)) {
         for (char c : text) writeByte(channel, static_cast<std::uint8_t>(c));
         return;
     }
-    // A disk file takes the item in pieces that fill its buffer, flushed at
+    putBlock(channel, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+void FileChannels::putBlock(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
+    // A disk file takes the bytes in pieces that fill its buffer, flushed at
     // the same points as byte by byte: when a byte arrives at a full buffer.
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t left = text.size();
-    while (left > 0) {
+    while (count > 0) {
         if (channel.fill == channel.bufferSize) flush(channel);
-        const std::size_t piece = std::min(left, channel.bufferSize - channel.fill);
+        const std::size_t piece = std::min(count, channel.bufferSize - channel.fill);
         std::memcpy(channel.buffer.data() + channel.fill, bytes, piece);
         channel.fill += piece;
         advanceColumn(channel, bytes, piece);
         bytes += piece;
-        left -= piece;
+        count -= piece;
     }
 }
 
 void FileChannels::lineEnd(ChannelRecord& channel) {
+    static constexpr std::uint8_t crLf[] = {0x0D, 0x0A};
     switch (channel.lineEnd) {
     case LineEnd::ScreenLine: screen_.newLine(); return;
     case LineEnd::Cr: writeByte(channel, 0x0D); break;
     case LineEnd::CrLf:
-        writeByte(channel, 0x0D);
-        writeByte(channel, 0x0A);
+        if (takesBlocks(channel)) {
+            putBlock(channel, crLf, sizeof crLf);
+        } else {
+            writeByte(channel, crLf[0]);
+            writeByte(channel, crLf[1]);
+        }
         break;
     }
     if (channel.isCharacterDevice) flush(channel);
 }
 
 void FileChannels::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
-    // A block at a time where it holds no byte below 20h (so no carriage
-    // return either): each of its bytes adds one.
-    unsigned column = channel.column;
+    // Mostly there is no byte below 20h (so no carriage return either), and
+    // each byte adds one: one test over the whole blocks tells.
     const auto* text = reinterpret_cast<const char*>(bytes);
+    const std::size_t whole = count - count % bytescan::blockSize;
+    bytescan::Block below{};
+    for (std::size_t i = 0; i < whole; i += bytescan::blockSize) below |= bytescan::load(text + i) < 0x20;
+    unsigned column = channel.column;
     std::size_t i = 0;
-    while (i < count) {
-        if (i + bytescan::blockSize <= count && bytescan::below20Bits(bytescan::load(text + i)) == 0) {
-            column += bytescan::blockSize;
-            i += bytescan::blockSize;
-            continue;
-        }
-        const std::size_t end = std::min(count, i + bytescan::blockSize);
-        for (; i < end; ++i) {
-            if (bytes[i] == 0x0D)
-                column = 0;
-            else if (bytes[i] >= 0x20)
-                ++column;
-        }
+    if (bytescan::bitsOf(below) == 0) {
+        column += static_cast<unsigned>(whole);
+        i = whole;
+    }
+    for (; i < count; ++i) {
+        if (bytes[i] == 0x0D)
+            column = 0;
+        else if (bytes[i] >= 0x20)
+            ++column;
     }
     channel.column = static_cast<std::uint8_t>(column);
 }
@@ -303,7 +320,7 @@ void FileChannels::keepReplacement(const ChannelRecord& channel, bool evenEmpty)
 void FileChannels::release(ChannelRecord& channel) {
     if (channel.handle >= 0) files_.close(channel.handle);  // already failing: result not checked
     keepReplacement(channel, false);
-    channels_.erase(channel.number);
+    erase(channel.number);
 }
 
 void FileChannels::failAndRelease(ChannelRecord& channel, int number, const std::string& reason) {
@@ -323,7 +340,7 @@ void FileChannels::close(int number, bool runFinished) {
     if (!found) return;
     ChannelRecord& record = *found;
     if (record.handle < 0) {  // the screen and the console hold no handle
-        channels_.erase(number);
+        erase(number);
         return;
     }
     try {
@@ -342,7 +359,7 @@ void FileChannels::close(int number, bool runFinished) {
     bool printer = record.kind == ChannelKind::Printer;
     std::string typedName = record.typedName;
     keepReplacement(record, false);
-    channels_.erase(number);
+    erase(number);
     if (FileResult result = files_.close(handle); result.failed())
         throw RunTimeError(
             device ? translateDeviceFailure(result.failure, printer, true) : closeErrorNumber(result.failure),
@@ -354,7 +371,7 @@ void FileChannels::close(int number, bool runFinished) {
 // file as it was and keeps the complete new one under its own name.
 void FileChannels::replace(ChannelRecord& channel) {
     ChannelRecord record = std::move(channel);
-    channels_.erase(record.number);
+    erase(record.number);
     FileResult result = files_.sync(record.handle);
     if (result.failed()) {
         files_.close(record.handle);  // already failing: result not checked

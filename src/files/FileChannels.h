@@ -73,6 +73,13 @@ private:
     void openPath(const std::string& path, ChannelRecord& record);
     bool replaceBeside(ChannelRecord& record);
     void writeByte(ChannelRecord& channel, std::uint8_t byte);
+    // A disk file, whose bytes go into its buffer as they stand: runs of
+    // them are copied in whole.
+    static bool takesBlocks(const ChannelRecord& channel) {
+        return channel.kind != ChannelKind::Screen && channel.kind != ChannelKind::Console &&
+               !channel.isCharacterDevice;
+    }
+    void putBlock(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
     // `column` after these bytes went out (a carriage return sets it to 0).
     static void advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
     void flush(ChannelRecord& channel);
@@ -85,7 +92,11 @@ private:
     FileServices& files_;
     Screen& screen_;
     Process& process_;
+    void erase(int number);
+
     std::map<int, ChannelRecord> channels_;
+    int lastNumber_ = 0;
+    ChannelRecord* lastRecord_ = nullptr;
     std::string keptFile_;
     std::string keptFileFor_;
 };

@@ -2,6 +2,7 @@
 // Where the console's keys come from: the keyboard of a real terminal, the
 // bytes of redirected standard input, or a test's script.
 
+#include <optional>
 #include <string_view>
 
 #include "platform/Key.h"
@@ -30,6 +31,13 @@ public:
     // waiting without a wait, or when a signal is waiting to be taken; a
     // source that has no cheaper way than key by key always gives nothing.
     virtual std::string_view takePlainRun() { return {}; }
+
+    // Takes a whole line waiting at the front: a run of plain characters as
+    // takePlainRun gives it (it may be empty) and the Enter that ends it.
+    // Taking it is the same as taking those keys one by one. Nothing, and
+    // nothing taken, when the line end is not waiting without a wait, when
+    // anything else comes first, or when a signal is waiting to be taken.
+    virtual std::optional<std::string_view> takePlainLine() { return std::nullopt; }
 };
 
 }  // namespace question

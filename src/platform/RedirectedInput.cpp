@@ -40,4 +40,16 @@ std::size_t RedirectedInput::plainLength(std::string_view bytes) {
     return bytescan::leadingLength(bytes, stopBits, isPlain);
 }
 
+std::optional<RedirectedInput::PlainLine> RedirectedInput::takePlainLine(std::string_view bytes) {
+    const std::size_t start = afterCarriageReturn_ && !bytes.empty() && bytes.front() == 0x0A ? 1 : 0;
+    const std::size_t length = plainLength(bytes.substr(start));
+    if (start + length == bytes.size()) return std::nullopt;  // the line end is not there yet
+    const char end = bytes[start + length];
+    // A line feed here is Enter: one that ends a carriage return's line is
+    // the one dropped at the start.
+    if (end != 0x0D && end != 0x0A) return std::nullopt;
+    afterCarriageReturn_ = end == 0x0D;
+    return PlainLine{start, length};
+}
+
 }  // namespace question

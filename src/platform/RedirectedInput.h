@@ -30,6 +30,18 @@ public:
     // The bytes of a plain run were taken: none of them is a carriage return.
     void tookPlainRun() { afterCarriageReturn_ = false; }
 
+    // A whole line at the front of the bytes: plain characters, then the
+    // byte that ends them as Enter. Batch input is mostly such lines; they
+    // are passed on whole, text and Enter at once.
+    struct PlainLine {
+        std::size_t start;   // the text: a line feed that ended a carriage return's line comes first and is dropped
+        std::size_t length;  // the text's bytes; the Enter follows them
+        std::size_t taken() const { return start + length + 1; }
+    };
+    // The line at the front, taken as translate() would take its bytes one by
+    // one; nothing, and nothing taken, when the front is anything else.
+    std::optional<PlainLine> takePlainLine(std::string_view bytes);
+
 private:
     bool afterCarriageReturn_ = false;
 };

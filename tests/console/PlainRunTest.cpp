@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "console/LineEditor.h"
@@ -55,9 +56,62 @@ TEST(PlainRun, RunOfPlainBytesStopsAtTheFirstOtherOne) {
     for (const Case& c : cases) EXPECT_EQ(RedirectedInput::plainLength(c.bytes), c.length) << c.bytes;
 }
 
-void expectSameRun(const std::string& input, bool outputRedirected, std::size_t chunk, const std::string& what) {
-    const InterviewResult keyByKey = runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::Off, chunk});
-    const InterviewResult runs = runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::On, chunk});
+// A whole line is taken with its end, and the translator is left as after
+// the bytes one by one: the keys that follow are the same either way.
+TEST(PlainRun, WholeLineIsTakenOnlyWithTheEnterThatEndsIt) {
+    struct Case {
+        bool afterCarriageReturn;  // the byte before these was a carriage return
+        std::string bytes;
+        std::optional<std::string> line;
+    };
+    const Case cases[] = {
+        {false, "hello\nworld", "hello"},
+        {false, "hello\r\nworld", "hello"},
+        {false, "\n", ""},
+        {false, "\r", ""},
+        {true, "\n\n", ""},  // the first line feed ends the carriage return's line
+        {true, "\nnext\r", "next"},
+        {true, "\n", std::nullopt},  // only the dropped half is there
+        {true, "x\n", "x"},
+        {false, "no end yet", std::nullopt},
+        {false, "", std::nullopt},
+        {false, "tab\there\n", std::nullopt},
+        {false, "mark\xE0K\n", std::nullopt},
+        {false, "bell\xFE\n", std::nullopt},
+        {false, std::string(600, 'x') + "\n", std::string(600, 'x')},
+    };
+    for (const Case& c : cases) {
+        RedirectedInput whole;
+        RedirectedInput single;
+        if (c.afterCarriageReturn) {
+            whole.translate(0x0D);
+            single.translate(0x0D);
+        }
+        const std::string what = "bytes \"" + c.bytes + "\"";
+        const auto line = whole.takePlainLine(c.bytes);
+        ASSERT_EQ(line.has_value(), c.line.has_value()) << what;
+        if (line) {
+            EXPECT_EQ(c.bytes.substr(line->start, line->length), *c.line) << what;
+            // The same bytes one by one give the line's characters and one Enter.
+            std::string typed;
+            for (std::size_t i = 0; i < line->taken(); ++i)
+                if (const auto key = single.translate(static_cast<std::uint8_t>(c.bytes[i])))
+                    typed += key->code == ctrl('M') ? std::string("<Enter>")
+                                                    : std::string(1, static_cast<char>(key->code));
+            EXPECT_EQ(typed, *c.line + "<Enter>") << what;
+        }
+        // Taken or not, what follows is translated as after the single bytes.
+        for (const char next : {'\n', '\r', 'a'}) {
+            RedirectedInput wholeAfter = whole;
+            RedirectedInput singleAfter = single;
+            EXPECT_EQ(wholeAfter.translate(static_cast<std::uint8_t>(next)),
+                      singleAfter.translate(static_cast<std::uint8_t>(next)))
+                << what << ", then byte " << int(next);
+        }
+    }
+}
+
+void expectSameResult(const InterviewResult& runs, const InterviewResult& keyByKey, const std::string& what) {
     EXPECT_EQ(runs.status, keyByKey.status) << what;
     EXPECT_EQ(runs.questionnaire, keyByKey.questionnaire) << what;
     EXPECT_EQ(runs.files, keyByKey.files) << what;
@@ -67,6 +121,15 @@ void expectSameRun(const std::string& input, bool outputRedirected, std::size_t 
     EXPECT_TRUE(runs.trace == keyByKey.trace) << what << " (the traces differ)";
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(runs.display.rowBytes(row), keyByKey.display.rowBytes(row)) << what;
 }
+
+// Key by key against runs with whole lines, and against runs alone.
+void expectSameRun(const std::string& input, bool outputRedirected, std::size_t chunk, const std::string& what) {
+    const InterviewResult keyByKey = runAnswerFile(input, AnswerFileOptions{outputRedirected, PlainRuns::Off, chunk});
+    for (const PlainRuns mode : {PlainRuns::On, PlainRuns::RunsOnly})
+        expectSameResult(runAnswerFile(input, AnswerFileOptions{outputRedirected, mode, chunk}), keyByKey,
+                         what + (mode == PlainRuns::On ? ", whole lines" : ", runs alone"));
+}
+
 
 // The screen redirected as well (the echo goes nowhere), and the screen on a
 // terminal (every key drawn); whole files and reads of odd sizes.

@@ -31,4 +31,13 @@ std::string_view RedirectedBytes::takePlainRun() {
     return waiting.substr(0, length);
 }
 
+std::optional<std::string_view> RedirectedBytes::takePlainLine() {
+    if (runs_ != PlainRuns::On) return std::nullopt;
+    const std::string_view waiting = std::string_view(bytes_).substr(position_, available_ - position_);
+    const auto line = translator_.takePlainLine(waiting);
+    if (!line) return std::nullopt;
+    position_ += line->taken();
+    return waiting.substr(line->start, line->length);
+}
+
 }  // namespace question::test

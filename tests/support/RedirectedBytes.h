@@ -3,8 +3,9 @@
 // into keys as the program turns them, arriving in chunks as reads of a
 // file or a pipe bring them. The process is brought up to date before each
 // chunk, as before a read that may wait. With plain runs off, every key is
-// taken one at a time; with them on, runs of plain characters are handed
-// over whole, as the program's own source does.
+// taken one at a time; with them on, runs of plain characters and whole
+// plain lines are handed over whole, as the program's own source does (or
+// runs alone, so that the runs of whole lines are met too).
 
 #include <cstddef>
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace question::test {
 
-enum class PlainRuns { Off, On };
+enum class PlainRuns { Off, On, RunsOnly };
 
 class RedirectedBytes : public KeySource {
 public:
@@ -27,6 +28,7 @@ public:
     bool keyWaiting() override;
     void discardTypeAhead() override {}
     std::string_view takePlainRun() override;
+    std::optional<std::string_view> takePlainLine() override;
 
     std::size_t remaining() const { return bytes_.size() - position_; }
 

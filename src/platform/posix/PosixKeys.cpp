@@ -223,6 +223,17 @@ std::string_view StreamKeySource::takePlainRun() {
     return waiting.substr(0, length);
 }
 
+std::optional<std::string_view> StreamKeySource::takePlainLine() {
+    // A terminal's characters beyond ASCII are its set's, one key each: a
+    // person types those lines, key by key is fast enough.
+    if (lineCharset_ || !signalKeys_.empty() || signalWaiting()) return std::nullopt;
+    const std::string_view waiting(buffer_.get() + position_, size_ - position_);
+    const auto line = translator_.takePlainLine(waiting);
+    if (!line) return std::nullopt;
+    position_ += line->taken();
+    return waiting.substr(line->start, line->length);
+}
+
 void StreamKeySource::discardTypeAhead() {
     // Redirected input is a script of answers, not keys typed in haste: the
     // bytes already in hand are kept.

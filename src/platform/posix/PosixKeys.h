@@ -64,6 +64,7 @@ public:
     bool keyWaiting() override;
     void discardTypeAhead() override;
     std::string_view takePlainRun() override;
+    std::optional<std::string_view> takePlainLine() override;
 
 private:
     bool fill(bool block);
