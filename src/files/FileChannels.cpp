@@ -218,7 +218,12 @@ void FileChannels::lineEnd(ChannelRecord& channel) {
     case LineEnd::ScreenLine: screen_.newLine(); return;
     case LineEnd::Cr: writeByte(channel, 0x0D); break;
     case LineEnd::CrLf:
-        if (takesBlocks(channel)) {
+        if (takesBlocks(channel) && channel.bufferSize - channel.fill >= sizeof crLf) {
+            // Both bytes fit without a flush: the line end of nearly every line.
+            std::memcpy(channel.buffer.data() + channel.fill, crLf, sizeof crLf);
+            channel.fill += sizeof crLf;
+            channel.column = 0;
+        } else if (takesBlocks(channel)) {
             putBlock(channel, crLf, sizeof crLf);
         } else {
             writeByte(channel, crLf[0]);

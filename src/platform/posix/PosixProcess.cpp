@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <sys/stat.h>
@@ -52,7 +53,8 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
       inputRedirected_(capabilities.lineMode || !isatty(STDIN_FILENO)),
       outputRedirected_(capabilities.lineMode || !isatty(STDOUT_FILENO)),
       inputIsLineTerminal_(capabilities.lineMode && isatty(STDIN_FILENO)),
-      inputEchoedOnOutput_(inputIsLineTerminal_ && isatty(STDOUT_FILENO)) {
+      inputEchoedOnOutput_(inputIsLineTerminal_ && isatty(STDOUT_FILENO)),
+      output_(std::make_unique_for_overwrite<char[]>(outputRoom)) {
     if (capabilities.lineMode && isatty(STDOUT_FILENO)) {
         outputGlyphs_.emplace(capabilities.charset);
         // A dumb terminal shows the report itself, in the stream.
@@ -76,18 +78,36 @@ std::optional<std::string> PosixProcess::environment(const std::string& name) co
 }
 
 void PosixProcess::writeOutput(std::string_view bytes) {
-    if (outputGlyphs_) {
-        for (char c : bytes) {
-            const auto byte = static_cast<std::uint8_t>(c);
-            if (byte == ctrl('M') || byte == ctrl('J') || byte == ctrl('I') || byte == ctrl('G'))
-                output_.push_back(c);
-            else
-                outputGlyphs_->append(output_, byte);
+    if (!outputGlyphs_) {
+        // Nearly every piece fits in the room left.
+        if (bytes.size() < outputRoom - outputFill_) {
+            std::memcpy(output_.get() + outputFill_, bytes.data(), bytes.size());
+            outputFill_ += bytes.size();
+            return;
         }
-    } else {
-        output_.append(bytes);
+        appendOutput(bytes.data(), bytes.size());
+        return;
     }
-    if (output_.size() >= 65536) flushOutput();
+    glyphText_.clear();
+    for (char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (byte == ctrl('M') || byte == ctrl('J') || byte == ctrl('I') || byte == ctrl('G'))
+            glyphText_.push_back(c);
+        else
+            outputGlyphs_->append(glyphText_, byte);
+    }
+    appendOutput(glyphText_.data(), glyphText_.size());
+}
+
+void PosixProcess::appendOutput(const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const std::size_t piece = std::min(count, outputRoom - outputFill_);
+        std::memcpy(output_.get() + outputFill_, bytes, piece);
+        outputFill_ += piece;
+        bytes += piece;
+        count -= piece;
+        if (outputFill_ == outputRoom) flushOutput();
+    }
 }
 
 bool PosixProcess::isCut(int fd) const { return std::find(cut_.begin(), cut_.end(), fd) != cut_.end(); }
@@ -98,9 +118,9 @@ void PosixProcess::send(int fd, const char* bytes, std::size_t count) {
 }
 
 void PosixProcess::flushOutput() {
-    if (output_.empty()) return;
-    send(STDOUT_FILENO, output_.data(), output_.size());
-    output_.clear();
+    if (outputFill_ == 0) return;
+    send(STDOUT_FILENO, output_.get(), outputFill_);
+    outputFill_ = 0;
 }
 
 void PosixProcess::writeDiagnostic(std::string_view line) {

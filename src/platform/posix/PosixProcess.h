@@ -66,7 +66,15 @@ private:
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
     bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
-    std::string output_;
+    // Standard output's bytes not yet sent: a block of fixed room, sent
+    // whenever it is full, so that the many short pieces of a batch run are
+    // copied in without a string's checks. Its pages are touched only as
+    // bytes arrive.
+    void appendOutput(const char* bytes, std::size_t count);
+    static constexpr std::size_t outputRoom = 65536;
+    std::unique_ptr<char[]> output_;
+    std::size_t outputFill_ = 0;
+    std::string glyphText_;  // a dumb terminal's glyph bytes of one piece
     std::size_t terminalBytes_ = 0;
     bool finished_ = false;
     std::vector<int> cut_;  // descriptors given up after a blocked write was cut short
