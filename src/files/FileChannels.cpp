@@ -236,18 +236,20 @@ void FileChannels::lineEnd(ChannelRecord& channel) {
 
 void FileChannels::advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count) {
     // Mostly there is no byte below 20h (so no carriage return either), and
-    // each byte adds one: one test over the whole blocks tells.
+    // each byte adds one: one test over the blocks tells, the last block
+    // taken where it ends, over bytes already tested.
     const auto* text = reinterpret_cast<const char*>(bytes);
-    const std::size_t whole = count - count % bytescan::blockSize;
-    bytescan::Block below{};
-    for (std::size_t i = 0; i < whole; i += bytescan::blockSize) below |= bytescan::load(text + i) < 0x20;
     unsigned column = channel.column;
-    std::size_t i = 0;
-    if (bytescan::bitsOf(below) == 0) {
-        column += static_cast<unsigned>(whole);
-        i = whole;
+    if (count >= bytescan::blockSize) {
+        bytescan::Block below = bytescan::load(text + count - bytescan::blockSize) < 0x20;
+        for (std::size_t i = 0; i + bytescan::blockSize <= count; i += bytescan::blockSize)
+            below |= bytescan::load(text + i) < 0x20;
+        if (bytescan::bitsOf(below) == 0) {
+            channel.column = static_cast<std::uint8_t>(column + count);
+            return;
+        }
     }
-    for (; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (bytes[i] == 0x0D)
             column = 0;
         else if (bytes[i] >= 0x20)

@@ -80,6 +80,8 @@ private:
                !channel.isCharacterDevice;
     }
     void putBlock(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
+    // Drops a channel's record (and the one kept from the last look-up).
+    void erase(int number);
     // `column` after these bytes went out (a carriage return sets it to 0).
     static void advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
     void flush(ChannelRecord& channel);
@@ -92,8 +94,6 @@ private:
     FileServices& files_;
     Screen& screen_;
     Process& process_;
-    void erase(int number);
-
     std::map<int, ChannelRecord> channels_;
     int lastNumber_ = 0;
     ChannelRecord* lastRecord_ = nullptr;
