@@ -18,26 +18,42 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
+// The built program on the input, read as options say, against the input
+// taken key by key in-process.
+void expectKeyByKeyResult(const std::string& input, std::size_t pieceSize, const std::string& what) {
+    const InterviewResult expected = runAnswerFile(input, AnswerFileOptions{true, PlainRuns::Off, 0});
+    ScratchDirectory directory;
+    RunOptions options;
+    options.input = input;
+    options.inputPieceSize = pieceSize;
+    options.directory = directory.path();
+    const RunResult run = runProgram(binary, options);
+    EXPECT_EQ(run.status, expected.status) << what;
+    EXPECT_EQ(run.output, expected.output) << what;
+    std::string errors;
+    for (const std::string& line : expected.diagnostics) errors += line + "\n";
+    EXPECT_EQ(run.errors, errors) << what;
+    ASSERT_EQ(fileExists(directory.file("out.que")), !expected.questionnairePath.empty()) << what;
+    if (!expected.questionnairePath.empty()) {
+        EXPECT_EQ(readFile(directory.file("out.que")), expected.questionnaire) << what;
+    }
+}
+
 TEST(BatchRuns, RandomAnswerFilesGiveWhatTheKeyByKeyPathGives) {
     for (std::uint32_t seed = 1001; seed <= 1060; ++seed) {
-        const std::string input = randomAnswerFile(seed);
-        const InterviewResult expected = runAnswerFile(input, AnswerFileOptions{true, PlainRuns::Off, 0});
+        expectKeyByKeyResult(randomAnswerFile(seed), 0, "seed " + std::to_string(seed));
+        if (HasFailure()) return;
+    }
+}
 
-        ScratchDirectory directory;
-        RunOptions options;
-        options.input = input;
-        options.directory = directory.path();
-        const RunResult run = runProgram(binary, options);
-        const std::string what = "seed " + std::to_string(seed);
-        EXPECT_EQ(run.status, expected.status) << what;
-        EXPECT_EQ(run.output, expected.output) << what;
-        std::string errors;
-        for (const std::string& line : expected.diagnostics) errors += line + "\n";
-        EXPECT_EQ(run.errors, errors) << what;
-        ASSERT_EQ(fileExists(directory.file("out.que")), !expected.questionnairePath.empty()) << what;
-        if (!expected.questionnairePath.empty()) {
-            EXPECT_EQ(readFile(directory.file("out.que")), expected.questionnaire) << what;
-        }
+// Input from a pipe that brings a few bytes at a time: lines, and CR LF
+// pairs, cut off at the end of a read wait for their rest.
+TEST(BatchRuns, InputInSmallPiecesGivesWhatTheKeyByKeyPathGives) {
+    const std::size_t pieces[] = {3, 7, 81, 300};
+    for (std::uint32_t seed = 1101; seed <= 1110; ++seed) {
+        const std::size_t piece = pieces[seed % std::size(pieces)];
+        expectKeyByKeyResult(randomAnswerFile(seed), piece,
+                             "seed " + std::to_string(seed) + ", pieces of " + std::to_string(piece));
         if (HasFailure()) return;
     }
 }

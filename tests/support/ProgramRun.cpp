@@ -1,5 +1,6 @@
 #include "support/ProgramRun.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -12,6 +13,7 @@
 #include <poll.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -81,7 +83,11 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
         int count = 0;
         if (outOpen) waits[count++] = {out[0], POLLIN, 0};
         if (errOpen) waits[count++] = {err[0], POLLIN, 0};
-        if (in[1] >= 0 && sent < options.input.size()) waits[count++] = {in[1], POLLOUT, 0};
+        // Input in pieces: the next one only once the program has read the
+        // last, so that every read it makes ends where a piece ends.
+        int unread = 0;
+        if (in[1] >= 0 && options.inputPieceSize > 0 && ioctl(in[1], FIONREAD, &unread) != 0) unread = 0;
+        if (in[1] >= 0 && sent < options.input.size() && unread == 0) waits[count++] = {in[1], POLLOUT, 0};
         if (!signalled && !options.signalWhenOutput.empty() &&
             result.output.find(options.signalWhenOutput) != std::string::npos) {
             kill(child, options.signal);
@@ -91,12 +97,14 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
             kill(child, SIGKILL);
             break;
         }
-        poll(waits, static_cast<nfds_t>(count), 100);
+        poll(waits, static_cast<nfds_t>(count), unread > 0 ? 1 : 100);
         char buffer[65536];
         for (int i = 0; i < count; ++i) {
             if (waits[i].revents == 0) continue;
             if (waits[i].fd == in[1]) {
-                ssize_t written = write(in[1], options.input.data() + sent, options.input.size() - sent);
+                std::size_t piece = options.input.size() - sent;
+                if (options.inputPieceSize > 0) piece = std::min(piece, options.inputPieceSize);
+                ssize_t written = write(in[1], options.input.data() + sent, piece);
                 if (written > 0) sent += static_cast<std::size_t>(written);
                 if (written < 0 && errno != EAGAIN) sent = options.input.size();
                 if (sent == options.input.size() && !options.keepInputOpen) {

@@ -15,6 +15,7 @@ struct RunOptions {
     std::vector<std::string> arguments;           // the command line after the program's name
     std::string input;                            // standard input's bytes
     bool keepInputOpen = false;                   // after the input, standard input stays open (nothing more comes)
+    std::size_t inputPieceSize = 0;               // >0: the input goes in pieces this big, each once the last is read
     std::string signalWhenOutput;                 // once standard output holds this text, `signal` is sent
     int signal = 0;
     std::string directory;                        // working directory (empty: the current one)
