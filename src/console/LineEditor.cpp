@@ -280,7 +280,7 @@ void LineEditor::typeLine(std::string_view text) {
     if (line_.text.empty() && line_.pending.empty() && !line_.insertMode && text.size() <= maxLineLength) {
         // Typed into an empty line, no group can pass the limit: the groups
         // side by side are the text, drawn as they would have been.
-        line_.text.assign(text);
+        line_.text.append(text);  // the text is empty: no check for overlap needed
         line_.cursor = text.size();
         redraw(0, 0);
         endLine(true);
