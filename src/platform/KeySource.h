@@ -34,9 +34,10 @@ public:
 
     // Takes a whole line waiting at the front: a run of plain characters as
     // takePlainRun gives it (it may be empty) and the Enter that ends it.
-    // Taking it is the same as taking those keys one by one. Nothing, and
-    // nothing taken, when the line end is not waiting without a wait, when
-    // anything else comes first, or when a signal is waiting to be taken.
+    // Taking it is the same as taking those keys one by one; the line stays
+    // valid until the next call on this source. Nothing, and nothing taken,
+    // when the line end is not waiting without a wait, when anything else
+    // comes first, or when a signal is waiting to be taken.
     virtual std::optional<std::string_view> takePlainLine() { return std::nullopt; }
 };
 

@@ -11,6 +11,7 @@
 
 #include "interview/GoldenQuestionnaires.h"
 #include "support/ProgramRun.h"
+#include "support/RandomAnswers.h"
 #include "windows-e2e/WineRun.h"
 
 namespace question::test {
@@ -134,6 +135,17 @@ INSTANTIATE_TEST_SUITE_P(Runs, ErrorParity, testing::ValuesIn(errorCases),
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+// Random answer files (control bytes, long lines, every line end, input
+// that ends in mid-line): both programs take their plain lines and runs
+// whole and the rest key by key.
+TEST(BatchParity, RandomAnswerFilesGiveTheSameRun) {
+    for (std::uint32_t seed = 2001; seed <= 2006; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        expectSameRun(randomAnswerFile(seed));
+        if (HasFailure()) return;
+    }
+}
 
 // The command line: help, version and a refused option, from both programs.
 TEST(CommandLineParity, SameTextAndStatus) {

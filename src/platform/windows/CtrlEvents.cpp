@@ -63,6 +63,8 @@ CtrlEvent takeCtrlEvent() {
     return CtrlEvent::None;
 }
 
+bool ctrlEventWaiting() { return pendingEnd.load() != 0 || pendingBreaks.load() > 0; }
+
 void releaseCtrlHandler() {
     if (released) SetEvent(released);
 }

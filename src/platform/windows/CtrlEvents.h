@@ -16,6 +16,9 @@ void* ctrlEventWake();
 
 CtrlEvent takeCtrlEvent();
 
+// Whether an event waits to be taken (without taking it).
+bool ctrlEventWaiting();
+
 // The run's files are closed and the console is as found: a held handler
 // may let the process end.
 void releaseCtrlHandler();

@@ -133,4 +133,26 @@ bool StreamKeySource::keyWaiting() {
     return fill() && position_ < buffer_.size();
 }
 
+// The bytes read stay where they are until the next read (a fill appends to
+// them), so a run or a line is a view into them.
+std::string_view StreamKeySource::takePlainRun() {
+    // A control event that arrived is taken before the next key, as waitKey does.
+    if (ctrlEventWaiting()) return {};
+    const std::string_view waiting = std::string_view(buffer_).substr(position_);
+    const std::size_t length = RedirectedInput::plainLength(waiting);
+    if (length == 0) return {};
+    position_ += length;
+    translator_.tookPlainRun();
+    return waiting.substr(0, length);
+}
+
+std::optional<std::string_view> StreamKeySource::takePlainLine() {
+    if (ctrlEventWaiting()) return std::nullopt;
+    const std::string_view waiting = std::string_view(buffer_).substr(position_);
+    const auto line = translator_.takePlainLine(waiting);
+    if (!line) return std::nullopt;
+    position_ += line->taken();
+    return waiting.substr(line->start, line->length);
+}
+
 }  // namespace question

@@ -46,6 +46,8 @@ public:
     Key waitKey() override;
     bool keyWaiting() override;
     void discardTypeAhead() override {}  // a script of answers keeps its bytes
+    std::string_view takePlainRun() override;
+    std::optional<std::string_view> takePlainLine() override;
 
 private:
     bool fill();
