@@ -11,6 +11,7 @@
 #include <fstream>
 #include <grp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/ioctl.h>
@@ -65,6 +66,13 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    // A run that ends before it has read all its input closes the pipe: the
+    // write that finds it closed fails instead of ending the test with
+    // SIGPIPE (blocked here only, after the fork, so the run has its own).
+    sigset_t pipeSignal, previousMask;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
     setNonBlocking(in[1]);
     setNonBlocking(out[0]);
     setNonBlocking(err[0]);
@@ -125,6 +133,9 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
     if (in[1] >= 0) close(in[1]);
     close(out[0]);
     close(err[0]);
+    const timespec now{0, 0};
+    while (sigtimedwait(&pipeSignal, nullptr, &now) == SIGPIPE) {}
+    pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
     int status = 0;
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
