@@ -34,8 +34,8 @@ public:
     // byte that ends them as Enter. Batch input is mostly such lines; they
     // are passed on whole, text and Enter at once.
     struct PlainLine {
-        std::size_t start;   // the text: a line feed that ended a carriage return's line comes first and is dropped
-        std::size_t length;  // the text's bytes; the Enter follows them
+        std::size_t start;   // where the text begins: 1 after a line feed ending a carriage return's line (dropped)
+        std::size_t length;  // the text's bytes; the byte after them is the Enter
         std::size_t taken() const { return start + length + 1; }
     };
     // The line at the front, taken as translate() would take its bytes one by
