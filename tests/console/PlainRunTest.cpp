@@ -96,8 +96,8 @@ TEST(PlainRun, WholeLineIsTakenOnlyWithTheEnterThatEndsIt) {
             std::string typed;
             for (std::size_t i = 0; i < line->taken(); ++i)
                 if (const auto key = single.translate(static_cast<std::uint8_t>(c.bytes[i])))
-                    typed += key->code == ctrl('M') ? std::string("<Enter>")
-                                                    : std::string(1, static_cast<char>(key->code));
+                    typed +=
+                        key->code == ctrl('M') ? std::string("<Enter>") : std::string(1, static_cast<char>(key->code));
             EXPECT_EQ(typed, *c.line + "<Enter>") << what;
         }
         // Taken or not, what follows is translated as after the single bytes.
@@ -129,7 +129,6 @@ void expectSameRun(const std::string& input, bool outputRedirected, std::size_t 
         expectSameResult(runAnswerFile(input, AnswerFileOptions{outputRedirected, mode, chunk}), keyByKey,
                          what + (mode == PlainRuns::On ? ", whole lines" : ", runs alone"));
 }
-
 
 // The screen redirected as well (the echo goes nowhere), and the screen on a
 // terminal (every key drawn); whole files and reads of odd sizes.
