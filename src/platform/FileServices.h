@@ -100,6 +100,9 @@ public:
     virtual FileResult setRawOutput(int handle) = 0;
     // The current directory.
     virtual FileResult currentDirectory(std::string& directory) = 0;
+    // Reads a whole file (symbolic links followed) into `bytes`; a directory
+    // or a device is refused, as it holds no file's bytes.
+    virtual FileResult readWhole(const std::string& path, std::string& bytes) = 0;
 
     // Replacing a file whole: a new file is written beside it and renamed
     // over it at the end, so that a reader sees the old file or the new one,
