@@ -56,11 +56,12 @@ void Keyboard::promptLineEnd() {
 }
 
 template <class Value>
-Value Keyboard::promptedRead(std::string_view prompt,
+Value Keyboard::promptedRead(std::string_view prompt, std::string_view opening,
                              const std::function<std::optional<Value>(std::string_view)>& item) {
     for (;;) {
         screen_.putText(prompt);
-        std::string text = editor_.editLine();
+        std::string text = editor_.editLine(opening);
+        opening = {};  // asked again, the read starts from an empty text
         promptLineEnd();
         try {
             if (std::optional<Value> value = item(text)) return *value;
@@ -75,13 +76,15 @@ Value Keyboard::promptedRead(std::string_view prompt,
     }
 }
 
-std::string Keyboard::readString(std::string_view prompt) { return promptedRead<std::string>(prompt, parseStringItem); }
-
-float Keyboard::readNumber(std::string_view prompt) {
-    return promptedRead<float>(prompt, [](std::string_view text) { return parseNumberItem(text); });
+std::string Keyboard::readString(std::string_view prompt, std::string_view opening) {
+    return promptedRead<std::string>(prompt, opening, parseStringItem);
 }
 
-const std::string& Keyboard::readLine() { return editor_.editLine(); }
+float Keyboard::readNumber(std::string_view prompt, std::string_view opening) {
+    return promptedRead<float>(prompt, opening, [](std::string_view text) { return parseNumberItem(text); });
+}
+
+const std::string& Keyboard::readLine(std::string_view opening) { return editor_.editLine(opening); }
 
 void Keyboard::waitForKey() {
     for (;;) {

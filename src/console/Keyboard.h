@@ -19,10 +19,12 @@ class Keyboard {
 public:
     Keyboard(Screen& screen, KeySource& keys, Process& process);
 
-    std::string readString(std::string_view prompt);
-    float readNumber(std::string_view prompt);
+    // A read opens with `opening` in its text, the cursor after it; a read
+    // asked again after "Redo from start" opens empty.
+    std::string readString(std::string_view prompt, std::string_view opening = {});
+    float readNumber(std::string_view prompt, std::string_view opening = {});
     // The line read stays valid until the next read.
-    const std::string& readLine();
+    const std::string& readLine(std::string_view opening = {});
     void waitForKey();
 
 private:
@@ -30,7 +32,8 @@ private:
     // or an error while the item is taken asks again. The item gives nothing
     // for a wrong answer and throws RunTimeError for an error.
     template <class Value>
-    Value promptedRead(std::string_view prompt, const std::function<std::optional<Value>(std::string_view)>& item);
+    Value promptedRead(std::string_view prompt, std::string_view opening,
+                       const std::function<std::optional<Value>(std::string_view)>& item);
     void promptLineEnd();
 
     Screen& screen_;
