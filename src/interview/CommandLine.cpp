@@ -34,10 +34,26 @@ void chooseCharset(CommandLine& line, std::string_view name) {
         refuse(line, "unknown character set '" + std::string(name) + "' (" + std::string(charsetChoices) + ")");
 }
 
+const std::string_view answersWithFrom = "--answers and --from do not go together";
+
+void askForAnswers(CommandLine& line, std::string_view file) {
+    if (line.from) refuse(line, std::string(answersWithFrom));
+    if (line.request != CommandLine::Request::Interview) return;
+    line.request = CommandLine::Request::Answers;
+    line.answersOf = file;
+}
+
+void startFrom(CommandLine& line, std::string_view file) {
+    if (line.request == CommandLine::Request::Answers) refuse(line, std::string(answersWithFrom));
+    line.from = std::string(file);
+}
+
 constexpr std::array optionRows{
     OptionRow{"-h", "--help", "", "show this help and exit", askForHelp},
     OptionRow{"", "--version", "", "show the version and exit", askForVersion},
     OptionRow{"", "--charset", "NAME", "the terminal's character set, in place of its locale's", chooseCharset},
+    OptionRow{"", "--from", "FILE", "every answer opens with what the questionnaire FILE says", startFrom},
+    OptionRow{"", "--answers", "FILE", "print the answer script that writes FILE again, and exit", askForAnswers},
 };
 
 const OptionRow* findOption(std::span<const OptionRow> options, std::string_view name) {

@@ -13,11 +13,15 @@ namespace question {
 
 // What the command line asks for, and the settings its options give.
 struct CommandLine {
-    enum class Request { Interview, Help, Version, Refused };
+    enum class Request { Interview, Help, Version, Answers, Refused };
     Request request = Request::Interview;
     std::string refusal;  // for Refused: the one line for standard error
     // --charset: the terminal's character set, in place of its locale's.
     std::optional<Charset> charset;
+    // --answers: the questionnaire whose answer script is printed.
+    std::string answersOf;
+    // --from: the questionnaire every read of the interview opens with.
+    std::optional<std::string> from;
 };
 
 struct OptionRow {
