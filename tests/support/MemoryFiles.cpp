@@ -164,6 +164,13 @@ FileResult MemoryFiles::readWhole(const std::string& path, std::string& bytes) {
     return {};
 }
 
+FileResult MemoryFiles::driveDirectory(char drive, std::string& directory) {
+    auto found = driveDirectories.find(drive);
+    if (found == driveDirectories.end()) return failure(FileFailure::NoDevice);
+    directory = found->second;
+    return {};
+}
+
 FileResult MemoryFiles::fileFacts(int handle, FileFacts& result) {
     auto found = open_.find(handle);
     if (found == open_.end()) return failure(FileFailure::Other);
