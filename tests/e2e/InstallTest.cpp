@@ -52,7 +52,8 @@ TEST_F(Install, TheInstalledProgramIsStripped) {
     ShellRun built = runShell("readelf -S -W " + shellQuoted(QUESTION_BINARY));
     ASSERT_EQ(built.status, 0) << built.output;
     ASSERT_NE(built.output.find(" .debug_info "), std::string::npos)
-        << "the build has no debugging information, so this test shows nothing:\n" << built.output;
+        << "the build has no debugging information, so this test shows nothing:\n"
+        << built.output;
     ShellRun installed = runShell("readelf -S -W " + shellQuoted(program()));
     ASSERT_EQ(installed.status, 0) << installed.output;
     for (const char* section : {" .debug_info ", " .debug_line ", " .symtab "})
