@@ -141,5 +141,26 @@ TEST(DiagnosticOnTheTerminal, OnlyWhereStandardErrorIsNotTheScreen) {
     }
 }
 
+// With standard output redirected the terminal shows only the echo of the
+// keys. The line on standard error starts on a row of its own below an
+// answer cut short, and stays there once the terminal is restored.
+TEST(DiagnosticOnTheTerminal, StartsOnARowOfItsOwnAfterTheEcho) {
+    ScratchDirectory dir;
+    TmuxSession tmux(binary, dir.path(), 80, 25, "", "exec >transcript");
+    const std::string pathPrompt = "(eg. c:\\tk\\work\\tknewu.que): ";
+    ASSERT_TRUE(tmux.waitFor([&](const auto&) {
+        return readFile(dir.file("transcript")).find(pathPrompt) != std::string::npos;
+    })) << readFile(dir.file("transcript"));
+    tmux.type("yes");
+    ASSERT_TRUE(tmux.waitForText("yes")) << tmux.dump();
+    tmux.sendKeys({"C-c"});
+    EXPECT_EQ(tmux.waitForExit(), 130) << tmux.dump();
+    const std::vector<std::string> rows = tmux.screen();
+    ASSERT_GE(rows.size(), 2u) << tmux.dump();
+    EXPECT_EQ(rows[0], "yes") << tmux.dump();
+    EXPECT_EQ(rows[1], "question: *Break*") << tmux.dump();
+    EXPECT_NE(readFile(dir.file("transcript")).find(pathPrompt + "*Break*"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace question::test
