@@ -100,10 +100,13 @@ std::string helpText() {
         "\n"
         "Options:\n";
     // One line per row of the table, the help texts in one column.
+    // Appended piece by piece: GCC 12 warns of an overlap (-Wrestrict) that
+    // cannot happen where a temporary string is added to a literal.
     auto shown = [](const OptionRow& row) {
-        std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
+        std::string names(row.shortName.empty() ? std::string_view("    ") : row.shortName);
+        if (!row.shortName.empty()) names += ", ";
         names += row.longName;
-        if (!row.valueName.empty()) names += " " + std::string(row.valueName);
+        if (!row.valueName.empty()) names.append(" ").append(row.valueName);
         return names;
     };
     std::size_t width = 0;
