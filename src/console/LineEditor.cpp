@@ -142,13 +142,22 @@ std::optional<char> inputByteFor(unsigned char character) {
         std::array<std::optional<char>, 256> found{};
         for (int byte = 0; byte < 256; ++byte) {
             if (byte == '\r' || byte == '\n') continue;  // line ends, whatever they stand for
-            const std::optional<Key> key = RedirectedInput{}.translate(static_cast<std::uint8_t>(byte));
-            if (key && key->isCharacter() && key->modifiers == 0 && bindingFor(*key).action == Type)
-                found[static_cast<std::size_t>(key->code)] = static_cast<char>(byte);
+            const Key key = RedirectedInput::keyOfByte(static_cast<std::uint8_t>(byte));
+            if (key.isCharacter() && key.modifiers == 0 && bindingFor(key).action == Type)
+                found[static_cast<std::size_t>(key.code)] = static_cast<char>(byte);
         }
         return found;
     }();
     return bytes[character];
+}
+
+const CharacterCodes& plainCharacters() {
+    static const CharacterCodes codes = [] {
+        CharacterCodes found;
+        for (std::size_t code = 0x20; code < 256; ++code) found[code] = characterRows()[code]->action == Type;
+        return found;
+    }();
+    return codes;
 }
 
 // ---------------------------------------------------------------------------
@@ -156,7 +165,9 @@ std::optional<char> inputByteFor(unsigned char character) {
 // ---------------------------------------------------------------------------
 
 LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
-    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {}
+    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {
+    keys_.setPlainCharacters(plainCharacters());
+}
 
 const std::string& LineEditor::editLine(std::string_view opening) {
     begin();
