@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileErrors.h"
 #include "platform/ByteScan.h"
 

@@ -6,7 +6,7 @@
 #include <climits>
 #include <vector>
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 namespace question {
 
