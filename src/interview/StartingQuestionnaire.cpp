@@ -1,6 +1,6 @@
 #include "interview/StartingQuestionnaire.h"
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "console/Termination.h"
 #include "files/OutputNames.h"
 #include "interview/QuestionnaireReader.h"
