@@ -67,6 +67,58 @@ TEST(TerminalKinds, KeypadEnterAndDigitsAnswerTheWholeInterviewInTmux) {
     EXPECT_EQ(readFile(dir.file("out.que")), "first 1\r\nsecond\r\n");
 }
 
+// The keypad's keys as the Linux console sends them (KP1 + 2 - 3 * 4 / 5
+// Enter), to a terminal of each family, and a negative level typed on that
+// family's own keypad. The Linux console's keypad stays numeric; to xterm,
+// SS3 Q-S are F2-F4, which do nothing.
+TEST(TerminalKinds, KeypadOfEachFamilyTypesItsCharacters) {
+    const std::string linuxKeypad = "\x1bOq\x1bOl\x1bOr\x1bOS\x1bOs\x1bOR\x1bOt\x1bOQ\x1bOu\x1bOM";
+    struct Case {
+        std::string term;
+        bool applicationMode;
+        std::string line;   // what the Linux console's keys type
+        std::string level;  // -5 and Enter on the family's own keypad
+    };
+    const Case cases[] = {
+        {"linux", false, "1+2-3*4/5", "\x1bOS\x1bOu\x1bOM"},
+        {"vt220", true, "1+2-3*4/5", "\x1bOS\x1bOu\x1bOM"},
+        {"xterm", true, "1+2345", "\x1bOm\x1bOu\x1bOM"},
+    };
+    const std::string levelPrompt = "What security level (number) what you like to assign them:";
+    for (const Case& c : cases) {
+        SCOPED_TRACE("TERM=" + c.term);
+        ScratchDirectory dir;
+        TmuxSession tmux(binary, dir.path(), 80, 25, "TERM=" + c.term);
+        ASSERT_TRUE(tmux.waitForText(pathPrompt)) << tmux.dump();
+        EXPECT_EQ(tmux.keypadApplicationMode(), c.applicationMode);
+        tmux.type("out.que");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(tmux.waitForText(introductionPrompt)) << tmux.dump();
+        tmux.sendKeys({"y", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(countPrompt)) << tmux.dump();
+        tmux.sendKeys({"1", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(textHeading)) << tmux.dump();
+        tmux.sendBytes(linuxKeypad);
+        ASSERT_TRUE(tmux.waitForText(nameOptionPrompt)) << tmux.dump();
+        tmux.answer(blockAnswersBefore(Entry::SysopAccessLevel,
+                                       {{Entry::SysopStatus, {"y", "1"}}, {Entry::BoardNumber, {"y", "1"}}}) +
+                    Answers{"y"});
+        ASSERT_TRUE(tmux.waitForText(levelPrompt)) << tmux.dump();
+        tmux.sendBytes(c.level);
+        tmux.answer(Answers{"n"} + declinedAfter(Entry::ComputerType));  // the block after the level, and the rest
+        ASSERT_TRUE(tmux.waitForText(closingPrompt)) << tmux.dump();
+        tmux.sendKeys({"n", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+        tmux.sendKeys({"x"});
+        EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+        EXPECT_FALSE(tmux.keypadApplicationMode());
+        EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
+        const std::string file = readFile(dir.file("out.que"));
+        EXPECT_TRUE(file.starts_with(c.line + "\r\n")) << file;
+        EXPECT_NE(file.find("\r\n^-5 \r\n"), std::string::npos) << file;
+    }
+}
+
 // GNU screen keeps the keypad's mode per window, as tmux does per pane: run
 // under screen inside tmux, keypad Enter still ends the answers.
 TEST(TerminalKinds, KeypadEnterAnswersUnderGnuScreen) {

@@ -104,10 +104,14 @@ TEST(TerminalPresenter, RestoreLeavesTheShellPromptWhereTheOutputStopped) {
 }
 
 TEST(TerminalPresenter, CapabilitiesForTerm) {
+    constexpr KeyFamily xterm = KeyFamily::xterm;
+    constexpr KeyFamily vt100 = KeyFamily::vt100;
     struct Case {
         const char* term;
         bool cursorShapes;
         bool linuxConsoleCursor;
+        KeyFamily keys = xterm;
+        bool keypadApplication = true;
     };
     const Case cases[] = {
         {"xterm", true, false},
@@ -129,21 +133,31 @@ TEST(TerminalPresenter, CapabilitiesForTerm) {
         {"st-256color", true, false},
         {"stterm-256color", true, false},
         {"wezterm", true, false},
-        {"putty-256color", true, false},
-        {"linux", false, true},
+        {"putty-256color", true, false, vt100},
+        {"putty", false, false, vt100},
+        // The Linux console's keypad is left numeric: it sends CR for Enter.
+        {"linux", false, true, vt100, false},
+        {"linux-16color", false, true, vt100, false},
         {"dumb", false, false},
-        {"vt100", false, false},
+        {"vt100", false, false, vt100},
+        {"vt102", false, false, vt100},
+        {"vt220", false, false, vt100},
+        {"vt320-w", false, false, vt100},
+        {"vt52", false, false},
         {"st52", false, false},
         {"", false, false},
         {nullptr, false, false},
     };
     for (const Case& c : cases) {
         const TerminalCapabilities capabilities = capabilitiesForTerm(c.term);
-        EXPECT_EQ(capabilities.cursorShapes, c.cursorShapes) << (c.term ? c.term : "(unset)");
-        EXPECT_EQ(capabilities.linuxConsoleCursor, c.linuxConsoleCursor) << (c.term ? c.term : "(unset)");
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        EXPECT_EQ(capabilities.cursorShapes, c.cursorShapes);
+        EXPECT_EQ(capabilities.linuxConsoleCursor, c.linuxConsoleCursor);
+        EXPECT_EQ(capabilities.keys, c.keys);
+        EXPECT_EQ(capabilities.keypadApplication, c.keypadApplication);
         // Only a dumb terminal, or none named, takes no sequence at all.
         const bool dumb = c.term == nullptr || std::string(c.term).empty() || std::string(c.term) == "dumb";
-        EXPECT_EQ(capabilities.lineMode, dumb) << (c.term ? c.term : "(unset)");
+        EXPECT_EQ(capabilities.lineMode, dumb);
     }
 }
 

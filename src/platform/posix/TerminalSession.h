@@ -13,8 +13,9 @@ class TerminalSession {
 public:
     // drawFd: the terminal the screen is drawn on. keyFd: the terminal keys
     // are read from, which goes into raw mode, or -1 when keys come from
-    // elsewhere. Both are usually the same terminal.
-    TerminalSession(int drawFd, int keyFd);
+    // elsewhere. Both are usually the same terminal. keypadApplication: raw
+    // mode puts the keypad into application mode too.
+    TerminalSession(int drawFd, int keyFd, bool keypadApplication = true);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
@@ -52,6 +53,7 @@ private:
     bool saved_ = false;
     bool raw_ = false;
     bool restored_ = false;
+    bool keypadApplication_;
     std::size_t lineModeInput_ = 0;
     std::uint8_t erase_ = 127;
     termios original_{};

@@ -107,7 +107,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<TerminalSession> terminal;
-    if (screenFd >= 0) terminal = std::make_unique<TerminalSession>(screenFd, inputIsTerminal ? STDIN_FILENO : -1);
+    if (screenFd >= 0)
+        terminal = std::make_unique<TerminalSession>(screenFd, inputIsTerminal ? STDIN_FILENO : -1,
+                                                     capabilities.keypadApplication);
 
     TextDisplay display(80, 25);
     PosixProcess process(display, terminal.get(), capabilities);
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
     if (inputIsTerminal && !capabilities.lineMode)
         keys = std::make_unique<TerminalKeySource>(
             STDIN_FILENO, process,
-            DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset});
+            DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset,
+                            capabilities.keys});
     else if (inputIsTerminal)
         keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process, capabilities.charset);
     else

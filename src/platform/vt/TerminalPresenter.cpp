@@ -25,6 +25,7 @@
 #include "platform/vt/TerminalPresenter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -148,8 +149,17 @@ TerminalCapabilities capabilitiesForTerm(const char* term) {
     }
     if (name == "linux" || name.starts_with("linux-")) {
         capabilities.linuxConsoleCursor = true;
+        capabilities.keys = KeyFamily::vt100;
+        capabilities.keypadApplication = false;
         return capabilities;
     }
+    // The VT100 and its successors by number (vt100, vt102, vt220, vt320 ...),
+    // and PuTTY by its own name, whose keypad sends the VT100's forms unless
+    // it is set to act as xterm.
+    const bool vtNumber = name.size() >= 5 && name.starts_with("vt") && name[2] >= '1' && name[2] <= '5' &&
+                          std::isdigit(static_cast<unsigned char>(name[3])) &&
+                          std::isdigit(static_cast<unsigned char>(name[4]));
+    if (vtNumber || name == "putty" || name.starts_with("putty-")) capabilities.keys = KeyFamily::vt100;
     static constexpr std::string_view families[] = {
         "xterm", "vte", "gnome", "tmux", "screen", "rxvt", "kitty", "alacritty", "foot", "konsole", "wezterm", "stterm",
     };

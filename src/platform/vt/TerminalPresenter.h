@@ -10,6 +10,7 @@
 
 #include "platform/TextDisplay.h"
 #include "platform/vt/Charset.h"
+#include "platform/vt/KeyDecoder.h"
 
 namespace question {
 
@@ -21,10 +22,16 @@ struct TerminalCapabilities {
     // The screen goes to it as a stream of lines, and it stays in its own
     // line mode, echoing what is typed.
     bool lineMode = false;
+    // The keys' sequences of its family, and whether its keypad is put into
+    // application mode (DECKPAM). The Linux console's numeric keypad sends
+    // digits, operators and CR already, so it stays as it is.
+    KeyFamily keys = KeyFamily::xterm;
+    bool keypadApplication = true;
 };
 
 // What a terminal understands, from the value of TERM (null when unset): which
-// cursor-shape sequence it takes, and whether it takes any sequence at all.
+// cursor-shape sequence it takes, whether it takes any sequence at all, and
+// which keys its sequences are.
 TerminalCapabilities capabilitiesForTerm(const char* term);
 
 class TerminalPresenter {
