@@ -210,9 +210,10 @@ struct CharsetCase {
     std::string what;
     TerminalRunOptions options;
     std::string typed;  // e acute, the light shade where the set has it, Ctrl-A, and the byte BCh of the set
+                        // (KOI8-R: its row 9 for the others)
     std::string echo;   // how the terminal is to show them
     std::string file;   // the PC's codes of them in the questionnaire
-    bool noC1;          // the set has controls at 80h..9Fh: none may be sent
+    bool noC1;          // the terminal may take 80h..9Fh as controls: none may be sent
     bool onlyAscii;
 };
 
@@ -242,9 +243,11 @@ const std::vector<CharsetCase> charsetCases = {
     // An ASCII terminal shows stand-ins; a UTF-8 keyboard behind it types.
     {"--charset ascii", withLocale({{"LANG", "en_US.UTF-8"}}, {"--charset", "ascii"}), utf8Typed, "e#o+", pcCodes,
      true, true},
-    // LC_ALL comes before LANG; KOI8-R has the shade and the corner.
-    {"KOI8-R by LC_ALL", withLocale({{"LC_ALL", "ru_RU.KOI8-R"}, {"LANG", "en_US.UTF-8"}}), "\x90\x01\xAE",
-     "\x90o\xAE", "\xB0\x01\xBC", false, false},
+    // LC_ALL comes before LANG. KOI8-R has the double corner; its dot,
+    // division sign, shade and integral at 80h..9Fh are typed, and shown as
+    // stand-ins.
+    {"KOI8-R by LC_ALL", withLocale({{"LC_ALL", "ru_RU.KOI8-R"}, {"LANG", "en_US.UTF-8"}}),
+     "\x9E\x9F\x90\x9B\x01\xAE", "./#|o\xAE", "\xFA\xF6\xB0\xF5\x01\xBC", true, false},
 };
 
 TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {

@@ -79,9 +79,11 @@ TEST(Charset, NoGlyphIsEverAControlOfItsSet) {
                 const auto byte = static_cast<unsigned char>(c);
                 EXPECT_GE(byte, 0x20);
                 EXPECT_NE(byte, 0x7F);
-                // The ISO sets have their C1 controls at 80h..9Fh; ASCII has no
-                // byte above 7Fh at all.
-                if (charset == Charset::latin1 || charset == Charset::latin9) {
+                // The ISO sets have their C1 controls at 80h..9Fh, and KOI8-R's
+                // characters there reach terminals that take them as those
+                // controls; only cp1252 (and cp437, the PC's own) shows them.
+                // ASCII has no byte above 7Fh at all.
+                if (charset == Charset::latin1 || charset == Charset::latin9 || charset == Charset::koi8r) {
                     EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F);
                 }
                 if (charset == Charset::ascii) {
@@ -131,10 +133,15 @@ TEST(Charset, GlyphsOfEachSet) {
         {Charset::latin9, 0xAB, "/"},            // one half gave its byte to the oe ligature
         {Charset::cp1252, 0x9F, "\x83"},         // f with hook, in the Windows row
         {Charset::cp1252, 0x07, "\x95"},         // the bullet of 07h
-        {Charset::koi8r, 0xBC, "\xAE"},          // KOI8-R has the box drawing
-        {Charset::koi8r, 0xB0, "\x90"},
-        {Charset::koi8r, 0xFE, "\x94"},          // black square
-        {Charset::koi8r, 0x82, "e"},             // but no accented letters
+        {Charset::koi8r, 0xBC, "\xAE"},          // KOI8-R has the double box drawing
+        {Charset::koi8r, 0xCD, "\xA0"},
+        {Charset::koi8r, 0xB0, "#"},             // its glyphs at 80h..9Fh go as stand-ins
+        {Charset::koi8r, 0xC4, "-"},
+        {Charset::koi8r, 0xB3, "|"},
+        {Charset::koi8r, 0xFE, "#"},             // black square
+        {Charset::koi8r, 0xFA, "."},
+        {Charset::koi8r, 0xFF, " "},             // no-break space
+        {Charset::koi8r, 0x82, "e"},             // and it has no accented letters
         {Charset::ascii, 0x82, "e"},
         {Charset::ascii, 0x80, "C"},
         {Charset::ascii, 0xBC, "+"},

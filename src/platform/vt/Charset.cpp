@@ -96,6 +96,13 @@ const HighHalf& highHalf(Charset charset) {
     return halves[static_cast<std::size_t>(charset)];
 }
 
+// Whether a terminal of the set shows its characters at 80h..9Fh. Those are
+// the C1 controls of ISO 6429, and KOI8-R's box drawing there reaches
+// terminals that take them as controls (the Linux console always takes 9Bh as
+// CSI): the PC's glyphs go to them as stand-ins instead. A cp1252 terminal
+// is a Windows-style one, which shows them.
+bool showsRow8And9(Charset charset) { return charset == Charset::cp1252; }
+
 bool isEightBitSet(Charset charset) {
     return charset == Charset::latin1 || charset == Charset::latin9 || charset == Charset::cp1252 ||
            charset == Charset::koi8r;
@@ -195,7 +202,8 @@ GlyphBytes::GlyphBytes(Charset charset) : charset_(charset) {
         } else {
             // The byte of the set that has the glyph, if one has; a stand-in
             // otherwise. The half holds no control, so none is ever chosen.
-            const auto* found = std::find(half.begin(), half.end(), static_cast<char16_t>(codePoint));
+            const auto* searched = showsRow8And9(charset) ? half.begin() : half.begin() + 0x20;
+            const auto* found = std::find(searched, half.end(), static_cast<char16_t>(codePoint));
             if (codePoint <= 0xFFFF && found != half.end() && *found != 0)
                 single(static_cast<char>(0x80 + (found - half.begin())));
             else
