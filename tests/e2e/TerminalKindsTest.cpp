@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/BlockAnswers.h"
+#include "support/Locales.h"
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
 #include "support/Tmux.h"
@@ -250,33 +251,57 @@ const std::vector<CharsetCase> charsetCases = {
      "\x9E\x9F\x90\x9B\x01\xAE", "./#|o\xAE", "\xFA\xF6\xB0\xF5\x01\xBC", true, false},
 };
 
-TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {
-    for (const CharsetCase& c : charsetCases) {
-        SCOPED_TRACE(c.what);
-        ScratchDirectory dir;
-        PseudoTerminal terminal;
-        const pid_t child = terminal.start(binary, dir.path(), c.options);
-        ASSERT_GT(child, 0);
-        std::string failure;
-        EXPECT_EQ(runWithTextLine(terminal, child, c.typed, failure, textHeading + "\r\n" + c.echo), 0) << failure;
-        const std::string& output = terminal.output();
-        EXPECT_EQ(readFile(dir.file("out.que")), c.file + "\r\n");
-        EXPECT_TRUE(onlyPresenterControls(output)) << "a control byte of the answer reached the terminal";
-        if (c.noC1) {
-            EXPECT_FALSE(hasByteIn(output, 0x80, 0x9F)) << "a C1 control reached the terminal";
-        }
-        if (c.onlyAscii) {
-            EXPECT_FALSE(hasByteIn(output, 0x80, 0xFF));
-        }
-        // The keypad goes into application mode with the terminal, and back at
-        // the end, after everything else.
-        const std::size_t keypadSet = output.find("\x1b=");
-        const std::size_t keypadReset = output.rfind("\x1b>");
-        EXPECT_NE(keypadSet, std::string::npos);
-        ASSERT_NE(keypadReset, std::string::npos);
-        EXPECT_LT(keypadSet, keypadReset);
-        EXPECT_EQ(output.find("\x1b=", keypadReset), std::string::npos);
+// One run of a case: the echo and the file, no control of the answer and no
+// byte the set forbids on the terminal, and the keypad's mode set and reset.
+void checkCharsetRun(const CharsetCase& c) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    PseudoTerminal terminal;
+    const pid_t child = terminal.start(binary, dir.path(), c.options);
+    ASSERT_GT(child, 0);
+    std::string failure;
+    EXPECT_EQ(runWithTextLine(terminal, child, c.typed, failure, textHeading + "\r\n" + c.echo), 0) << failure;
+    const std::string& output = terminal.output();
+    EXPECT_EQ(readFile(dir.file("out.que")), c.file + "\r\n");
+    EXPECT_TRUE(onlyPresenterControls(output)) << "a control byte of the answer reached the terminal";
+    if (c.noC1) {
+        EXPECT_FALSE(hasByteIn(output, 0x80, 0x9F)) << "a C1 control reached the terminal";
     }
+    if (c.onlyAscii) {
+        EXPECT_FALSE(hasByteIn(output, 0x80, 0xFF));
+    }
+    // The keypad goes into application mode with the terminal, and back at
+    // the end, after everything else.
+    const std::size_t keypadSet = output.find("\x1b=");
+    const std::size_t keypadReset = output.rfind("\x1b>");
+    EXPECT_NE(keypadSet, std::string::npos);
+    ASSERT_NE(keypadReset, std::string::npos);
+    EXPECT_LT(keypadSet, keypadReset);
+    EXPECT_EQ(output.find("\x1b=", keypadReset), std::string::npos);
+}
+
+TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {
+    for (const CharsetCase& c : charsetCases) checkCharsetRun(c);
+}
+
+// A locale named without a codeset has the set it is installed with: here
+// locales generated for the test into a private LOCPATH. Not installed, it
+// is the C locale, UTF-8.
+TEST(TerminalKinds, LocaleWithoutCodesetTakesTheSetItIsInstalledWith) {
+    const std::string& locales = generatedLocales();
+    if (locales.empty()) GTEST_SKIP() << "localedef or the locale sources are missing";
+    ScratchDirectory noLocales;
+    const std::vector<CharsetCase> cases = {
+        {"en_US installed with Latin-1", withLocale({{"LANG", "en_US"}, {"LOCPATH", locales}}), "\xE9\x01\xBC",
+         "\xE9o\xBC", "\x82\x01\xAC", true, false},
+        {"de_DE@euro installed with Latin-9", withLocale({{"LANG", "de_DE@euro"}, {"LOCPATH", locales}}),
+         "\xE9\x01\xFC", "\xE9o\xFC", "\x82\x01\x81", true, false},
+        {"ru_RU.KOI8-R installed", withLocale({{"LANG", "ru_RU.KOI8-R"}, {"LOCPATH", locales}}),
+         "\x9E\x9F\x90\x9B\x01\xAE", "./#|o\xAE", "\xFA\xF6\xB0\xF5\x01\xBC", true, false},
+        {"en_US not installed", withLocale({{"LANG", "en_US"}, {"LOCPATH", noLocales.path()}}), utf8Typed,
+         "\xC3\xA9\xE2\x96\x91\xE2\x98\xBA\xE2\x95\x9D", pcCodes, false, false},
+    };
+    for (const CharsetCase& c : cases) checkCharsetRun(c);
 }
 
 TEST(TerminalKinds, UnknownCharsetIsRefusedBeforeAnythingRuns) {

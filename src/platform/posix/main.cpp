@@ -21,6 +21,7 @@
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
+#include "platform/posix/PosixLocale.h"
 #include "platform/posix/PosixProcess.h"
 #include "platform/posix/Signals.h"
 #include "platform/posix/TerminalSession.h"
@@ -92,7 +93,7 @@ int main(int argc, char** argv) {
     // option, else the locale, which character set it shows.
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
     capabilities.charset = commandLine.charset.value_or(
-        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
 
     // The screen is standard output when that is a terminal; with only the
     // keyboard on a terminal it is the controlling terminal. A dumb terminal

@@ -154,7 +154,7 @@ std::string_view charsetName(Charset charset) {
     return "utf-8";
 }
 
-Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang) {
+Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang, InstalledCodeset installed) {
     const char* locale = nullptr;
     for (const char* value : {lcAll, lcCtype, lang})
         if (value != nullptr && *value != '\0') {
@@ -164,7 +164,12 @@ Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang
     if (locale == nullptr) return Charset::utf8;
     std::string_view name(locale);
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return Charset::utf8;
+    if (dot == std::string_view::npos) {
+        if (name == "C" || name == "POSIX" || installed == nullptr) return Charset::utf8;
+        const std::optional<std::string> codeset = installed(std::string(name));
+        if (!codeset) return Charset::utf8;
+        return charsetNamed(*codeset).value_or(Charset::ascii);
+    }
     std::string_view codeset = name.substr(dot + 1);
     codeset = codeset.substr(0, codeset.find('@'));
     return charsetNamed(codeset).value_or(Charset::ascii);
