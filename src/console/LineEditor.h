@@ -112,8 +112,18 @@ private:
     };
 
     Key nextKey();
+    // The cursor as a wait for a key shows it: in the shape of the mode.
+    void showCursorForWait(bool visible);
     bool takePlainRun();
+    // What a key's row of the table does once its key is not typed into the
+    // pending group; true once the line has ended. plain: the text holds no
+    // byte below 20h (for an Enter).
+    bool perform(const KeyBinding& binding, bool plain = false);
     void act(EditAction action);
+    // Whether a group of `size` characters put in at the cursor keeps the
+    // text within maxLineLength; a group that does not is refused whole.
+    bool groupFits(std::size_t size) const;
+    void refuseGroup(std::size_t keys);
     // Puts a group of characters in at the cursor, or refuses it whole;
     // keys: how many keys it stands for (a Tab is one key of many blanks).
     void putGroup(std::string_view group, std::size_t keys);

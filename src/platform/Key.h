@@ -68,4 +68,12 @@ inline constexpr std::uint8_t deleteCode = 0x7F;
 inline Key characterKey(std::uint8_t code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }
 inline Key namedKey(KeyCode code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }
 
+// A key as the PC's keyboard gives it, whichever source reported it (a
+// terminal's bytes, the Windows console's key records). Shift with the grey
+// cursor and editing keys (Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins,
+// Del) gives the same codes as without it. A character carries only Alt,
+// since Shift and Ctrl are already part of its code; Ctrl with Enter is
+// Ctrl-J.
+Key pcKey(Key key);
+
 }  // namespace question

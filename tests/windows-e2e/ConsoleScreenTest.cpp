@@ -31,6 +31,7 @@ struct Record {
     std::uint16_t character;
     std::uint32_t state;
     bool releaseOnly = false;
+    std::uint16_t repeat = 1;  // the record's repeat count: a key held down
 };
 
 // The console's control-key state bits.
@@ -97,7 +98,8 @@ public:
 
     void press(const Record& record, std::vector<Key> pcKeys) {
         script_ += std::string(record.releaseOnly ? "up " : "key ") + hex(record.virtualKey) + " " +
-                   hex(record.scanCode) + " " + hex(record.character) + " " + hex(record.state) + "\n";
+                   hex(record.scanCode) + " " + hex(record.character) + " " + hex(record.state) + " " +
+                   hex(record.repeat) + "\n";
         keys_.insert(keys_.end(), pcKeys.begin(), pcKeys.end());
     }
 
@@ -266,6 +268,21 @@ const std::vector<KeyCase> keyCases = {
     {"AltGr with a character", {{0x51, 0x10, '@', rightAlt | leftCtrl}}, {characterKey('@')}},
     {"Shift alone", {{0x10, 0x2A, 0, shift}}, {}},
     {"Alt and keypad digits", {{0x12, 0x38, 0xE9, 0, true}}, {characterKey(0x82)}},
+    // Shift with the grey keys is the key without Shift, as on the PC.
+    {"Shift-Left", {{0x25, 0x4B, 0, shift | enhanced}}, {namedKey(keyLeft)}},
+    {"Shift-Right", {{0x27, 0x4D, 0, shift | enhanced}}, {namedKey(keyRight)}},
+    {"Shift-Home", {{0x24, 0x47, 0, shift | enhanced}}, {namedKey(keyHome)}},
+    {"Shift-End", {{0x23, 0x4F, 0, shift | enhanced}}, {namedKey(keyEnd)}},
+    {"Ctrl-Shift-Left", {{0x25, 0x4B, 0, shift | leftCtrl | enhanced}}, {namedKey(keyLeft, modCtrl)}},
+    {"Ctrl-Shift-Right", {{0x27, 0x4D, 0, shift | leftCtrl | enhanced}}, {namedKey(keyRight, modCtrl)}},
+    {"Ctrl-Shift-End", {{0x23, 0x4F, 0, shift | leftCtrl | enhanced}}, {namedKey(keyEnd, modCtrl)}},
+    {"Shift-Insert", {{0x2D, 0x52, 0, shift | enhanced}}, {namedKey(keyInsert)}},
+    {"Shift-Delete", {{0x2E, 0x53, 0, shift | enhanced}}, {namedKey(keyDelete)}},
+    {"Shift-Up", {{0x26, 0x48, 0, shift | enhanced}}, {namedKey(keyUp)}},
+    // A key held down: one record with a repeat count.
+    {"x held for three", {{0x58, 0x2D, 'x', 0, false, 3}}, {characterKey('x'), characterKey('x'), characterKey('x')}},
+    {"Left held for two", {{0x25, 0x4B, 0, enhanced, false, 2}}, {namedKey(keyLeft), namedKey(keyLeft)}},
+    {"Backspace held for four", {{0x08, 0x0E, 0x08, 0, false, 4}}, {characterKey(8), characterKey(8), characterKey(8), characterKey(8)}},
 };
 
 TEST(KeysOnConsole, EveryKeyOfTheTableFromItsKeyRecord) {

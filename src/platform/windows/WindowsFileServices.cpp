@@ -65,7 +65,7 @@ std::wstring WindowsFileServices::systemName(const std::string& path) const {
         (path.size() == directoryBytes_.size() || path[directoryBytes_.size()] == '/')) {
         name = directoryWide_;
         rest = path.substr(directoryBytes_.size());
-    } else if (!(path.size() >= 2 && path[1] == ':')) {
+    } else if (path.size() < 2 || path[1] != ':') {
         name = drive_;  // a share's root, or the current drive's
     }
     for (wchar_t c : wideFromCp437(rest)) name.push_back(c == L'/' ? L'\\' : c);

@@ -10,7 +10,9 @@
 // types into the console's input buffer and reads its screen buffer.
 //
 // Script lines:
-//   key VK SCAN CHAR STATE   a key pressed and released (hexadecimal fields)
+//   key VK SCAN CHAR STATE [REPEAT]
+//                            a key pressed and released (hexadecimal fields;
+//                            the press's repeat count, 1 when not given)
 //   up VK SCAN CHAR STATE    a key released only
 //   resize ROWS              the console's window and buffer made ROWS rows high
 //   interrupt                a Ctrl-C control event to every process of the console
@@ -153,8 +155,9 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
         std::string command;
         fields >> command;
         if (command == "key" || command == "up") {
-            unsigned vk = 0, scan = 0, character = 0, state = 0;
+            unsigned vk = 0, scan = 0, character = 0, state = 0, repeat = 1;
             fields >> std::hex >> vk >> scan >> character >> state;
+            if (!(fields >> repeat)) repeat = 1;
             INPUT_RECORD records[2]{};
             const bool releaseOnly = command == "up";
             const DWORD count = releaseOnly ? 1 : 2;
@@ -162,7 +165,7 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
                 records[index].EventType = KEY_EVENT;
                 KEY_EVENT_RECORD& key = records[index].Event.KeyEvent;
                 key.bKeyDown = index == 0 && !releaseOnly;
-                key.wRepeatCount = 1;
+                key.wRepeatCount = static_cast<WORD>(index == 0 ? repeat : 1);
                 key.wVirtualKeyCode = static_cast<WORD>(vk);
                 key.wVirtualScanCode = static_cast<WORD>(scan);
                 key.uChar.UnicodeChar = static_cast<WCHAR>(character);
