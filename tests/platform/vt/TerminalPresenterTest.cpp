@@ -165,7 +165,7 @@ TEST(TerminalPresenter, CellsAreSentInTheTerminalsCharacterSet) {
         {Charset::cp437, "\x82\xBC\xB0o\x9E"},
         {Charset::latin1, "\xE9+#oP"},
         {Charset::ascii, "e+#oP"},
-        {Charset::koi8r, "e\xAE\x90oP"},
+        {Charset::koi8r, "e\xAE#oP"},  // KOI8-R's shade is at 90h, which may act as a control
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(charsetName(c.charset)));
