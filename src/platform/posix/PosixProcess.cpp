@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,11 +152,17 @@ void PosixProcess::bell() {
 
 void PosixProcess::hold(std::chrono::milliseconds duration) {
     present();
-    timespec remaining{static_cast<time_t>(duration.count() / 1000),
-                       static_cast<long>(duration.count() % 1000) * 1000000L};
-    // A signal interrupts the sleep and is taken at the next key wait; one
-    // that ends the run ends the hold too.
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR && !endingSignalArrived()) {}
+    // A signal wakes the wait. A resize is repainted at once, and the hold
+    // goes on for the rest of its time; every other signal is taken at the
+    // next key wait, but one that ends the run ends the hold too.
+    const auto end = now() + duration;
+    while (!endingSignalArrived()) {
+        if (takeResize()) repaint();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now()).count();
+        if (left <= 0) return;
+        pollfd wake{signalWakeDescriptor(), POLLIN, 0};
+        if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(left)) > 0) drainSignalWake();
+    }
 }
 
 void PosixProcess::repaint() {
