@@ -375,11 +375,10 @@ TEST(TerminalKinds, DumbTerminalShowsTheTranscriptOfABatchRun) {
         EXPECT_TRUE(reached) << terminal.output();
         EXPECT_EQ(waitForChild(child), 0);
         terminal.readRest();
-        // The terminal's own output processing makes the program's CR LF
-        // CR CR LF, which shows the same.
-        std::string output = terminal.output();
-        for (std::size_t at = output.find("\r\r\n"); at != std::string::npos; at = output.find("\r\r\n", at))
-            output.erase(at, 1);
+        // The terminal makes each LF CR LF itself: the program's line ends
+        // reach it as CR LF, as in the batch run's transcript.
+        const std::string& output = terminal.output();
+        EXPECT_EQ(output.find("\r\r\n"), std::string::npos);
         EXPECT_EQ(output.find('\x1b'), std::string::npos) << "an escape sequence reached a dumb terminal";
         EXPECT_EQ(readFile(dir.file("out.que")), readFile(batchDir.file("out.que")));
         EXPECT_EQ(readFile(dir.file("out.que")), "plain text\r\n");
@@ -388,6 +387,51 @@ TEST(TerminalKinds, DumbTerminalShowsTheTranscriptOfABatchRun) {
         const std::size_t typedAhead = batch.output.find(nameOptionPrompt) + nameOptionPrompt.size() + 1;
         EXPECT_EQ(output.substr(0, typedAhead + 3), batch.output.substr(0, typedAhead) + "3\r\n");
         EXPECT_TRUE(output.ends_with(exitPrompt + "x\r\n")) << output;
+    }
+}
+
+// Where the program leaves the terminal's output processing as it is (a
+// dumb terminal, or answers redirected with the screen on the terminal), its
+// line ends reach the terminal as CR LF, whether the terminal makes each LF
+// CR LF (ONLCR, as usual) or not.
+TEST(TerminalKinds, LineEndsReachATerminalInItsLineModeAsCrLf) {
+    const std::string answers = "out.que\n" + answerKeys(withoutFreeText(blockAnswers()), "\n") + "x\n";
+    struct Case {
+        std::string what;
+        std::string term;
+        bool onlcr;
+        bool answersRedirected;
+    };
+    const Case cases[] = {
+        {"TERM=dumb, ONLCR on", "dumb", true, false},
+        {"TERM=dumb, ONLCR off", "dumb", false, false},
+        {"answers redirected, ONLCR on", "xterm", true, true},
+        {"answers redirected, ONLCR off", "xterm", false, true},
+    };
+    const std::string titleLine = "Tindrake BBS New User Questionnaire Generator";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        writeFile(dir.file("answers"), answers);
+        PseudoTerminal terminal;
+        TerminalRunOptions options{{{"TERM", c.term}}};
+        options.arguments = {"-c", std::string("stty ") + (c.onlcr ? "onlcr" : "-onlcr") + "; exec '" + binary + "'" +
+                                       (c.answersRedirected ? " < answers" : "")};
+        const pid_t child = terminal.start("/bin/sh", dir.path(), options);
+        ASSERT_GT(child, 0);
+        if (!c.answersRedirected) {
+            EXPECT_TRUE(terminal.waitForOutput(pathPrompt)) << terminal.output();
+            terminal.send(answers);
+        }
+        EXPECT_EQ(waitForChild(child), 0);
+        terminal.readRest();
+        const std::string& output = terminal.output();
+        EXPECT_EQ(output.find("\r\r\n"), std::string::npos) << "a line end reached the terminal as CR CR LF";
+        EXPECT_NE(output.find("\r\n"), std::string::npos);
+        if (!c.answersRedirected) {
+            EXPECT_NE(output.find(titleLine + "\r\n"), std::string::npos) << output;
+        }
+        EXPECT_TRUE(fileExists(dir.file("out.que")));
     }
 }
 

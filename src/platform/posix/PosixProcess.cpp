@@ -57,6 +57,7 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
       output_(std::make_unique_for_overwrite<char[]>(outputRoom)) {
     if (capabilities.lineMode && isatty(STDOUT_FILENO)) {
         outputGlyphs_.emplace(capabilities.charset);
+        lineEndIsLineFeed_ = lineFeedAddsReturn(STDOUT_FILENO);
         // A dumb terminal shows the report itself, in the stream.
         errorsOnScreen_ = sameFile(STDERR_FILENO, STDOUT_FILENO);
     }
@@ -89,8 +90,11 @@ void PosixProcess::writeOutput(std::string_view bytes) {
         return;
     }
     glyphText_.clear();
-    for (char c : bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
         const auto byte = static_cast<std::uint8_t>(c);
+        // The terminal makes the LF of a line end CR LF itself.
+        if (byte == ctrl('M') && lineEndIsLineFeed_ && at + 1 < bytes.size() && bytes[at + 1] == ctrl('J')) continue;
         if (byte == ctrl('M') || byte == ctrl('J') || byte == ctrl('I') || byte == ctrl('G'))
             glyphText_.push_back(c);
         else
@@ -139,6 +143,7 @@ void PosixProcess::writeTerminal(const std::string& bytes) {
 void PosixProcess::present() {
     flushOutput();
     if (!terminal_) return;
+    presenter_.setLineFeedAddsReturn(terminal_->lineFeedAddsReturn());
     writeTerminal(presenter_.update(display_));
     terminal_->setRestoreBytes(presenter_.restore());
 }

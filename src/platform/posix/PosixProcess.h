@@ -65,6 +65,7 @@ private:
     // Standard output is a dumb terminal: the bytes are shown as glyphs of its
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
+    bool lineEndIsLineFeed_ = false;  // that terminal makes each LF CR LF itself
     bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
     // Standard output's bytes not yet sent: a block of fixed room, sent
     // whenever it is full, so that the many short pieces of a batch run are

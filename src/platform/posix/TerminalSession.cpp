@@ -56,6 +56,11 @@ void setSettings(int fd, const termios& settings) {
 
 }  // namespace
 
+bool lineFeedAddsReturn(int fd) {
+    termios settings{};
+    return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
 TerminalSession::TerminalSession(int drawFd, int keyFd, bool keypadApplication)
     : fd_(drawFd), keyFd_(keyFd), settingsFd_(keyFd >= 0 ? keyFd : drawFd), keypadApplication_(keypadApplication) {
     if (tcgetattr(settingsFd_, &original_) == 0) {
@@ -67,6 +72,7 @@ TerminalSession::TerminalSession(int drawFd, int keyFd, bool keypadApplication)
         emergency.haveSettings = true;
         setEmergencyRestore(emergencyRestore);
     }
+    lineFeedAddsReturn_ = question::lineFeedAddsReturn(fd_);
 }
 
 TerminalSession::~TerminalSession() { restore(); }
@@ -96,6 +102,7 @@ void TerminalSession::enterRaw() {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(keyFd_, TCSANOW, &raw) != 0) return;
     raw_ = true;
+    lineFeedAddsReturn_ = question::lineFeedAddsReturn(fd_);
     if (keypadApplication_) {
         writeSequence(fd_, keypadApplication);
         emergency.keypadSet = true;

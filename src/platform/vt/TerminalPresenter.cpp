@@ -10,7 +10,8 @@
 //   CSI n D          CUB: back on the same row
 //   BS               back one column (two BS for two)
 //   CR               column 1 of the same row
-//   CR LF            column 1 of the next row (never on the last row)
+//   CR LF            column 1 of the next row (never on the last row); LF
+//                    alone to a terminal that makes it CR LF itself
 //   CSI 0;1;5;3f;4b m  SGR: a PC attribute: reset, bright, blink, foreground,
 //                    background (bright and blink only when set)
 //   CSI t ; b r      DECSTBM: the rows that scroll, when not the whole terminal
@@ -467,7 +468,7 @@ void TerminalPresenter::moveTo(std::string& out, int row, int column) {
             }
         }
     } else if (cursorRow_ != 0 && row == cursorRow_ + 1 && column == 1) {
-        consider("\r\n");
+        consider(lineFeedAddsReturn_ ? "\n" : "\r\n");
     }
     out += best;
     cursorRow_ = row;

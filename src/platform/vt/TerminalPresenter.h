@@ -55,6 +55,10 @@ public:
     // whenever the terminal may have been written to by someone else).
     void invalidate();
 
+    // The terminal makes each LF it is sent CR LF (a terminal left in its
+    // line mode): the cursor goes to the next row's start with LF alone.
+    void setLineFeedAddsReturn(bool adds) { lineFeedAddsReturn_ = adds; }
+
     // The bytes that leave the terminal's modes as they were found: default
     // colours, no scroll region, the terminal's own cursor shape, cursor
     // shown, autowrap on; the cursor then goes to column 1 of the row below
@@ -85,6 +89,7 @@ private:
     bool initialized_ = false;  // the terminal holds our modes and shown_ is what it shows
     bool modesSet_ = false;     // something was sent, so restore has work
     bool shapeSent_ = false;    // a cursor shape was set and must be given back
+    bool lineFeedAddsReturn_ = false;
 
     // What the terminal shows in the area that holds the display, in
     // terminal cells, and the terminal's state as far as it is known.

@@ -60,6 +60,23 @@ TEST(TerminalPresenter, TypingSendsOnlyTheCharacters) {
     EXPECT_EQ(sent, "Jo\xC3\xA9 \xE2\x94\x82");
 }
 
+// A line ended on the screen moves to the next row's start with CR LF, or
+// with LF alone to a terminal that makes each LF CR LF itself.
+TEST(TerminalPresenter, NextRowIsReachedWithTheLineEndTheTerminalNeeds) {
+    for (const bool adds : {false, true}) {
+        SCOPED_TRACE(adds ? "LF becomes CR LF" : "LF as it is");
+        TerminalPresenter presenter;
+        presenter.setLineFeedAddsReturn(adds);
+        TextDisplay display;
+        writeText(display, 5, 1, "Name: Jo");
+        display.setCursor(5, 9);
+        presenter.update(display);
+        writeText(display, 6, 1, "Age: ");
+        display.setCursor(6, 6);
+        EXPECT_EQ(presenter.update(display), adds ? "\nAge: " : "\r\nAge: ");
+    }
+}
+
 TEST(TerminalPresenter, RestoreIsEmptyWhenNothingWasSentAndFitsItsBuffer) {
     TerminalPresenter presenter({true, false});
     EXPECT_EQ(presenter.restore(), "");
