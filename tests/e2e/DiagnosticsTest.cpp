@@ -80,6 +80,28 @@ TEST_P(Diagnostic, OneLineOnStandardError) {
 INSTANTIATE_TEST_SUITE_P(Ends, Diagnostic, ::testing::ValuesIn(diagnosticCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every other signal whose default action ends a process, sent from outside
+// at a prompt: standard error names it as kill(1) does.
+TEST(DiagnosticOfASignal, NamesEveryEndingSignalByItsName) {
+    const std::pair<int, std::string> signals[] = {
+        {SIGQUIT, "SIGQUIT"},         {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},   {SIGALRM, "SIGALRM"},
+        {SIGVTALRM, "SIGVTALRM"},     {SIGPROF, "SIGPROF"},     {SIGXCPU, "SIGXCPU"},   {SIGIO, "SIGIO"},
+        {SIGPWR, "SIGPWR"},           {SIGSTKFLT, "SIGSTKFLT"}, {SIGRTMIN, "SIGRTMIN"}, {SIGRTMIN + 3, "SIGRTMIN+3"},
+        {SIGRTMAX - 2, "SIGRTMAX-2"}, {SIGRTMAX, "SIGRTMAX"},
+    };
+    for (const auto& [signal, name] : signals) {
+        SCOPED_TRACE(name);
+        ScratchDirectory dir;
+        const RunResult run = runProgram(binary, {.input = "out.que\n",
+                                                  .keepInputOpen = true,
+                                                  .signalWhenOutput = introductionPrompt,
+                                                  .signal = signal,
+                                                  .directory = dir.path()});
+        EXPECT_EQ(run.status, 128 + signal) << run.output;
+        EXPECT_EQ(run.errors, "question: ended by " + name + "\n");
+    }
+}
+
 // Over an existing questionnaire, a run cut short keeps what it wrote beside
 // the old file, and the line names that file.
 TEST(DiagnosticOverAnExistingFile, NamesTheFileKeptBesideIt) {

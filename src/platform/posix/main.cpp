@@ -23,6 +23,7 @@
 #include "platform/posix/PosixKeys.h"
 #include "platform/posix/PosixLocale.h"
 #include "platform/posix/PosixProcess.h"
+#include "platform/posix/PosixProgramWords.h"
 #include "platform/posix/Signals.h"
 #include "platform/posix/TerminalSession.h"
 #include "platform/vt/Charset.h"
@@ -30,10 +31,6 @@
 using namespace question;
 
 namespace {
-
-// The stack a run needs at its deepest, with room to spare. Below it the run
-// would fault half way through the interview, so it does not start.
-constexpr rlim_t stackNeeded = 256 * 1024;
 
 bool stackFits() {
     rlimit limit{};
@@ -92,7 +89,9 @@ int main(int argc, char** argv) {
     // TERM says whether the terminal takes escape sequences at all; the
     // option, else the locale, which character set it shows.
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
-    capabilities.charset = commandLine.charset.value_or(
+    std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
+    if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
+    capabilities.charset = chosen.value_or(
         charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
 
     // The screen is standard output when that is a terminal; with only the
