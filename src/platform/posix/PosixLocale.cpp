@@ -66,7 +66,7 @@ public:
     std::uint64_t size() const {
         struct stat status {};
         return fd_ >= 0 && fstat(fd_, &status) == 0 && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size)
-                                                                           : 0;
+                                                                          : 0;
     }
 
     // Exactly `count` bytes at offset, or false.
@@ -87,10 +87,12 @@ public:
         std::string text;
         char piece[64];
         while (text.size() < limit) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof piece, limit - text.size()));
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(sizeof piece, limit - text.size()));
             if (!read(offset + text.size(), piece, want)) return std::nullopt;
             const void* end = std::memchr(piece, '\0', want);
-            if (end != nullptr) return text.append(piece, static_cast<std::size_t>(static_cast<const char*>(end) - piece));
+            if (end != nullptr)
+                return text.append(piece, static_cast<std::size_t>(static_cast<const char*>(end) - piece));
             text.append(piece, want);
         }
         return std::nullopt;

@@ -66,7 +66,7 @@ private:
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
     bool lineEndIsLineFeed_ = false;  // that terminal makes each LF CR LF itself
-    bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
+    bool errorsOnScreen_ = false;     // standard error is the terminal the screen is drawn on
     // Standard output's bytes not yet sent: a block of fixed room, sent
     // whenever it is full, so that the many short pieces of a batch run are
     // copied in without a string's checks. Its pages are touched only as

@@ -45,8 +45,7 @@ using InstalledCodeset = std::optional<std::string> (*)(const std::string& local
 // locale, C, POSIX, or a name that is not installed (the C locale, then) is
 // UTF-8, as most terminals reached that way are; a codeset we have no table
 // for is ASCII, which every one of them shows.
-Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang,
-                        InstalledCodeset installed = nullptr);
+Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang, InstalledCodeset installed = nullptr);
 
 // The ASCII character that stands in for a PC code where a set lacks its
 // glyph: a letter without its accent, + for a box corner, # for a shade.
