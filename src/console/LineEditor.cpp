@@ -136,12 +136,23 @@ const KeyBinding& bindingFor(Key key) {
     return searchTable(key);
 }
 
+const CharacterCodes& plainCharacters() {
+    static const CharacterCodes codes = [] {
+        CharacterCodes found;
+        for (std::size_t code = 0x20; code < 256; ++code) found[code] = characterRows()[code]->action == Type;
+        return found;
+    }();
+    return codes;
+}
+
 // ---------------------------------------------------------------------------
 // The key loop
 // ---------------------------------------------------------------------------
 
 LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
-    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {}
+    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {
+    keys_.setPlainCharacters(plainCharacters());
+}
 
 const std::string& LineEditor::editLine() {
     begin();

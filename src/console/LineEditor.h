@@ -63,6 +63,11 @@ struct KeyBinding {
 std::span<const KeyBinding> keyTable();
 const KeyBinding& bindingFor(Key key);
 
+// The character codes a plain run of keys may hold (KeySource::takePlainRun):
+// those the table types into the text as themselves, from 20h up, so that
+// the text of a run is shown and echoed with no look for control codes.
+const CharacterCodes& plainCharacters();
+
 inline constexpr std::size_t maxLineLength = 255;
 inline constexpr std::size_t maxGroupSize = 16;
 

@@ -19,6 +19,7 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     if (!place.name.empty()) line += place.name + ": ";
     line += text;
     if (!place.reason.empty()) line += " (" + place.reason + ")";
+    if (!place.advice.empty()) line += "; " + place.advice;
     if (!place.keptName.empty()) line += "; kept in " + place.keptName;
     return line;
 }

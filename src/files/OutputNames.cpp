@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <vector>
 
 #include "console/RunTimeError.h"
@@ -48,15 +49,29 @@ bool isPrinter(DeviceName device) { return deviceRow(device).kind == ChannelKind
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+// "Bad file name", with the rule the name broke for the line on standard
+// error: the report on the screen names no rule.
+[[noreturn]] void refuseName(std::string rule) { throw RunTimeError(err::badFileName, {}, std::move(rule)); }
+
+// No byte below 20h and none of the refused characters.
+void checkCharacters(std::string_view component) {
+    for (char c : component) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20) {
+            char code[3];
+            std::snprintf(code, sizeof code, "%02X", byte);
+            refuseName(std::string("the control character ") + code + "h");
+        }
+        if (refusedCharacters.find(c) != std::string_view::npos) refuseName(std::string("the character '") + c + "'");
+    }
+}
+
 // A typed component other than "." and "..": no refused byte, no dot at its
 // start, at most one dot.
 void checkComponent(std::string_view component) {
-    for (char c : component) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || refusedCharacters.find(c) != std::string_view::npos) raiseError(err::badFileName);
-    }
-    if (component.front() == '.') raiseError(err::badFileName);
-    if (std::count(component.begin(), component.end(), '.') > 1) raiseError(err::badFileName);
+    checkCharacters(component);
+    if (component.front() == '.') refuseName("a name part begins with a dot");
+    if (std::count(component.begin(), component.end(), '.') > 1) refuseName("a second dot in one name part");
 }
 
 bool isDriveLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
@@ -148,11 +163,9 @@ Directory directoryOfDrive(char drive, FileServices& files) {
 // A share's server and share names: no refused byte; the server's name may
 // hold dots (a host's full name, an address).
 void checkShareName(std::string_view component, bool server) {
-    if (component.empty()) raiseError(err::badFileName);
+    if (component.empty()) refuseName("a network path needs a server and a share name");
     if (server) {
-        for (char c : component)
-            if (static_cast<unsigned char>(c) < 0x20 || refusedCharacters.find(c) != std::string_view::npos)
-                raiseError(err::badFileName);
+        checkCharacters(component);
         return;
     }
     checkComponent(component);
@@ -201,7 +214,7 @@ std::string normalisePath(std::string_view name, FileServices& files) {
         start = end + 1;
         if (component.empty() || component == ".") continue;  // doubled separators name nothing
         if (component == "..") {
-            if (components.empty()) raiseError(err::badFileName);  // above the root
+            if (components.empty()) refuseName("'..' above the root");
             components.pop_back();
             continue;
         }
@@ -220,7 +233,7 @@ std::string normalisePath(std::string_view name, FileServices& files) {
     }
     // A longer path the system would refuse anyway, so it is refused here as
     // a bad name.
-    if (path.size() > files.longestPath()) raiseError(err::badFileName);
+    if (path.size() > files.longestPath()) refuseName("the whole path is longer than the system takes");
     return path;
 }
 
@@ -228,7 +241,7 @@ std::string normalisePath(std::string_view name, FileServices& files) {
 void checkPrinterOption(std::string_view optionText) {
     std::size_t first = optionText.find_first_not_of(' ');
     std::string_view option = first == std::string_view::npos ? std::string_view{} : optionText.substr(first);
-    if (!option.empty() && !sameIgnoringCase(option, "BIN")) raiseError(err::badFileName);
+    if (!option.empty() && !sameIgnoringCase(option, "BIN")) refuseName("a printer takes no option but BIN");
 }
 
 }  // namespace
@@ -236,6 +249,25 @@ void checkPrinterOption(std::string_view optionText) {
 const DeviceRow& deviceRow(DeviceName device) {
     return *std::find_if(deviceTable.begin(), deviceTable.end(),
                          [device](const DeviceRow& row) { return row.device == device; });
+}
+
+std::string shellExpansionAdvice(std::string_view name) {
+    const std::string advice = " is not expanded here: type the whole path";
+    if (!name.empty() && name.front() == '~') return "~" + advice;
+    auto nameByte = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t dollar = name.find('$'); dollar != std::string_view::npos; dollar = name.find('$', dollar + 1)) {
+        std::size_t end = dollar + 1;
+        if (end < name.size() && name[end] == '{') {
+            std::size_t close = name.find('}', end);
+            if (close != std::string_view::npos && close > end + 1)
+                return std::string(name.substr(dollar, close + 1 - dollar)) + advice;
+            continue;
+        }
+        if (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) != 0) continue;
+        while (end < name.size() && nameByte(name[end])) ++end;
+        if (end > dollar + 1) return std::string(name.substr(dollar, end - dollar)) + advice;
+    }
+    return "";
 }
 
 OutputName resolveOutputName(std::string_view name, FileServices& files) {

@@ -142,7 +142,10 @@ std::string helpText() {
     const ProgramWords& words = programWords();
     HelpColumns options;
     for (const OptionRow& row : optionTable()) {
-        std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
+        // Appended piece by piece: GCC 12 warns of an overlap (-Wrestrict)
+        // that cannot happen where a temporary string meets operator+.
+        std::string names(row.shortName.empty() ? std::string_view("    ") : row.shortName);
+        if (!row.shortName.empty()) names += ", ";
         names += row.longName;
         if (!row.valueName.empty()) names.append(" ").append(row.valueName);
         options.add(std::move(names), row.help);

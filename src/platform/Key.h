@@ -3,6 +3,7 @@
 // named keys and the events that are not keys at all have invented codes
 // from 1000 up, so the two never mix.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/Ending.h"
@@ -64,6 +65,13 @@ struct Key {
 constexpr std::uint8_t ctrl(char key) { return static_cast<std::uint8_t>(key & 0x1F); }
 // Ctrl-Backspace, and the DEL byte of a terminal.
 inline constexpr std::uint8_t deleteCode = 0x7F;
+
+// A key decoded from the bytes at the front of a stream, and how many of
+// them it took; 0 when they end inside it.
+struct DecodedCharacter {
+    Key key;
+    std::size_t length = 0;
+};
 
 inline Key characterKey(std::uint8_t code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }
 inline Key namedKey(KeyCode code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }

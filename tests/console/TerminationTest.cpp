@@ -93,6 +93,11 @@ TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
     place.reason = "No such file or directory";
     EXPECT_EQ(diagnosticLine("Path not found", place),
               "question: nodir/x.que: Path not found (No such file or directory)");
+    place.advice = "~ is not expanded here: type the whole path";
+    EXPECT_EQ(diagnosticLine("Path not found", place),
+              "question: nodir/x.que: Path not found (No such file or directory); ~ is not expanded here: type the "
+              "whole path");
+    place.advice.clear();
     place.keptName = "x.que.partial";
     EXPECT_EQ(diagnosticLine("Disk full", place),
               "question: nodir/x.que: Disk full (No such file or directory); kept in x.que.partial");

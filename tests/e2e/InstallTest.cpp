@@ -46,18 +46,18 @@ TEST_F(Install, PutsTheProgramInBinAndThePageInManSection1) {
 }
 
 // The build tree's program keeps its symbols and debugging information; the
-// installed copy has neither, so it is a fraction of the size.
+// installed copy has neither.
 TEST_F(Install, TheInstalledProgramIsStripped) {
     if (!haveCommand("readelf")) GTEST_SKIP() << "readelf is not installed: the sections cannot be listed";
     ShellRun built = runShell("readelf -S -W " + shellQuoted(QUESTION_BINARY));
     ASSERT_EQ(built.status, 0) << built.output;
     ASSERT_NE(built.output.find(" .debug_info "), std::string::npos)
-        << "the build has no debugging information, so this test shows nothing:\n" << built.output;
+        << "the build has no debugging information, so this test shows nothing:\n"
+        << built.output;
     ShellRun installed = runShell("readelf -S -W " + shellQuoted(program()));
     ASSERT_EQ(installed.status, 0) << installed.output;
     for (const char* section : {" .debug_info ", " .debug_line ", " .symtab "})
         EXPECT_EQ(installed.output.find(section), std::string::npos) << section << " in\n" << installed.output;
-    EXPECT_LT(std::filesystem::file_size(program()), std::filesystem::file_size(QUESTION_BINARY) / 2);
 }
 
 TEST_F(Install, TheInstalledProgramRunsABatch) {

@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
             DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset,
                             capabilities.keys});
     else if (inputIsTerminal)
-        keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process, capabilities.charset);
+        keys = streamKeySource(STDIN_FILENO, process, capabilities.charset);
     else
-        keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process);
+        keys = streamKeySource(STDIN_FILENO, process);
 
     int status = 0;
     {

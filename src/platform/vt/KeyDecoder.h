@@ -53,10 +53,6 @@ struct KeySequence {
 // One character of a terminal's set at the front of bytes, which begin with
 // a byte 80h..FFh: the key it is (a PC character code, or the unmappable key)
 // and how many bytes it takes; 0 bytes when they end inside a UTF-8 character.
-struct DecodedCharacter {
-    Key key;
-    std::size_t length = 0;
-};
 DecodedCharacter decodeCharacter(std::string_view bytes, Charset charset);
 
 class KeyDecoder {
