@@ -113,6 +113,7 @@ int breakProgram(Console& console) {
 }
 
 int endProgram(Console& console) {
+    console.keyboard.reportInputLeft();
     console.lastErrorCode = 0;
     return terminateProgram(console, exitStatus::normal);
 }
