@@ -421,7 +421,8 @@ void FileChannels::close(int number, bool runFinished) {
 
 // The end of a run that wrote a replacement: its bytes on the disk, then the
 // one rename that swaps it in. Before the rename, any failure leaves the old
-// file as it was and keeps the complete new one under its own name.
+// file as it was and keeps the complete new one under its own name; after
+// it, a failure says the new one is in place.
 void FileChannels::replace(ChannelRecord& channel) {
     ChannelRecord record = std::move(channel);
     erase(record.number);
@@ -439,8 +440,12 @@ void FileChannels::replace(ChannelRecord& channel) {
         keepReplacement(record, true);
         fail(record, closeErrorNumber(result.failure), result.reason);
     }
-    if (result = files_.syncDirectory(record.replacedPath); result.failed())
+    // After the rename the new questionnaire is in place, whatever follows:
+    // only its directory entry may not be on the disk yet.
+    if (result = files_.syncDirectory(record.replacedPath); result.failed()) {
+        unconfirmed_ = record.pathName;
         fail(record, closeErrorNumber(result.failure), result.reason);
+    }
 }
 
 }  // namespace question

@@ -61,6 +61,9 @@ public:
     const std::string& keptFile() const { return keptFile_; }
     // The questionnaire that file was to replace.
     const std::string& keptFileFor() const { return keptFileFor_; }
+    // A questionnaire replaced by the run's close whose directory could not
+    // be synced: the new file is in place, not known to be on the disk.
+    const std::string& unconfirmedReplacement() const { return unconfirmed_; }
 
     ChannelRecord* channel(int number);
 
@@ -106,6 +109,7 @@ private:
     ChannelRecord* lastRecord_ = nullptr;
     std::string keptFile_;
     std::string keptFileFor_;
+    std::string unconfirmed_;
 };
 
 }  // namespace question

@@ -371,6 +371,51 @@ TEST(ReplacementRun, FileSystemOutOfInodesRefusesTheOpenAndKeepsTheOldFile) {
     EXPECT_EQ(namesIn(disk.mount), before) << "nothing made beside it";
 }
 
+// The directory's sync after the rename fails (a fault injected by strace):
+// the new questionnaire is in place, and the run says so on the screen and
+// on standard error, with status 1.
+TEST(ReplacementRun, FailureAfterTheRenameSaysTheNewFileIsInPlace) {
+    if (setUp("strace -f -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+    ScratchDirectory reference;
+    RunResult whole =
+        runProgram(binary, {.input = "q.que\n" + introductionThenDeclined(30), .directory = reference.path()});
+    ASSERT_EQ(whole.status, 0);
+    const std::string full = readFile(reference.file("q.que"));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> injection;  // strace's options
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{
+              "the directory's fsync, the run's second", {"-e", "inject=fsync:error=EIO:when=2"}, "Input/output error"},
+          Case{"the directory's open",
+               {"-e", "trace=openat", "-e", "inject=openat:error=EMFILE"},
+               "Too many open files"}}) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        writeFile(dir.file("q.que"), oldBytes);
+        std::vector<std::string> arguments = {"-f", "-o", "/dev/null"};
+        if (c.injection[1].starts_with("trace="))
+            arguments.insert(arguments.end(), {"-P", fs::canonical(dir.path()).string()});
+        arguments.insert(arguments.end(), c.injection.begin(), c.injection.end());
+        arguments.push_back(binary);
+        RunResult run = runProgram(
+            "/usr/bin/strace",
+            {.arguments = arguments, .input = "q.que\n" + introductionThenDeclined(30), .directory = dir.path()});
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(readFile(dir.file("q.que")), full) << "the new questionnaire is in place";
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"q.que"});
+        const std::string line = "\r\n" + dir.file("q.que") +
+                                 " holds the new questionnaire; the disk did not confirm its directory entry\r\n";
+        EXPECT_TRUE(run.output.ends_with(line)) << run.output.substr(run.output.size() - 200);
+        EXPECT_NE(run.output.find("\r\nDevice I/O error in module QUESTION at address "), std::string::npos);
+        EXPECT_EQ(run.errors, "question: q.que: Device I/O error (" + c.reason +
+                                  "); the new questionnaire is in place, not confirmed on the disk\n");
+    }
+}
+
 // A questionnaire that is a file bound over its name (mount --bind) cannot
 // be replaced by a rename: this is found at the open, and the file is
 // written in place, as standard error says.

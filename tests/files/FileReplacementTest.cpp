@@ -223,6 +223,8 @@ TEST_P(ReplacementFaults, OldFileIsLeftAsItWasUnlessTheRenameWasDone) {
     const std::string kept = fault.kept;
     const std::string all = sixHundredBytes();
     std::string expected = kept == "block" ? all.substr(0, 512) : kept == "100" ? all.substr(0, 100) : all;
+    // Only a failure after the rename leaves the new file in place unconfirmed.
+    EXPECT_EQ(f.channels.unconfirmedReplacement(), fault.replaced && fault.number != 0 ? path : "");
     if (kept.empty()) {
         EXPECT_TRUE(f.others().empty()) << f.others().front();
         EXPECT_TRUE(f.channels.keptFile().empty());
