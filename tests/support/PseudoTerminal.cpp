@@ -93,6 +93,34 @@ void PseudoTerminal::send(const std::string& bytes) {
     }
 }
 
+bool PseudoTerminal::sendUnread(const std::string& bytes, int patienceMs) {
+    // Never blocked in a write: what the terminal cannot take now waits.
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    std::size_t sent = 0;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    while (sent < bytes.size() && std::chrono::steady_clock::now() < giveUp) {
+        ssize_t written = write(master_, bytes.data() + sent, bytes.size() - sent);
+        if (written < 0 && errno != EINTR && errno != EAGAIN) break;
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+            giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+        } else {
+            poll(nullptr, 0, 20);
+        }
+    }
+    fcntl(master_, F_SETFL, flags);
+    return sent == bytes.size();
+}
+
+termios PseudoTerminal::settings() const {
+    // Asked of this side, the system answers with the other side's settings
+    // (opening that side would hang up the terminal when it is closed again).
+    termios settings{};
+    tcgetattr(master_, &settings);
+    return settings;
+}
+
 void PseudoTerminal::hangUp() {
     if (master_ >= 0) close(master_);
     master_ = -1;

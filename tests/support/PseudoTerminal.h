@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
 namespace question::test {
@@ -36,6 +37,11 @@ public:
     void readRest();
     // Writes bytes as typed (or pasted) keys, reading the output meanwhile.
     void send(const std::string& bytes);
+    // Writes bytes as typed keys and reads nothing: false once the terminal
+    // has taken no more of them for `patienceMs` (the program reads no keys).
+    bool sendUnread(const std::string& bytes, int patienceMs = 2000);
+    // The program's side of the terminal: its settings now.
+    termios settings() const;
     void hangUp();
 
     // Everything the terminal received, from the start.

@@ -95,6 +95,14 @@ bool isMountRoot(int handle) {
 #endif
 }
 
+// Puts a terminal's settings back once its output has drained; a signal
+// that ends the run cuts the wait for a terminal that does not read, and
+// the settings are put back at once.
+void putBackSettings(int handle, const termios& settings) {
+    if (retryUnlessEnding([&] { return tcsetattr(handle, TCSADRAIN, &settings); }) < 0 && errno == EINTR)
+        tcsetattr(handle, TCSANOW, &settings);
+}
+
 // Six letters or digits that no other run is likely to choose.
 std::string randomToken() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -121,7 +129,7 @@ int syncErrno(int handle) {
 }  // namespace
 
 PosixFileServices::~PosixFileServices() {
-    for (auto& [handle, settings] : rawTerminals_) tcsetattr(handle, TCSADRAIN, &settings);
+    for (auto& [handle, settings] : rawTerminals_) putBackSettings(handle, settings);
 }
 
 // An open may wait (a FIFO with no reader, a serial line without carrier);
@@ -177,7 +185,7 @@ FileResult PosixFileServices::seekToEnd(int handle) {
 
 FileResult PosixFileServices::close(int handle) {
     if (auto raw = rawTerminals_.find(handle); raw != rawTerminals_.end()) {
-        tcsetattr(handle, TCSADRAIN, &raw->second);
+        putBackSettings(handle, raw->second);
         rawTerminals_.erase(raw);
     }
     // POSIX leaves the descriptor closed even when close reports an error.

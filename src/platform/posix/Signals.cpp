@@ -84,6 +84,9 @@ void recordSignal(int signal) {
 }
 
 void crashSignal(int signal) {
+    // The run ends here: the restore's writes give up on a terminal that
+    // does not read, as after an ending signal.
+    endingArrived = 1;
     if (emergencyRestore) emergencyRestore();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;

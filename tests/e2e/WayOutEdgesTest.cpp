@@ -1,0 +1,67 @@
+// The ways out of a run where something around it does not play along: a
+// terminal that stops taking output. Waits poll the output and the process,
+// with generous deadlines; nothing is timed.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+#include "support/ProgramRun.h"
+#include "support/PseudoTerminal.h"
+
+namespace question::test {
+namespace {
+
+const std::string binary = QUESTION_BINARY;
+
+bool sameSettings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A terminal whose other side stops reading: the program's writes to it
+// block once its buffers are full. An ending signal still ends the run, its
+// entries kept and the terminal's settings put back (the crash signals go
+// through the crash handler's restore).
+TEST(WayOutEdges, EndingSignalEndsARunWhoseTerminalTakesNoOutput) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case& c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGSEGV, 128 + SIGSEGV}}) {
+        SCOPED_TRACE(strsignal(c.signal));
+        ScratchDirectory dir;
+        PseudoTerminal terminal;
+        const termios before = terminal.settings();
+        pid_t child = terminal.start(binary, dir.path());
+        ASSERT_GT(child, 0);
+        ASSERT_TRUE(terminal.waitForOutput("tknewu.que):")) << terminal.output();
+        terminal.send("q.que\r");
+        ASSERT_TRUE(terminal.waitForOutput("information:")) << terminal.output();
+        terminal.send("y\r");
+        ASSERT_TRUE(terminal.waitForOutput("would you like to enter:")) << terminal.output();
+        terminal.send("4\r");
+        ASSERT_TRUE(terminal.waitForOutput("end of each line.")) << terminal.output();
+        terminal.send("kept line\r");
+        ASSERT_TRUE(terminal.waitForOutput("kept line")) << terminal.output();
+        // Ctrl-T shows and hides the key legend: a row redrawn per key. Keys
+        // go in, nothing is read, until the program takes no more keys: it
+        // is blocked writing to the terminal.
+        ASSERT_FALSE(terminal.sendUnread(std::string(1 << 20, '\x14'))) << "the program never blocked";
+
+        kill(child, c.signal);
+        EXPECT_EQ(waitForChild(child, 30), c.status) << "the run must end though nothing reads its terminal";
+        terminal.readRest();
+        EXPECT_TRUE(sameSettings(terminal.settings(), before)) << "the terminal's settings as found";
+        if (c.signal != SIGSEGV) {
+            EXPECT_EQ(readFile(dir.file("q.que")), "kept line\r\n");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace question::test
