@@ -57,8 +57,9 @@ long retryUnlessEnding(Call call) {
 
 // A stop from outside (SIGTSTP): the terminal is left as found by `suspend`
 // and the process stops. The SIGCONT that continues it is taken like any
-// other continue.
-void stopProcess(void (*suspend)());
+// other continue. False when the system discarded the stop (an orphaned
+// process group): the process went on at once, and no SIGCONT follows.
+bool stopProcess(void (*suspend)());
 
 // Called from the crash handlers before the default action; must be
 // async-signal-safe.
