@@ -1,6 +1,7 @@
 // The ways out of a run where something around it does not play along: a
-// terminal that stops taking output. Waits poll the output and the process,
-// with generous deadlines; nothing is timed.
+// terminal that stops taking output, and ending signals blocked in the mask
+// the run was started with. Waits poll the output and the process, with
+// generous deadlines; nothing is timed.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
@@ -17,6 +19,7 @@ namespace question::test {
 namespace {
 
 const std::string binary = QUESTION_BINARY;
+const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
 
 bool sameSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -61,6 +64,41 @@ TEST(WayOutEdges, EndingSignalEndsARunWhoseTerminalTakesNoOutput) {
             EXPECT_EQ(readFile(dir.file("q.que")), "kept line\r\n");
         }
     }
+}
+
+// Started with the ending signals blocked (as a parent may leave them): the
+// run unblocks them, so a signal from outside ends it as always. One that
+// was ignored at the start stays ignored.
+TEST(WayOutEdges, EndingSignalsBlockedAtTheStartStillEndTheRun) {
+    struct Case {
+        int signal;
+        int status;
+        const char* end;  // how the output ends
+    };
+    const std::vector<Case> cases = {
+        {SIGTERM, 128 + SIGTERM, pathPrompt.c_str()},
+        {SIGHUP, 128 + SIGHUP, pathPrompt.c_str()},
+        {SIGINT, 128 + SIGINT, "*Break*"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        ScratchDirectory dir;
+        RunResult run = runProgram(binary, {.keepInputOpen = true,
+                                            .signalWhenOutput = pathPrompt,
+                                            .signal = c.signal,
+                                            .directory = dir.path(),
+                                            .blockedSignals = {SIGTERM, SIGINT, SIGHUP},
+                                            .timeoutSeconds = 20});
+        EXPECT_EQ(run.status, c.status) << run.output << run.errors;
+        EXPECT_TRUE(run.output.ends_with(c.end)) << run.output;
+    }
+
+    // nohup's way: SIGHUP ignored (and blocked) at the start is not taken.
+    ScratchDirectory dir;
+    RunResult run = runProgram("/bin/sh", {.input = "trap '' HUP; exec " + binary + " < /dev/null\n",
+                                           .directory = dir.path(),
+                                           .blockedSignals = {SIGHUP}});
+    EXPECT_EQ(run.status, 1) << "input past its end, not a hang-up: " << run.output;
 }
 
 }  // namespace

@@ -154,6 +154,14 @@ void installSignalHandlers() {
     alternate.ss_size = sizeof crashStack;
     int onStack = sigaltstack(&alternate, nullptr) == 0 ? SA_ONSTACK : 0;
     for (int signal : crashSignals) handle(signal, crashSignal, SA_RESETHAND | onStack);
+
+    // A mask inherited from the parent (a blocked SIGTERM) would leave the
+    // signals taken here waiting forever: they are unblocked, now that their
+    // handlers are in place, and with them the kick and the crash signals.
+    sigset_t unblocked = takenMask;
+    sigaddset(&unblocked, SIGURG);
+    for (int signal : crashSignals) sigaddset(&unblocked, signal);
+    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
 }
 
 int signalWakeDescriptor() { return wakePipe[0]; }
