@@ -1,17 +1,23 @@
 // The ways out of a run where something around it does not play along: a
-// terminal that stops taking output, and ending signals blocked in the mask
-// the run was started with. Waits poll the output and the process, with
-// generous deadlines; nothing is timed.
+// terminal that stops taking output, ending signals blocked in the mask the
+// run was started with, and a terminal on standard input that is not the
+// controlling terminal while standard output goes to a file. Waits poll the
+// output and the process, with generous deadlines; nothing is timed.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <functional>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
 
@@ -20,6 +26,15 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
+
+bool pollUntil(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
 
 bool sameSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
@@ -99,6 +114,32 @@ TEST(WayOutEdges, EndingSignalsBlockedAtTheStartStillEndTheRun) {
                                            .directory = dir.path(),
                                            .blockedSignals = {SIGHUP}});
     EXPECT_EQ(run.status, 1) << "input past its end, not a hang-up: " << run.output;
+}
+
+// Standard input a terminal that is not the controlling terminal (a session
+// of its own), standard output a file: the keys' terminal is put into raw
+// mode through standard input itself and is the screen the typed text is
+// echoed on; the file gets the transcript, each whole answer at its Enter.
+TEST(WayOutEdges, TerminalOnStandardInputAloneShowsTheEcho) {
+    ScratchDirectory dir;
+    PseudoTerminal terminal;
+    const termios before = terminal.settings();
+    const std::string transcript = dir.file("transcript");
+    pid_t child = terminal.start(binary, dir.path(), {.outputFile = transcript});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(pollUntil([&] { return readFile(transcript).ends_with(pathPrompt); })) << readFile(transcript);
+    EXPECT_FALSE(sameSettings(terminal.settings(), before)) << "raw mode while keys are read";
+    terminal.send("x.que");
+    ASSERT_TRUE(terminal.waitForOutput("x.que")) << terminal.output();
+    // Enter as a terminal sends it: CR, which raw mode leaves a CR.
+    terminal.send("\r");
+    ASSERT_TRUE(pollUntil([&] { return readFile(transcript).find("information:") != std::string::npos; }))
+        << readFile(transcript);
+    EXPECT_NE(readFile(transcript).find(pathPrompt + "x.que\r\n"), std::string::npos) << readFile(transcript);
+    kill(child, SIGTERM);
+    EXPECT_EQ(waitForChild(child), 128 + SIGTERM);
+    EXPECT_TRUE(fileExists(dir.file("x.que")));
+    EXPECT_TRUE(sameSettings(terminal.settings(), before)) << "the terminal's settings as found";
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ pid_t PseudoTerminal::start(const std::string& binary, const std::string& direct
     if (slave < 0 || chdir(directory.c_str()) != 0) _exit(126);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
     close(slave);
+    if (!options.outputFile.empty()) {
+        int output = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0) _exit(126);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        close(output);
+    }
     close(master_);
     for (const auto& name : options.unset) unsetenv(name.c_str());
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);

@@ -15,6 +15,9 @@ struct TerminalRunOptions {
     std::map<std::string, std::string> environment = {{"TERM", "xterm"}};  // set in the program's environment
     std::vector<std::string> unset;                                       // variables removed
     std::vector<std::string> arguments;                                   // after the program's name
+    // Standard output and error go to this file instead: the terminal is
+    // standard input only.
+    std::string outputFile;
 };
 
 class PseudoTerminal {
