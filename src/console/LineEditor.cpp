@@ -136,12 +136,23 @@ const KeyBinding& bindingFor(Key key) {
     return searchTable(key);
 }
 
+const CharacterCodes& plainCharacters() {
+    static const CharacterCodes codes = [] {
+        CharacterCodes found;
+        for (std::size_t code = 0x20; code < 256; ++code) found[code] = characterRows()[code]->action == Type;
+        return found;
+    }();
+    return codes;
+}
+
 // ---------------------------------------------------------------------------
 // The key loop
 // ---------------------------------------------------------------------------
 
 LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
-    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {}
+    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {
+    keys_.setPlainCharacters(plainCharacters());
+}
 
 const std::string& LineEditor::editLine() {
     begin();
@@ -173,12 +184,16 @@ Key LineEditor::nextKey() {
     // Keys typed ahead (or pasted) are taken in groups; a key typed on its
     // own goes in as soon as the sysop pauses. Redirected input never pauses.
     if (!process_.inputRedirected() && !keys_.keyWaiting()) settle();
+    showCursorForWait(true);
+    Key key = keys_.waitKey();
+    screen_.display().setCursorVisible(false);
+    return key;
+}
+
+void LineEditor::showCursorForWait(bool visible) {
     TextDisplay& display = screen_.display();
     display.setCursorShape(line_.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
-    display.setCursorVisible(true);
-    Key key = keys_.waitKey();
-    display.setCursorVisible(false);
-    return key;
+    display.setCursorVisible(visible);
 }
 
 bool LineEditor::takePlainRun() {
@@ -187,9 +202,7 @@ bool LineEditor::takePlainRun() {
     // The display as the keys would have left it: each was waited for with
     // the cursor shown in the mode's shape, and hidden again after. The keys
     // were already waiting, so the pending group stays pending.
-    TextDisplay& display = screen_.display();
-    display.setCursorShape(line_.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
-    display.setCursorVisible(false);
+    showCursorForWait(false);
     typeRun(run);
     return true;
 }
@@ -208,6 +221,10 @@ bool LineEditor::step(Key key) {
         line_.pending.push_back(static_cast<char>(key.code));
         return false;
     }
+    return perform(binding);
+}
+
+bool LineEditor::perform(const KeyBinding& binding, bool plain) {
     settle();
     switch (binding.insert) {
     case Off: line_.insertMode = false; break;
@@ -215,7 +232,7 @@ bool LineEditor::step(Key key) {
     case Toggles: line_.insertMode = !line_.insertMode; break;
     }
     if (binding.action == EndLine) {
-        endLine();
+        endLine(plain);
         return true;
     }
     act(binding.action);
@@ -235,22 +252,12 @@ void LineEditor::typeRun(std::string_view run) {
     const std::size_t groups = (total - kept) / maxGroupSize;
     const std::size_t fromRun = total - kept - pending.size();
 
-    // A group is refused when the text would pass 255 characters; the
-    // length after each group only grows, so the groups that go in are the
-    // first ones, and every group after the first refused one is refused too
-    // (a refused group changes nothing).
-    const std::size_t cursor = line_.cursor;
-    const std::size_t length = line_.text.size();
-    std::size_t accepted = groups;
-    for (std::size_t n = 1; n <= groups; ++n) {
-        const std::size_t after =
-            line_.insertMode ? length + n * maxGroupSize : std::max(length, cursor + n * maxGroupSize);
-        if (after > maxLineLength) {
-            accepted = n - 1;
-            break;
-        }
-    }
-    // The accepted groups side by side change the text as one group would.
+    // Groups side by side change the text as one group of them all would,
+    // and the text only grows with each: the groups that go in are the
+    // first ones, and every group after the first refused one is refused
+    // too (a refused group changes nothing).
+    std::size_t accepted = 0;
+    while (accepted < groups && groupFits((accepted + 1) * maxGroupSize)) ++accepted;
     if (accepted > 0) {
         const std::size_t acceptedFromRun = accepted * maxGroupSize - pending.size();
         if (pending.empty()) {
@@ -261,10 +268,7 @@ void LineEditor::typeRun(std::string_view run) {
         }
     }
     // Each refused group rings once and loses its keys, as it would alone.
-    for (std::size_t n = accepted; n < groups; ++n) {
-        dropped_ += maxGroupSize;
-        screen_.bell();
-    }
+    for (std::size_t n = accepted; n < groups; ++n) refuseGroup(maxGroupSize);
     // Cleared and appended: an assignment would first check whether the run
     // lies inside the string itself, which it never does.
     pending.clear();
@@ -274,22 +278,18 @@ void LineEditor::typeRun(std::string_view run) {
 void LineEditor::typeLine(std::string_view text) {
     // The display as the keys would have left it (see takePlainRun); the
     // Enter was waiting too.
-    TextDisplay& display = screen_.display();
-    display.setCursorShape(line_.insertMode ? CursorShape::HalfBlock : CursorShape::Underline);
-    display.setCursorVisible(false);
-    if (line_.text.empty() && line_.pending.empty() && !line_.insertMode && text.size() <= maxLineLength) {
-        // Typed into an empty line, no group can pass the limit: the groups
-        // side by side are the text, drawn as they would have been.
-        line_.text.append(text);  // the text is empty: no check for overlap needed
-        line_.cursor = text.size();
-        redraw(0, 0);
-        endLine(true);
-        return;
+    showCursorForWait(false);
+    bool plain = false;
+    if (line_.text.empty() && line_.pending.empty() && groupFits(text.size())) {
+        // Typed into an empty line, no group can be refused: the groups side
+        // by side are the text, drawn as they would have been, and a run
+        // holds no byte below 20h.
+        putGroup(text, text.size());
+        plain = true;
+    } else {
+        typeRun(text);
     }
-    typeRun(text);
-    settle();
-    line_.insertMode = false;  // Enter, as step() takes it
-    endLine();
+    perform(bindingFor(characterKey(ctrl('M'))), plain);
 }
 
 void LineEditor::settle() {
@@ -302,17 +302,25 @@ void LineEditor::settle() {
 // Editing
 // ---------------------------------------------------------------------------
 
+bool LineEditor::groupFits(std::size_t size) const {
+    const std::size_t length = line_.text.size();
+    const std::size_t after = line_.insertMode ? length + size : std::max(length, line_.cursor + size);
+    return after <= maxLineLength;
+}
+
+void LineEditor::refuseGroup(std::size_t keys) {
+    dropped_ += keys;
+    screen_.bell();
+}
+
 void LineEditor::putGroup(std::string_view group, std::size_t keys) {
+    if (!groupFits(group.size())) {
+        refuseGroup(keys);
+        return;
+    }
     std::string& text = line_.text;
     const std::size_t cursor = line_.cursor;
     const std::size_t previousLength = text.size();
-    const std::size_t length =
-        line_.insertMode ? previousLength + group.size() : std::max(previousLength, cursor + group.size());
-    if (length > maxLineLength) {
-        dropped_ += keys;
-        screen_.bell();
-        return;
-    }
     if (cursor == previousLength)
         text.append(group);  // at the end both modes lengthen the text
     else if (line_.insertMode)

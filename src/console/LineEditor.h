@@ -63,6 +63,11 @@ struct KeyBinding {
 std::span<const KeyBinding> keyTable();
 const KeyBinding& bindingFor(Key key);
 
+// The character codes a plain run of keys may hold (KeySource::takePlainRun):
+// those the table types into the text as themselves, from 20h up, so that
+// the text of a run is shown and echoed with no look for control codes.
+const CharacterCodes& plainCharacters();
+
 inline constexpr std::size_t maxLineLength = 255;
 inline constexpr std::size_t maxGroupSize = 16;
 
@@ -112,8 +117,18 @@ private:
     };
 
     Key nextKey();
+    // The cursor as a wait for a key shows it: in the shape of the mode.
+    void showCursorForWait(bool visible);
     bool takePlainRun();
+    // What a key's row of the table does once its key is not typed into the
+    // pending group; true once the line has ended. plain: the text holds no
+    // byte below 20h (for an Enter).
+    bool perform(const KeyBinding& binding, bool plain = false);
     void act(EditAction action);
+    // Whether a group of `size` characters put in at the cursor keeps the
+    // text within maxLineLength; a group that does not is refused whole.
+    bool groupFits(std::size_t size) const;
+    void refuseGroup(std::size_t keys);
     // Puts a group of characters in at the cursor, or refuses it whole;
     // keys: how many keys it stands for (a Tab is one key of many blanks).
     void putGroup(std::string_view group, std::size_t keys);

@@ -36,6 +36,7 @@ enum class ErrorClass : std::uint8_t {
 struct FailurePlace {
     std::string name;                  // the output name as the sysop typed it; empty when none
     std::string reason;                // the system's words for the failure behind it; empty when none
+    std::string advice;                // what the sysop may do about it; empty when none
     std::string keptName;              // a partial file kept beside an existing one; empty when none
     bool replacedUnconfirmed = false;  // the new questionnaire is in place, its directory not synced
 };

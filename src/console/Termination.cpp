@@ -19,6 +19,7 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     if (!place.name.empty()) line += place.name + ": ";
     line += text;
     if (!place.reason.empty()) line += " (" + place.reason + ")";
+    if (!place.advice.empty()) line += "; " + place.advice;
     if (!place.keptName.empty()) line += "; kept in " + place.keptName;
     if (place.replacedUnconfirmed) line += "; the new questionnaire is in place, not confirmed on the disk";
     return line;
@@ -33,21 +34,6 @@ std::string keptFileLine(const FileChannels& channels) {
 }
 
 namespace {
-
-// What standard error is told of an end from outside: the signals by the
-// names a script knows them by.
-std::string endingText(const Ending& ending) {
-    switch (ending.cause) {
-    case EndingCause::TerminalGone: return "ended: the terminal went away";
-    case EndingCause::Terminate: return "ended by SIGTERM";
-    case EndingCause::HangUp: return "ended by SIGHUP";
-    case EndingCause::Quit: return "ended by SIGQUIT";
-    case EndingCause::Break: return "ended by SIGINT";
-    case EndingCause::None:
-    case EndingCause::OtherSignal: break;
-    }
-    return "ended by signal " + std::to_string(ending.signal);
-}
 
 // What standard error is told of how the run ended; no text: nothing.
 struct EndReport {
@@ -145,7 +131,7 @@ int startupFailure(Console& console, const RunTimeError& error) {
 int terminateOnSignal(Console& console, const Ending& ending) {
     console.print.abandon();
     console.lastErrorCode = 0;  // nobody to answer an exit prompt
-    closeRemaining(console, {endingText(ending), {}});
+    closeRemaining(console, {endingWords(ending), {}});
     console.process.present();
     return endingStatus(ending);
 }

@@ -90,15 +90,22 @@ void FileChannels::openForOutput(std::string_view name, int number) {
         resolved = resolveOutputName(name, files_);
     } catch (RunTimeError& error) {
         error.place().name = record.typedName;
+        error.place().advice = shellExpansionAdvice(name);
         throw;
     }
     if (number < 1 || number > 255) raiseError(err::badFileNameOrNumber);
     if (channels_.contains(number)) raiseError(err::fileAlreadyOpen);
 
-    if (resolved.device)
+    if (resolved.device) {
         openDevice(resolved, record);
-    else
-        openPath(resolved.pathName, record);
+    } else {
+        try {
+            openPath(resolved.pathName, record);
+        } catch (RunTimeError& error) {
+            error.place().advice = shellExpansionAdvice(name);
+            throw;
+        }
+    }
     record.buffer.resize(record.bufferSize);
     channels_.emplace(number, std::move(record));
 }

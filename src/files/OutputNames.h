@@ -53,4 +53,9 @@ struct OutputName {
 // current directory cannot be read.
 OutputName resolveOutputName(std::string_view name, FileServices& files);
 
+// For the line on standard error when a typed path fails: the prompt is not
+// a shell, so a "~" before the path or a "$NAME" in it is taken as it
+// stands. Says so and names it; empty when the name has neither.
+std::string shellExpansionAdvice(std::string_view name);
+
 }  // namespace question

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
+
+#include "platform/ProgramWords.h"
 
 #ifndef QUESTION_VERSION
 #define QUESTION_VERSION "unknown"
@@ -28,16 +31,30 @@ void refuse(CommandLine& line, const std::string& text) {
     line.refusal = "question: " + text + std::string(tryHelp);
 }
 
-void chooseCharset(CommandLine& line, std::string_view name) {
-    line.charset = charsetNamed(name);
-    if (!line.charset)
-        refuse(line, "unknown character set '" + std::string(name) + "' (" + std::string(charsetChoices) + ")");
+void keepSetting(CommandLine& line, const PlatformOption& option, std::string_view value) {
+    if (option.refusal != nullptr)
+        if (std::string refusal = option.refusal(value); !refusal.empty()) return refuse(line, refusal);
+    line.settings.push_back({option.longName, std::string(value)});
 }
 
-constexpr std::array optionRows{
-    OptionRow{"-h", "--help", "", "show this help and exit", askForHelp},
-    OptionRow{"", "--version", "", "show the version and exit", askForVersion},
-    OptionRow{"", "--charset", "NAME", "the terminal's character set, in place of its locale's", chooseCharset},
+// The options of every program, then the platform's own.
+std::vector<OptionRow> buildOptionTable() {
+    std::vector<OptionRow> rows{
+        OptionRow{"-h", "--help", "", "show this help and exit", askForHelp},
+        OptionRow{"", "--version", "", "show the version and exit", askForVersion},
+    };
+    for (const PlatformOption& option : programWords().options)
+        rows.push_back(
+            OptionRow{"", option.longName, option.valueName, option.help,
+                      [&option](CommandLine& line, std::string_view value) { keepSetting(line, option, value); }});
+    return rows;
+}
+
+// The exit statuses every program gives; the platform's follow them.
+constexpr std::array commonStatuses{
+    StatusLine{"0", "the interview ran to its end and the questionnaire was closed"},
+    StatusLine{"1", "a fatal error (the report names it)"},
+    StatusLine{"2", "an unknown option or argument"},
 };
 
 const OptionRow* findOption(std::span<const OptionRow> options, std::string_view name) {
@@ -48,7 +65,16 @@ const OptionRow* findOption(std::span<const OptionRow> options, std::string_view
 
 }  // namespace
 
-std::span<const OptionRow> optionTable() { return optionRows; }
+std::span<const OptionRow> optionTable() {
+    static const std::vector<OptionRow> rows = buildOptionTable();
+    return rows;
+}
+
+std::optional<std::string_view> CommandLine::setting(std::string_view option) const {
+    for (auto given = settings.rbegin(); given != settings.rend(); ++given)
+        if (given->option == option) return given->value;
+    return std::nullopt;
+}
 
 CommandLine parseCommandLine(std::span<const std::string_view> arguments, std::span<const OptionRow> options) {
     CommandLine line;
@@ -91,7 +117,42 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments, std::s
     return line;
 }
 
+namespace {
+
+// Lines of two columns, the second at one place for all of them.
+struct HelpColumns {
+    std::vector<std::pair<std::string, std::string_view>> lines;
+
+    void add(std::string left, std::string_view right) { lines.emplace_back(std::move(left), right); }
+    std::string text() const {
+        std::size_t width = 0;
+        for (const auto& line : lines) width = std::max(width, line.first.size());
+        std::string text;
+        for (const auto& [left, right] : lines) {
+            text.append("  ").append(left).append(width - left.size() + 2, ' ');
+            text.append(right).append("\n");
+        }
+        return text;
+    }
+};
+
+}  // namespace
+
 std::string helpText() {
+    const ProgramWords& words = programWords();
+    HelpColumns options;
+    for (const OptionRow& row : optionTable()) {
+        // Appended piece by piece: GCC 12 warns of an overlap (-Wrestrict)
+        // that cannot happen where a temporary string meets operator+.
+        std::string names(row.shortName.empty() ? std::string_view("    ") : row.shortName);
+        if (!row.shortName.empty()) names += ", ";
+        names += row.longName;
+        if (!row.valueName.empty()) names.append(" ").append(row.valueName);
+        options.add(std::move(names), row.help);
+    }
+    HelpColumns statuses;
+    for (const StatusLine& line : commonStatuses) statuses.add(std::string(line.status), line.meaning);
+    for (const StatusLine& line : words.statuses) statuses.add(std::string(line.status), line.meaning);
     std::string text =
         "Usage: question [OPTION]\n"
         "Interviews the sysop of a Tindrake board, one screen per topic, and writes\n"
@@ -99,19 +160,7 @@ std::string helpText() {
         "With no arguments it starts the interview.\n"
         "\n"
         "Options:\n";
-    // One line per row of the table, the help texts in one column.
-    auto shown = [](const OptionRow& row) {
-        std::string names = row.shortName.empty() ? "    " : std::string(row.shortName) + ", ";
-        names += row.longName;
-        if (!row.valueName.empty()) names += " " + std::string(row.valueName);
-        return names;
-    };
-    std::size_t width = 0;
-    for (const OptionRow& row : optionRows) width = std::max(width, shown(row).size());
-    for (const OptionRow& row : optionRows) {
-        std::string names = shown(row);
-        text += "  " + names + std::string(width - names.size() + 2, ' ') + std::string(row.help) + "\n";
-    }
+    text += options.text();
     text +=
         "\n"
         "Batch use: with standard input redirected the answers are its lines, one\n"
@@ -120,15 +169,9 @@ std::string helpText() {
         "standard error, naming the file and the system's reason:\n"
         "  question < answers > transcript\n"
         "\n"
-        "Exit status:\n"
-        "  0      the interview ran to its end and the questionnaire was closed\n"
-        "  1      a fatal error (the report names it)\n"
-        "  2      an unknown option or argument\n"
-        "  130    a break (Ctrl-C, or SIGINT from outside)\n"
-        "  128+n  ended by signal n: 143 SIGTERM, 129 SIGHUP or a terminal that went away\n"
-        "  255    a low-level start-up failure (a stack limit below 256 KiB)\n"
-        "\n"
-        "The manual page: man question (docs/question.1 in the sources).\n";
+        "Exit status:\n";
+    text += statuses.text();
+    text.append("\n").append(words.manual).append("\n");
     return text;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // The command line. With no arguments the program is the interview; the
-// options are one table, which the parser walks and the help text lists.
+// options are one table, which the parser walks and the help text lists:
+// the options every program takes, then those its platform adds
+// (platform/ProgramWords.h).
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-
-#include "platform/vt/Charset.h"
+#include <vector>
 
 namespace question {
 
@@ -16,8 +18,15 @@ struct CommandLine {
     enum class Request { Interview, Help, Version, Refused };
     Request request = Request::Interview;
     std::string refusal;  // for Refused: the one line for standard error
-    // --charset: the terminal's character set, in place of its locale's.
-    std::optional<Charset> charset;
+
+    // The value given to an option of the platform's, by its long name.
+    struct Setting {
+        std::string_view option;
+        std::string value;
+    };
+    std::vector<Setting> settings;  // in the order given
+    // The value given last for that option, if any.
+    std::optional<std::string_view> setting(std::string_view option) const;
 };
 
 struct OptionRow {
@@ -27,9 +36,11 @@ struct OptionRow {
     std::string_view help;       // its line in the help text
     // Applies the option (with its value, when it takes one); a refusal is
     // set in the command line.
-    void (*apply)(CommandLine& line, std::string_view value);
+    std::function<void(CommandLine& line, std::string_view value)> apply;
 };
 
+// Every option the program takes: the rows every program has, then one for
+// each option of the platform's.
 std::span<const OptionRow> optionTable();
 
 // The arguments after the program's name, against the option table. A value

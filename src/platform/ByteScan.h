@@ -6,7 +6,9 @@
 // vector types (SSE2 on x86-64, NEON on ARM); where a block holds such a
 // byte, a mask of one bit per byte gives its place.
 
+#include <array>
 #include <bit>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -56,6 +58,53 @@ inline std::size_t leadingLength(std::string_view text, StopBits stopBits, Keep 
     while (length < text.size() && keep(static_cast<unsigned char>(text[length]))) ++length;
     return length;
 }
+
+// A set of byte values, looked for a block at a time: the longest range of
+// values it holds whole takes one test per block, and only a block with a
+// byte outside that range is looked up byte by byte.
+class ByteSet {
+public:
+    ByteSet() = default;  // no byte at all
+    explicit ByteSet(const std::bitset<256>& members) {
+        std::size_t longest = 0;
+        for (std::size_t first = 0; first < 256;) {
+            std::size_t end = first;
+            while (end < 256 && members[end]) ++end;
+            if (end - first > longest) {
+                longest = end - first;
+                low_ = static_cast<unsigned char>(first);
+            }
+            first = end + 1;
+        }
+        // A range of all 256 values is taken as 255 of them: the last is looked up.
+        span_ = static_cast<unsigned char>(longest < 256 ? longest : 255);
+        for (std::size_t byte = 0; byte < 256; ++byte) members_[byte] = members[byte];
+    }
+
+    bool contains(unsigned char byte) const { return members_[byte]; }
+
+    // How many leading bytes of text are in the set.
+    std::size_t leadingLength(std::string_view text) const {
+        return bytescan::leadingLength(
+            text, [this](Block block) { return firstOutside(block); },
+            [this](unsigned char byte) { return contains(byte); });
+    }
+
+private:
+    // The block's first byte not in the set, as its bit; 0 when there is none.
+    unsigned firstOutside(Block block) const {
+        for (unsigned candidates = bitsOf(static_cast<Block>(block - low_) >= span_); candidates != 0;
+             candidates &= candidates - 1) {
+            const int lane = std::countr_zero(candidates);
+            if (!members_[block[lane]]) return 1u << lane;
+        }
+        return 0;
+    }
+
+    std::array<bool, 256> members_{};
+    unsigned char low_ = 0;   // every value from low_ ...
+    unsigned char span_ = 0;  // ... up to low_ + span_ - 1 is in the set
+};
 
 // How many leading bytes are 20h or above.
 inline std::size_t printableLength(std::string_view text) {

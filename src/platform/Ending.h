@@ -1,8 +1,9 @@
 #pragma once
 // Why a run is ended from outside, in the program's own terms, and the exit
-// status each platform gives for it.
+// status and the words each platform gives for it.
 
 #include <cstdint>
+#include <string>
 
 namespace question {
 
@@ -26,5 +27,10 @@ struct Ending {
 // The exit status of a run that ended so, as a script on the platform reads
 // it. Each platform defines it.
 int endingStatus(const Ending& ending);
+
+// What standard error says of a run that ended so, after "question: ": the
+// end as a user of the platform knows it ("ended by SIGTERM", "ended: the
+// console was closed"). Each platform defines it.
+std::string endingWords(const Ending& ending);
 
 }  // namespace question

@@ -6,6 +6,7 @@
 // no failure of the file: an open or a write that waited was cut short by a
 // signal that ends the run, and the run ends as that signal ends it.
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,8 +105,19 @@ public:
     virtual FileResult deviceInfo(int handle, DeviceInfo& info) = 0;
     // Switches a terminal device to raw output for as long as it stays open.
     virtual FileResult setRawOutput(int handle) = 0;
-    // The current directory.
+    // The current directory. Where the system keeps drives of its own
+    // (Windows), it begins with its root, a drive ("C:\\tk\\work") or a
+    // network share ("\\\\server\\share\\dir"), in the system's spelling.
     virtual FileResult currentDirectory(std::string& directory) = 0;
+    // The current directory of a drive, where the system keeps one for each
+    // (Windows): `drive` is its letter in capitals. No other system is asked.
+    virtual FileResult driveDirectory(char drive, std::string& directory) {
+        (void)drive;
+        (void)directory;
+        return {FileFailure::NoDevice, {}};
+    }
+    // The longest path the system opens.
+    virtual std::size_t longestPath() const { return PATH_MAX - 1; }
 
     // Replacing a file whole: a new file is written beside it and renamed
     // over it at the end, so that a reader sees the old file or the new one,

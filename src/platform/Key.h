@@ -3,6 +3,7 @@
 // named keys and the events that are not keys at all have invented codes
 // from 1000 up, so the two never mix.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/Ending.h"
@@ -65,7 +66,22 @@ constexpr std::uint8_t ctrl(char key) { return static_cast<std::uint8_t>(key & 0
 // Ctrl-Backspace, and the DEL byte of a terminal.
 inline constexpr std::uint8_t deleteCode = 0x7F;
 
+// A key decoded from the bytes at the front of a stream, and how many of
+// them it took; 0 when they end inside it.
+struct DecodedCharacter {
+    Key key;
+    std::size_t length = 0;
+};
+
 inline Key characterKey(std::uint8_t code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }
 inline Key namedKey(KeyCode code, std::uint8_t modifiers = 0) { return Key{code, modifiers, {}}; }
+
+// A key as the PC's keyboard gives it, whichever source reported it (a
+// terminal's bytes, the Windows console's key records). Shift with the grey
+// cursor and editing keys (Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins,
+// Del) gives the same codes as without it. A character carries only Alt,
+// since Shift and Ctrl are already part of its code; Ctrl with Enter is
+// Ctrl-J.
+Key pcKey(Key key);
 
 }  // namespace question

@@ -2,12 +2,16 @@
 // Where the console's keys come from: the keyboard of a real terminal, the
 // bytes of redirected standard input, or a test's script.
 
+#include <bitset>
 #include <optional>
 #include <string_view>
 
 #include "platform/Key.h"
 
 namespace question {
+
+// A set of character codes 0..255.
+using CharacterCodes = std::bitset<256>;
 
 class KeySource {
 public:
@@ -23,11 +27,15 @@ public:
     // Drops every key typed ahead.
     virtual void discardTypeAhead() = 0;
 
+    // The character codes the editor types into an answer as themselves:
+    // the only ones a plain run holds. Told once, before any run is taken;
+    // until then no run is given.
+    virtual void setPlainCharacters(const CharacterCodes& codes) { (void)codes; }
+
     // Takes the plain characters waiting at the front, as one run: keys of
-    // their own codes from 20h up that are typed into an answer, which is
-    // every such code but E0h, F0h and FDh. Taking them is the same as taking
-    // their keys one by one. The run stays valid until the next call on this
-    // source. Empty when the next key is anything else, when nothing is
+    // their own codes among the plain characters. Taking them is the same as
+    // taking their keys one by one. The run stays valid until the next call
+    // on this source. Empty when the next key is anything else, when nothing is
     // waiting without a wait, or when a signal is waiting to be taken; a
     // source that has no cheaper way than key by key always gives nothing.
     virtual std::string_view takePlainRun() { return {}; }

@@ -1,8 +1,22 @@
 #include "platform/RedirectedInput.h"
 
-#include "platform/ByteScan.h"
+#include <cstring>
 
 namespace question {
+
+RedirectedInput::RedirectedInput(std::unique_ptr<InputBytes> bytes, Process& process, LineCharacters lineCharacters)
+    : bytes_(std::move(bytes)), process_(process), lineCharacters_(std::move(lineCharacters)) {}
+
+void RedirectedInput::setPlainCharacters(const CharacterCodes& codes) {
+    CharacterCodes plain = codes;
+    // The bytes that are not the keys of their own codes, and the carriage
+    // return, whose line feed may follow in the next run.
+    for (const std::size_t byte : {0x00, 0x0A, 0x0D, 0xFE}) plain.reset(byte);
+    // A terminal's characters beyond ASCII are its set's, one key each.
+    if (lineCharacters_)
+        for (std::size_t byte = 0x80; byte < 0x100; ++byte) plain.reset(byte);
+    plain_ = bytescan::ByteSet(plain);
+}
 
 std::optional<Key> RedirectedInput::translate(std::uint8_t byte) {
     bool afterCarriageReturn = afterCarriageReturn_;
@@ -17,39 +31,110 @@ std::optional<Key> RedirectedInput::translate(std::uint8_t byte) {
     }
 }
 
-namespace {
-
-bool isPlain(unsigned char byte) {
-    return byte >= 0x20 && byte != 0xE0 && byte != 0xF0 && byte != 0xFD && byte != 0xFE;
+bool RedirectedInput::fill(bool wait) {
+    if (ended_) return false;
+    if (position_ == size_) {
+        size_ = 0;
+        position_ = 0;
+    } else if (size_ == bufferCapacity && position_ > 0) {
+        // Full, with the start of a character at its end: the rest is read
+        // after it.
+        std::memmove(buffer_.get(), buffer_.get() + position_, size_ - position_);
+        size_ -= position_;
+        position_ = 0;
+    }
+    if (size_ == bufferCapacity) return true;  // full: nothing more to read yet
+    if (wait) {
+        if (auto key = bytes_->waitReadable()) {
+            eventKeys_.push_back(*key);
+            return false;
+        }
+    } else if (!bytes_->readable()) {
+        return false;
+    }
+    // The buffer is not cleared first: a short input touches only the
+    // memory its bytes need.
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(bufferCapacity);
+    const std::optional<std::size_t> count = bytes_->read(std::span(buffer_.get() + size_, bufferCapacity - size_));
+    if (!count) return false;  // cut short by an event, which the key wait takes
+    if (*count == 0) {
+        ended_ = true;
+        return false;
+    }
+    size_ += *count;
+    return true;
 }
 
-// The bytes of the block that are not plain, one bit each.
-unsigned stopBits(bytescan::Block block) {
-    // One test for the bytes below 20h and those from E0h up (taken 20h
-    // down, they are the ones from C0h up); the four codes among the high
-    // ones are told apart only where a block has any, which plain text rarely does.
-    const unsigned candidates = bytescan::bitsOf(static_cast<bytescan::Block>(block - 0x20) >= 0xC0);
-    if (candidates == 0) return 0;
-    return bytescan::below20Bits(block) |
-           bytescan::bitsOf((block == 0xE0) | (block == 0xF0) | (block == 0xFD) | (block == 0xFE));
+std::optional<Key> RedirectedInput::nextBuffered() {
+    while (position_ < size_) {
+        const auto byte = static_cast<std::uint8_t>(buffer_[position_]);
+        if (lineCharacters_ && byte >= 0x80) {
+            // A character of the terminal's set; one cut off by the end of
+            // what was read waits for the rest.
+            const DecodedCharacter character = lineCharacters_(waiting());
+            if (character.length == 0) return std::nullopt;
+            position_ += character.length;
+            afterCarriageReturn_ = false;  // the line end it may have followed is over
+            return character.key;
+        }
+        ++position_;
+        if (auto key = translate(byte)) return key;
+    }
+    return std::nullopt;
 }
 
-}  // namespace
-
-std::size_t RedirectedInput::plainLength(std::string_view bytes) {
-    return bytescan::leadingLength(bytes, stopBits, isPlain);
+Key RedirectedInput::waitKey() {
+    for (;;) {
+        if (auto key = bytes_->takeEvents()) return *key;
+        if (!eventKeys_.empty()) {
+            Key key = eventKeys_.front();
+            eventKeys_.pop_front();
+            return key;
+        }
+        if (auto key = nextBuffered()) return *key;
+        if (ended_) return namedKey(keyEndOfInput);
+        // Only a wait that may block needs the screen and the transcript up
+        // to date; bytes already read are keys without waiting.
+        process_.present();
+        fill(true);
+    }
 }
 
-std::optional<RedirectedInput::PlainLine> RedirectedInput::takePlainLine(std::string_view bytes) {
+bool RedirectedInput::keyWaiting() {
+    // Bytes already read, or bytes the input can give without waiting.
+    if (position_ < size_ || !eventKeys_.empty()) return true;
+    return fill(false) && position_ < size_;
+}
+
+// A run or a line is a view into the bytes read: they stay where they are
+// until the next read.
+std::string_view RedirectedInput::takePlainRun() {
+    // An event that came is taken before the next key, as waitKey does.
+    if (!eventKeys_.empty() || bytes_->eventWaiting()) return {};
+    const std::string_view bytes = waiting();
+    const std::size_t length = plain_.leadingLength(bytes);
+    if (length == 0) return {};
+    position_ += length;
+    afterCarriageReturn_ = false;  // none of them is a carriage return
+    return bytes.substr(0, length);
+}
+
+std::optional<std::string_view> RedirectedInput::takePlainLine() {
+    // A terminal's characters beyond ASCII are its set's, one key each: a
+    // person types those lines, key by key is fast enough.
+    if (lineCharacters_ || !eventKeys_.empty() || bytes_->eventWaiting()) return std::nullopt;
+    const std::string_view bytes = waiting();
+    // A line feed that ends a carriage return's line is dropped first.
     const std::size_t start = afterCarriageReturn_ && !bytes.empty() && bytes.front() == 0x0A ? 1 : 0;
-    const std::size_t length = plainLength(bytes.substr(start));
+    const std::size_t length = plain_.leadingLength(bytes.substr(start));
     if (start + length == bytes.size()) return std::nullopt;  // the line end is not there yet
+    // Taken one by one, the plain characters and then a carriage return or
+    // a line feed (here always Enter) are the line's keys and its Enter.
     const char end = bytes[start + length];
-    // A line feed here is Enter: one that ends a carriage return's line is
-    // the one dropped at the start.
     if (end != 0x0D && end != 0x0A) return std::nullopt;
     afterCarriageReturn_ = end == 0x0D;
-    return PlainLine{start, length};
+    position_ += start + length + 1;
+    return bytes.substr(start, length);
 }
 
 }  // namespace question

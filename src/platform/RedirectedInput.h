@@ -1,49 +1,100 @@
 #pragma once
-// The bytes of redirected standard input as keys. Each byte is the key of
-// that character code, except: 0 is taken as character 254; 254 only sounds
-// the bell; and since files written on this platform end their lines in a
-// line feed, a line feed ends the line as Enter does, unless it directly
-// follows a carriage return, when it is the second half of that line end
-// and is dropped.
+// Redirected standard input as keys: the bytes of a file or a pipe (or of a
+// terminal left in its own line mode), read in blocks and handed out one key
+// at a time, or as runs of plain characters and whole lines, which a batch
+// run is mostly made of. Each platform gives only its reads and the events
+// (signals, control events) that come between them.
+//
+// Each byte is the key of that character code, except: 0 is taken as
+// character 254; 254 only sounds the bell; and since files may end their
+// lines in a line feed alone, a line feed ends the line as Enter does,
+// unless it directly follows a carriage return, when it is the second half
+// of that line end and is dropped.
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "platform/ByteScan.h"
 #include "platform/Key.h"
+#include "platform/KeySource.h"
+#include "platform/Process.h"
 
 namespace question {
 
-class RedirectedInput {
+// What a platform gives the reader of redirected input.
+class InputBytes {
 public:
-    // The key a byte stands for, or nothing when the byte is dropped.
-    std::optional<Key> translate(std::uint8_t byte);
+    virtual ~InputBytes() = default;
 
-    // How many of the leading bytes are plain characters: keys of their own
-    // codes from 20h up that the keyboard types into an answer, that is every
-    // such code but E0h, F0h and FDh (the keyboard's own marks) and FEh (the
-    // bell here). A long answer is mostly such bytes; they are passed on as
-    // one run instead of key by key.
-    static std::size_t plainLength(std::string_view bytes);
+    // Reads what is there into `room`, waiting while nothing is: how many
+    // bytes, 0 once the input has ended (or failed), nothing when an event
+    // cut the read short (the event is then taken before the next key).
+    virtual std::optional<std::size_t> read(std::span<char> room) = 0;
 
-    // The bytes of a plain run were taken: none of them is a carriage return.
-    void tookPlainRun() { afterCarriageReturn_ = false; }
+    // Before a read that may wait: waits until the input is readable, where
+    // the platform waits apart from the read itself. A key when an event
+    // that makes one came first.
+    virtual std::optional<Key> waitReadable() = 0;
 
-    // A whole line at the front of the bytes: plain characters, then the
-    // byte that ends them as Enter. Batch input is mostly such lines; they
-    // are passed on whole, text and Enter at once.
-    struct PlainLine {
-        std::size_t start;   // where the text begins: 1 after a line feed ending a carriage return's line (dropped)
-        std::size_t length;  // the text's bytes; the byte after them is the Enter
-        std::size_t taken() const { return start + length + 1; }
-    };
-    // The line at the front, taken as translate() would take its bytes one by
-    // one; nothing, and nothing taken, when the front is anything else.
-    std::optional<PlainLine> takePlainLine(std::string_view bytes);
+    // Whether a read would find bytes (or the end) without waiting.
+    virtual bool readable() = 0;
+
+    // Takes the events that came; a key when one of them makes one (a break,
+    // the end of the run).
+    virtual std::optional<Key> takeEvents() = 0;
+
+    // Whether an event waits to be taken, without taking it.
+    virtual bool eventWaiting() = 0;
+};
+
+// A terminal in its own line mode shows its own character set: the key of
+// the character at the front of bytes that begin with a byte from 80h up,
+// and how many bytes it takes (0 when they end inside the character).
+using LineCharacters = std::function<DecodedCharacter(std::string_view bytes)>;
+
+class RedirectedInput final : public KeySource {
+public:
+    // lineCharacters: standard input is a terminal in its own line mode,
+    // whose bytes from 80h up are its set's characters, one key each;
+    // without it the bytes are the PC's codes as they stand.
+    RedirectedInput(std::unique_ptr<InputBytes> bytes, Process& process, LineCharacters lineCharacters = {});
+
+    Key waitKey() override;
+    bool keyWaiting() override;
+    // Redirected input is a script of answers, not keys typed in haste: the
+    // bytes already in hand are kept.
+    void discardTypeAhead() override {}
+    void setPlainCharacters(const CharacterCodes& codes) override;
+    std::string_view takePlainRun() override;
+    std::optional<std::string_view> takePlainLine() override;
 
 private:
-    bool afterCarriageReturn_ = false;
+    // Reads more bytes; with wait, after waiting for them. False when none
+    // came (the end, an event, or nothing there without a wait).
+    bool fill(bool wait);
+    std::optional<Key> nextBuffered();
+    std::optional<Key> translate(std::uint8_t byte);
+    std::string_view waiting() const { return {buffer_.get() + position_, size_ - position_}; }
+
+    std::unique_ptr<InputBytes> bytes_;
+    Process& process_;
+    LineCharacters lineCharacters_;
+    // The characters a run may hold: those the editor types as themselves
+    // that this reader also passes on as their own keys, one by one.
+    bytescan::ByteSet plain_;
+    static constexpr std::size_t bufferCapacity = 65536;
+    std::unique_ptr<char[]> buffer_;  // bytes read and not yet taken: position_..size_
+    std::size_t size_ = 0;
+    std::size_t position_ = 0;
+    bool afterCarriageReturn_ = false;  // the last byte taken was a carriage return
+    bool ended_ = false;
+    std::deque<Key> eventKeys_;  // keys of events met in a wait, taken before the bytes
 };
 
 }  // namespace question

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/LineEditor.h"
 #include "platform/RedirectedInput.h"
+#include "support/FakeProcess.h"
 #include "support/InterviewRun.h"
 #include "support/RandomAnswers.h"
 #include "support/RedirectedBytes.h"
@@ -17,14 +20,60 @@
 namespace question::test {
 namespace {
 
+// Bytes the reader finds without a wait, and bytes that come only after one.
+class ReadyBytes : public InputBytes {
+public:
+    ReadyBytes(std::string ready, std::string later) : reads_{std::move(ready), std::move(later)} {}
+
+    std::optional<std::size_t> read(std::span<char> room) override {
+        while (next_ < reads_.size() && reads_[next_].empty()) ++next_;
+        if (next_ == reads_.size()) return 0;
+        const std::string& bytes = reads_[next_++];
+        EXPECT_LE(bytes.size(), room.size());
+        bytes.copy(room.data(), bytes.size());
+        return bytes.size();
+    }
+    std::optional<Key> waitReadable() override { return std::nullopt; }
+    bool readable() override { return next_ == 0 && !reads_[0].empty(); }
+    std::optional<Key> takeEvents() override { return std::nullopt; }
+    bool eventWaiting() override { return false; }
+
+private:
+    std::vector<std::string> reads_;
+    std::size_t next_ = 0;
+};
+
+// The program's reader of redirected input over those bytes, told the
+// editor's plain characters, with the ready bytes read.
+struct Reader {
+    Reader(std::string ready, std::string later = "")
+        : input(std::make_unique<ReadyBytes>(std::move(ready), std::move(later)), process) {
+        input.setPlainCharacters(plainCharacters());
+        input.keyWaiting();
+    }
+
+    // The keys left, up to the end of the input.
+    std::vector<Key> keysLeft() {
+        std::vector<Key> keys;
+        for (Key key = input.waitKey(); key.code != keyEndOfInput; key = input.waitKey()) keys.push_back(key);
+        return keys;
+    }
+
+    FakeProcess process{true, true};
+    RedirectedInput input;
+};
+
 // A byte belongs in a run when it reaches the editor as the key of its own
 // code and that key is typed into the text. Control codes that are typed
 // (Ctrl-A, ...) are left to the key-by-key path.
 bool typedAsItself(std::uint8_t byte) {
-    RedirectedInput input;
-    const std::optional<Key> key = input.translate(byte);
-    return byte >= 0x20 && key && *key == characterKey(byte) && bindingFor(*key).action == EditAction::Type;
+    Reader reader(std::string(1, static_cast<char>(byte)));
+    const std::vector<Key> keys = reader.keysLeft();
+    return byte >= 0x20 && keys.size() == 1 && keys[0] == characterKey(byte) &&
+           bindingFor(keys[0]).action == EditAction::Type;
 }
+
+std::size_t plainLength(const std::string& bytes) { return Reader(bytes).input.takePlainRun().size(); }
 
 TEST(PlainRun, EveryByteAtEveryPlaceOfTheWordsEndsTheRunOrNot) {
     // Each byte value at each position of three words and a tail, so that
@@ -34,7 +83,7 @@ TEST(PlainRun, EveryByteAtEveryPlaceOfTheWordsEndsTheRunOrNot) {
             std::string bytes(27, 'a');
             bytes[place] = static_cast<char>(byte);
             const std::size_t expected = typedAsItself(static_cast<std::uint8_t>(byte)) ? bytes.size() : place;
-            EXPECT_EQ(RedirectedInput::plainLength(bytes), expected) << "byte " << byte << " at " << place;
+            EXPECT_EQ(plainLength(bytes), expected) << "byte " << byte << " at " << place;
         }
     }
 }
@@ -53,11 +102,20 @@ TEST(PlainRun, RunOfPlainBytesStopsAtTheFirstOtherOne) {
         {"\x7F\xFF\xDF\x80 ~\x1A", 6},
         {std::string(64, ' ') + '\0', 64},
     };
-    for (const Case& c : cases) EXPECT_EQ(RedirectedInput::plainLength(c.bytes), c.length) << c.bytes;
+    for (const Case& c : cases) EXPECT_EQ(plainLength(c.bytes), c.length) << c.bytes;
 }
 
-// A whole line is taken with its end, and the translator is left as after
-// the bytes one by one: the keys that follow are the same either way.
+std::string keyText(const std::vector<Key>& keys) {
+    std::string text;
+    for (const Key& key : keys)
+        text += key.code == ctrl('M') ? std::string("<Enter>")
+                : key.isCharacter()   ? std::string(1, static_cast<char>(key.code))
+                                      : "<" + std::to_string(key.code) + ">";
+    return text;
+}
+
+// A whole line is taken with its end, and the reader is left as after the
+// bytes one by one: the keys that follow are the same either way.
 TEST(PlainRun, WholeLineIsTakenOnlyWithTheEnterThatEndsIt) {
     struct Case {
         bool afterCarriageReturn;  // the byte before these was a carriage return
@@ -81,32 +139,30 @@ TEST(PlainRun, WholeLineIsTakenOnlyWithTheEnterThatEndsIt) {
         {false, std::string(600, 'x') + "\n", std::string(600, 'x')},
     };
     for (const Case& c : cases) {
-        RedirectedInput whole;
-        RedirectedInput single;
-        if (c.afterCarriageReturn) {
-            whole.translate(0x0D);
-            single.translate(0x0D);
-        }
-        const std::string what = "bytes \"" + c.bytes + "\"";
-        const auto line = whole.takePlainLine(c.bytes);
-        ASSERT_EQ(line.has_value(), c.line.has_value()) << what;
-        if (line) {
-            EXPECT_EQ(c.bytes.substr(line->start, line->length), *c.line) << what;
-            // The same bytes one by one give the line's characters and one Enter.
-            std::string typed;
-            for (std::size_t i = 0; i < line->taken(); ++i)
-                if (const auto key = single.translate(static_cast<std::uint8_t>(c.bytes[i])))
-                    typed +=
-                        key->code == ctrl('M') ? std::string("<Enter>") : std::string(1, static_cast<char>(key->code));
-            EXPECT_EQ(typed, *c.line + "<Enter>") << what;
-        }
-        // Taken or not, what follows is translated as after the single bytes.
+        // Taken or not, what follows (read after a wait) is translated as
+        // after the single bytes.
         for (const char next : {'\n', '\r', 'a'}) {
-            RedirectedInput wholeAfter = whole;
-            RedirectedInput singleAfter = single;
-            EXPECT_EQ(wholeAfter.translate(static_cast<std::uint8_t>(next)),
-                      singleAfter.translate(static_cast<std::uint8_t>(next)))
-                << what << ", then byte " << int(next);
+            const std::string what = "bytes \"" + c.bytes + "\", then byte " + std::to_string(next);
+            const std::string ready = (c.afterCarriageReturn ? "\r" : "") + c.bytes;
+            Reader whole(ready, std::string(1, next));
+            Reader single(ready, std::string(1, next));
+            if (c.afterCarriageReturn) {
+                ASSERT_EQ(whole.input.waitKey(), characterKey(ctrl('M'))) << what;
+                ASSERT_EQ(single.input.waitKey(), characterKey(ctrl('M'))) << what;
+            }
+            // Copied: the line is valid only until the next call.
+            std::optional<std::string> line;
+            if (const std::optional<std::string_view> taken = whole.input.takePlainLine()) line = std::string(*taken);
+            ASSERT_EQ(line.has_value(), c.line.has_value()) << what;
+            // The same bytes one by one give the line's characters and one
+            // Enter, and then the keys the reader gives after the line.
+            const std::string rest = keyText(whole.keysLeft());
+            if (line) {
+                EXPECT_EQ(*line, *c.line) << what;
+                EXPECT_EQ(keyText(single.keysLeft()), *c.line + "<Enter>" + rest) << what;
+            } else {
+                EXPECT_EQ(keyText(single.keysLeft()), rest) << what;
+            }
         }
     }
 }

@@ -93,6 +93,11 @@ TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
     place.reason = "No such file or directory";
     EXPECT_EQ(diagnosticLine("Path not found", place),
               "question: nodir/x.que: Path not found (No such file or directory)");
+    place.advice = "~ is not expanded here: type the whole path";
+    EXPECT_EQ(diagnosticLine("Path not found", place),
+              "question: nodir/x.que: Path not found (No such file or directory); ~ is not expanded here: type the "
+              "whole path");
+    place.advice.clear();
     place.keptName = "x.que.partial";
     EXPECT_EQ(diagnosticLine("Disk full", place),
               "question: nodir/x.que: Disk full (No such file or directory); kept in x.que.partial");
@@ -648,13 +653,11 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
     struct Case {
         Ending ending;
         int status;
-        std::string diagnostic;
     };
-    for (const Case& c : {Case{{EndingCause::Terminate}, 143, "question: ended by SIGTERM"},
-                          Case{{EndingCause::HangUp}, 129, "question: ended by SIGHUP"},
-                          Case{{EndingCause::Quit}, 131, "question: ended by SIGQUIT"},
-                          Case{{EndingCause::OtherSignal, userSignal}, 138, "question: ended by signal 10"},
-                          Case{{EndingCause::TerminalGone}, 129, "question: ended: the terminal went away"}}) {
+    // The words are the platform's (tested with each platform).
+    for (const Case& c :
+         {Case{{EndingCause::Terminate}, 143}, Case{{EndingCause::HangUp}, 129}, Case{{EndingCause::Quit}, 131},
+          Case{{EndingCause::OtherSignal, userSignal}, 138}, Case{{EndingCause::TerminalGone}, 129}}) {
         SCOPED_TRACE(static_cast<int>(c.ending.cause));
         Script script;
         InterviewRun run(false);
@@ -666,7 +669,7 @@ TEST(WholeRun, TerminationEndsWithoutTheExitPrompt) {
         EXPECT_EQ(run.keys.remaining(), 9u) << "no key is read after the end";
         EXPECT_EQ(run.file(), "first\r\nsecond\r\n");
         EXPECT_EQ(run.files.openHandles(), 0);
-        EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{c.diagnostic});
+        EXPECT_EQ(run.process.diagnostics, std::vector<std::string>{"question: " + endingWords(c.ending)});
         std::string screen = dumpScreen(run.display);
         EXPECT_EQ(screen.find("Hit any key"), std::string::npos) << screen;
         EXPECT_EQ(screen.find("*Break*"), std::string::npos) << screen;

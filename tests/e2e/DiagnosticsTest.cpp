@@ -42,7 +42,28 @@ const std::vector<DiagnosticCase> diagnosticCases = {
      {.input = "nodir/x.que\n"},
      1,
      "question: nodir/x.que: Path not found (No such file or directory)"},
-    {"RefusedName", {.input = "a;b.que\n"}, 1, "question: a;b.que: Bad file name"},
+    // A refused name says which rule it broke.
+    {"RefusedCharacter", {.input = "a;b.que\n"}, 1, "question: a;b.que: Bad file name (the character ';')"},
+    {"RefusedPlus", {.input = "c++/x.que\n"}, 1, "question: c++/x.que: Bad file name (the character '+')"},
+    {"LeadingDot",
+     {.input = ".hidden/x.que\n"},
+     1,
+     "question: .hidden/x.que: Bad file name (a name part begins with a dot)"},
+    {"SecondDot",
+     {.input = "tknewu.que.new\n"},
+     1,
+     "question: tknewu.que.new: Bad file name (a second dot in one name part)"},
+    {"AboveTheRoot", {.input = "c:\\..\n"}, 1, "question: c:\\..: Bad file name ('..' above the root)"},
+    // The prompt is no shell: what a shell would have expanded is named.
+    {"Tilde",
+     {.input = "~/x.que\n"},
+     1,
+     "question: ~/x.que: Path not found (No such file or directory); ~ is not expanded here: type the whole path"},
+    {"HomeVariable",
+     {.input = "$HOME/x.que\n"},
+     1,
+     "question: $HOME/x.que: Path not found (No such file or directory); $HOME is not expanded here: type the "
+     "whole path"},
     {"PrinterThatIsNotThere",
      {.input = "lpt3:\n"},
      1,
@@ -79,6 +100,28 @@ TEST_P(Diagnostic, OneLineOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, Diagnostic, ::testing::ValuesIn(diagnosticCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every other signal whose default action ends a process, sent from outside
+// at a prompt: standard error names it as kill(1) does.
+TEST(DiagnosticOfASignal, NamesEveryEndingSignalByItsName) {
+    const std::pair<int, std::string> signals[] = {
+        {SIGQUIT, "SIGQUIT"},         {SIGUSR1, "SIGUSR1"},     {SIGUSR2, "SIGUSR2"},   {SIGALRM, "SIGALRM"},
+        {SIGVTALRM, "SIGVTALRM"},     {SIGPROF, "SIGPROF"},     {SIGXCPU, "SIGXCPU"},   {SIGIO, "SIGIO"},
+        {SIGPWR, "SIGPWR"},           {SIGSTKFLT, "SIGSTKFLT"}, {SIGRTMIN, "SIGRTMIN"}, {SIGRTMIN + 3, "SIGRTMIN+3"},
+        {SIGRTMAX - 2, "SIGRTMAX-2"}, {SIGRTMAX, "SIGRTMAX"},
+    };
+    for (const auto& [signal, name] : signals) {
+        SCOPED_TRACE(name);
+        ScratchDirectory dir;
+        const RunResult run = runProgram(binary, {.input = "out.que\n",
+                                                  .keepInputOpen = true,
+                                                  .signalWhenOutput = introductionPrompt,
+                                                  .signal = signal,
+                                                  .directory = dir.path()});
+        EXPECT_EQ(run.status, 128 + signal) << run.output;
+        EXPECT_EQ(run.errors, "question: ended by " + name + "\n");
+    }
+}
 
 // Over an existing questionnaire, a run cut short keeps what it wrote beside
 // the old file, and the line names that file.
@@ -118,6 +161,27 @@ TEST(DiagnosticOnTheTerminal, OnlyWhereStandardErrorIsNotTheScreen) {
                       "question: nodir/x.que: Path not found (No such file or directory)\n");
         }
     }
+}
+
+// With standard output redirected the terminal shows only the echo of the
+// keys. The line on standard error starts on a row of its own below an
+// answer cut short, and stays there once the terminal is restored.
+TEST(DiagnosticOnTheTerminal, StartsOnARowOfItsOwnAfterTheEcho) {
+    ScratchDirectory dir;
+    TmuxSession tmux(binary, dir.path(), 80, 25, "", "exec >transcript");
+    const std::string pathPrompt = "(eg. c:\\tk\\work\\tknewu.que): ";
+    ASSERT_TRUE(tmux.waitFor([&](const auto&) {
+        return readFile(dir.file("transcript")).find(pathPrompt) != std::string::npos;
+    })) << readFile(dir.file("transcript"));
+    tmux.type("yes");
+    ASSERT_TRUE(tmux.waitForText("yes")) << tmux.dump();
+    tmux.sendKeys({"C-c"});
+    EXPECT_EQ(tmux.waitForExit(), 130) << tmux.dump();
+    const std::vector<std::string> rows = tmux.screen();
+    ASSERT_GE(rows.size(), 2u) << tmux.dump();
+    EXPECT_EQ(rows[0], "yes") << tmux.dump();
+    EXPECT_EQ(rows[1], "question: *Break*") << tmux.dump();
+    EXPECT_NE(readFile(dir.file("transcript")).find(pathPrompt + "*Break*"), std::string::npos);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Installation as a sysop does it: `cmake --install` of the build into a
 // scratch prefix puts the program in bin and its manual page in
-// share/man/man1; the installed program runs a batch, and `man -l` shows the
-// page.
+// share/man/man1; the installed program is stripped and runs a batch, and
+// `man -l` shows the page.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,21 @@ TEST_F(Install, PutsTheProgramInBinAndThePageInManSection1) {
     EXPECT_EQ(access(program().c_str(), X_OK), 0) << program() << " is not an executable";
     ASSERT_TRUE(fileExists(page())) << page();
     EXPECT_EQ(readFile(page()), readFile((sourceDirectory / "docs/question.1").string()));
+}
+
+// The build tree's program keeps its symbols and debugging information; the
+// installed copy has neither.
+TEST_F(Install, TheInstalledProgramIsStripped) {
+    if (!haveCommand("readelf")) GTEST_SKIP() << "readelf is not installed: the sections cannot be listed";
+    ShellRun built = runShell("readelf -S -W " + shellQuoted(QUESTION_BINARY));
+    ASSERT_EQ(built.status, 0) << built.output;
+    ASSERT_NE(built.output.find(" .debug_info "), std::string::npos)
+        << "the build has no debugging information, so this test shows nothing:\n"
+        << built.output;
+    ShellRun installed = runShell("readelf -S -W " + shellQuoted(program()));
+    ASSERT_EQ(installed.status, 0) << installed.output;
+    for (const char* section : {" .debug_info ", " .debug_line ", " .symtab "})
+        EXPECT_EQ(installed.output.find(section), std::string::npos) << section << " in\n" << installed.output;
 }
 
 TEST_F(Install, TheInstalledProgramRunsABatch) {

@@ -1,14 +1,17 @@
 // The command line: the option table as the parser walks it, values given
 // with "=" or as the next argument, the refusals and their one line, and the
-// help text that lists the table.
+// help text that lists the table and the platform's own lines. Each
+// platform's own options and words are tested with the platform.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "interview/CommandLine.h"
+#include "platform/ProgramWords.h"
 
 namespace question::test {
 namespace {
@@ -39,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     Options, ParseTable,
     ::testing::Values(
         ParseCase{"NoArgumentsIsTheInterview", {}, Request::Interview, ""},
-        ParseCase{"Help", {"--help"}, Request::Help, ""},
-        ParseCase{"ShortHelp", {"-h"}, Request::Help, ""},
+        ParseCase{"Help", {"--help"}, Request::Help, ""}, ParseCase{"ShortHelp", {"-h"}, Request::Help, ""},
         ParseCase{"Version", {"--version"}, Request::Version, ""},
         ParseCase{"TheFirstRequestWins", {"--version", "--help"}, Request::Version, ""},
         ParseCase{"DoubleDashAloneIsTheInterview", {"--"}, Request::Interview, ""},
@@ -50,34 +52,15 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"UnknownOptionWithAValue", {"--colour=red"}, Request::Refused, "question: unknown option '--colour'"},
         ParseCase{"StrayArgument", {"foo"}, Request::Refused, "question: unexpected argument 'foo'"},
         ParseCase{"LoneDashIsAnArgument", {"-"}, Request::Refused, "question: unexpected argument '-'"},
-        ParseCase{"ArgumentAfterDoubleDash", {"--", "--help"}, Request::Refused,
-                  "question: unexpected argument '--help'"},
+        ParseCase{
+            "ArgumentAfterDoubleDash", {"--", "--help"}, Request::Refused, "question: unexpected argument '--help'"},
         ParseCase{"ARefusalWinsOverHelp", {"--help", "foo"}, Request::Refused, "question: unexpected argument 'foo'"},
         ParseCase{"TheFirstRefusalIsShown", {"--bogus", "foo"}, Request::Refused, "question: unknown option '--bogus'"},
-        ParseCase{"ValueForAnOptionWithout", {"--version=2"}, Request::Refused,
-                  "question: option '--version' takes no value"},
-        ParseCase{"CharsetIsTheInterview", {"--charset", "cp437"}, Request::Interview, ""},
-        ParseCase{"UnknownCharset", {"--charset=latin2"}, Request::Refused,
-                  "question: unknown character set 'latin2' (utf-8, cp437, latin1, latin9, cp1252, koi8-r, ascii)"},
-        ParseCase{"CharsetWithoutAName", {"--charset"}, Request::Refused,
-                  "question: option '--charset' needs a value (NAME)"}),
+        ParseCase{"ValueForAnOptionWithout",
+                  {"--version=2"},
+                  Request::Refused,
+                  "question: option '--version' takes no value"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(CharsetOption, NamesTheTerminalsCharacterSet) {
-    const std::pair<std::vector<std::string_view>, std::optional<Charset>> cases[] = {
-        {{}, std::nullopt},
-        {{"--charset", "cp437"}, Charset::cp437},
-        {{"--charset=ISO-8859-1"}, Charset::latin1},
-        {{"--charset", "UTF-8"}, Charset::utf8},
-        {{"--charset=ascii", "--charset=koi8-r"}, Charset::koi8r},  // the last one counts
-    };
-    for (const auto& [arguments, charset] : cases) {
-        const CommandLine line = parseCommandLine(arguments);
-        EXPECT_EQ(line.request, Request::Interview) << line.refusal;
-        EXPECT_EQ(line.charset, charset);
-    }
-    EXPECT_NE(helpText().find("--charset NAME"), std::string::npos);
-}
 
 // An option that takes a value, in a table of the test's own.
 std::vector<std::string> valuesSeen;
@@ -124,8 +107,54 @@ TEST(HelpText, ListsEveryOptionOfTheTableInEightyColumns) {
             listed = listed || (line.find(row.longName) != std::string::npos && line.ends_with(row.help));
         EXPECT_TRUE(listed) << row.longName << " is not listed with its help in\n" << help;
     }
-    for (const char* part : {"Usage: question", "standard input", "Exit status:", "man question"})
+    for (const char* part : {"Usage: question", "standard input", "Exit status:"})
         EXPECT_NE(help.find(part), std::string::npos) << part;
+    std::string lastLine = "\n";
+    lastLine.append(programWords().manual).append("\n");
+    EXPECT_TRUE(help.ends_with(lastLine)) << help;
+}
+
+// The statuses every program gives, then the platform's, the meanings in
+// one column.
+TEST(HelpText, ListsTheExitStatusesOfEveryProgramThenThePlatformsOwn) {
+    const std::vector<std::string> lines = linesOf(helpText());
+    auto heading = std::find(lines.begin(), lines.end(), "Exit status:");
+    ASSERT_NE(heading, lines.end());
+    std::vector<StatusLine> expected = {{"0", "the interview ran to its end and the questionnaire was closed"},
+                                        {"1", "a fatal error (the report names it)"},
+                                        {"2", "an unknown option or argument"}};
+    expected.insert(expected.end(), programWords().statuses.begin(), programWords().statuses.end());
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_LT(heading + 1 + static_cast<std::ptrdiff_t>(i), lines.end());
+        const std::string& line = *(heading + 1 + static_cast<std::ptrdiff_t>(i));
+        EXPECT_TRUE(line.starts_with("  " + std::string(expected[i].status) + " ")) << line;
+        ASSERT_TRUE(line.ends_with(expected[i].meaning)) << line;
+        std::size_t at = line.size() - expected[i].meaning.size();
+        if (i == 0) column = at;
+        EXPECT_EQ(at, column) << line;
+    }
+}
+
+// A platform's option is a row of the table, with its value kept by name
+// for that platform's main; a value it refuses is refused as the parser's
+// own refusals are.
+TEST(PlatformOption, EveryOneIsARowOfTheTable) {
+    for (const PlatformOption& option : programWords().options) {
+        const auto rows = optionTable();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const OptionRow& row) {
+            return row.longName == option.longName && row.valueName == option.valueName && row.help == option.help;
+        })) << option.longName;
+    }
+}
+
+TEST(CommandLineSetting, TheValueGivenLastForItsOption) {
+    CommandLine line;
+    EXPECT_EQ(line.setting("--colour"), std::nullopt);
+    line.settings = {{"--colour", "red"}, {"--size", "9"}, {"--colour", "blue"}};
+    EXPECT_EQ(line.setting("--colour"), "blue");
+    EXPECT_EQ(line.setting("--size"), "9");
+    EXPECT_EQ(line.setting("--shape"), std::nullopt);
 }
 
 TEST(VersionText, NameVersionAndLineEnd) {

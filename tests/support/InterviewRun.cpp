@@ -94,7 +94,7 @@ private:
 InterviewResult runAnswerFile(const std::string& bytes, const AnswerFileOptions& options) {
     TextDisplay display;
     TracingProcess process(options.outputRedirected, display);
-    RedirectedBytes keys(bytes, process, options.runs, options.chunk);
+    AnswerFileKeys keys(bytes, process, options.runs, options.chunk);
     InterviewResult result = runWholeInterview(keys, process, display);
     result.trace = process.trace;
     return result;

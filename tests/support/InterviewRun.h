@@ -25,12 +25,12 @@ struct InterviewOptions {
 
 struct InterviewResult {
     int status = -1;
-    bool stopped = false;            // the run was stopped at a read (stopWhenKeysRunOut)
-    std::string questionnaire;       // the bytes of the one file the run created
-    std::string questionnairePath;   // empty when no file was created
+    bool stopped = false;                      // the run was stopped at a read (stopWhenKeysRunOut)
+    std::string questionnaire;                 // the bytes of the one file the run created
+    std::string questionnairePath;             // empty when no file was created
     std::map<std::string, std::string> files;  // every file of the tree afterwards
-    std::string output;              // standard output
-    TextDisplay display;             // the screen at the end
+    std::string output;                        // standard output
+    TextDisplay display;                       // the screen at the end
     int bells = 0;
     std::vector<std::string> diagnostics;  // the lines for standard error
     // runAnswerFile: standard output, every bell and the screen at every
@@ -46,7 +46,7 @@ InterviewResult runWholeInterview(const std::vector<Key>& keys, const InterviewO
 class FakeProcess;
 enum class PlainRuns;
 
-// An answer file as redirected standard input (RedirectedBytes), read in
+// An answer file as redirected standard input (AnswerFileKeys), read in
 // chunks of `chunk` bytes (0: all at once), with or without plain runs.
 struct AnswerFileOptions {
     bool outputRedirected = true;

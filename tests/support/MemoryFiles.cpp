@@ -153,6 +153,13 @@ FileResult MemoryFiles::currentDirectory(std::string& directory) {
     return {};
 }
 
+FileResult MemoryFiles::driveDirectory(char drive, std::string& directory) {
+    auto found = driveDirectories.find(drive);
+    if (found == driveDirectories.end()) return failure(FileFailure::NoDevice);
+    directory = found->second;
+    return {};
+}
+
 FileResult MemoryFiles::fileFacts(int handle, FileFacts& result) {
     auto found = open_.find(handle);
     if (found == open_.end()) return failure(FileFailure::Other);

@@ -1,7 +1,7 @@
 #pragma once
 // File services over an in-memory file tree, with faults on demand: the Nth
 // call (counting every call but the two that only look, deviceInfo and
-// fileFacts, and setRawOutput and currentDirectory) fails with a chosen
+// fileFacts, and setRawOutput, currentDirectory and driveDirectory) fails with a chosen
 // class of failure, or a write is cut short. A failure's reason is the name
 // of its class.
 // Directories are the paths listed in `directories`; a path whose parent is
@@ -36,6 +36,7 @@ public:
     FileResult deviceInfo(int handle, DeviceInfo& info) override;
     FileResult setRawOutput(int handle) override;
     FileResult currentDirectory(std::string& directory) override;
+    FileResult driveDirectory(char drive, std::string& directory) override;
     std::vector<std::string> portPaths(Port port, int number) const override;
     FileResult fileFacts(int handle, FileFacts& facts) override;
     FileResult resolveLink(const std::string& path, std::string& target) override;
@@ -52,6 +53,10 @@ public:
     std::set<std::string> characterDevices;  // paths that report as character devices
     std::set<std::string> readOnly;          // existing files that refuse writing
     std::string cwd = "/work";
+    // The current directories of drives other than the current one, as a
+    // system with drives keeps them (drive letter -> "D:\\boards"); a drive
+    // not listed is not there.
+    std::map<char, std::string> driveDirectories;
     // Owner, mode, links and access list by path (missing: FileFacts' defaults).
     std::map<std::string, FileFacts> facts;
     std::map<std::string, std::string> links;  // symbolic links: path -> the path they name

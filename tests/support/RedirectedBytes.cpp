@@ -1,43 +1,28 @@
 #include "support/RedirectedBytes.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace question::test {
 
-RedirectedBytes::RedirectedBytes(std::string bytes, Process& process, PlainRuns runs, std::size_t chunk)
-    : process_(process), bytes_(std::move(bytes)), runs_(runs), chunk_(chunk == 0 ? bytes_.size() + 1 : chunk) {}
-
-Key RedirectedBytes::waitKey() {
-    for (;;) {
-        while (position_ < available_)
-            if (auto key = translator_.translate(static_cast<std::uint8_t>(bytes_[position_++]))) return *key;
-        if (ended_) return namedKey(keyEndOfInput);
-        // A read that may wait; at the end of the bytes it finds nothing.
-        process_.present();
-        if (available_ == bytes_.size()) ended_ = true;
-        available_ = std::min(bytes_.size(), available_ + chunk_);
-    }
+std::optional<std::size_t> RedirectedBytes::read(std::span<char> room) {
+    const std::size_t count = std::min({room.size(), chunk_, bytes_.size() - position_});
+    std::copy_n(bytes_.data() + position_, count, room.data());
+    position_ += count;
+    return count;
 }
 
-bool RedirectedBytes::keyWaiting() { return position_ < available_; }
+AnswerFileKeys::AnswerFileKeys(std::string bytes, Process& process, PlainRuns runs, std::size_t chunk)
+    : reader_(std::make_unique<RedirectedBytes>(std::move(bytes), chunk), process), runs_(runs) {}
 
-std::string_view RedirectedBytes::takePlainRun() {
+std::string_view AnswerFileKeys::takePlainRun() {
     if (runs_ == PlainRuns::Off) return {};
-    const std::string_view waiting = std::string_view(bytes_).substr(position_, available_ - position_);
-    const std::size_t length = RedirectedInput::plainLength(waiting);
-    if (length == 0) return {};
-    position_ += length;
-    translator_.tookPlainRun();
-    return waiting.substr(0, length);
+    return reader_.takePlainRun();
 }
 
-std::optional<std::string_view> RedirectedBytes::takePlainLine() {
+std::optional<std::string_view> AnswerFileKeys::takePlainLine() {
     if (runs_ != PlainRuns::On) return std::nullopt;
-    const std::string_view waiting = std::string_view(bytes_).substr(position_, available_ - position_);
-    const auto line = translator_.takePlainLine(waiting);
-    if (!line) return std::nullopt;
-    position_ += line->taken();
-    return waiting.substr(line->start, line->length);
+    return reader_.takePlainLine();
 }
 
 }  // namespace question::test

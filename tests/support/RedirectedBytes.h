@@ -1,13 +1,14 @@
 #pragma once
-// Redirected standard input in-process: the bytes of an answer file, turned
-// into keys as the program turns them, arriving in chunks as reads of a
-// file or a pipe bring them. The process is brought up to date before each
-// chunk, as before a read that may wait. With plain runs off, every key is
-// taken one at a time; with them on, runs of plain characters and whole
-// plain lines are handed over whole, as the program's own source does (or
-// runs alone, so that the runs of whole lines are met too).
+// Redirected standard input in-process: the bytes of an answer file as the
+// reads of a file or a pipe bring them, in chunks, for the program's own
+// reader of redirected input. With plain runs off, the reader's keys are
+// taken one at a time; with them on, its runs of plain characters and whole
+// plain lines are handed over whole, as in a real run (or its runs alone, so
+// that the runs of whole lines are met too).
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,30 +18,44 @@
 
 namespace question::test {
 
+// The bytes as reads give them: `chunk` bytes a read (0: the whole input at
+// once), and no event ever. A read that may wait comes only when the bytes
+// already read are used up, as in a batch run that outpaces its pipe.
+class RedirectedBytes : public InputBytes {
+public:
+    explicit RedirectedBytes(std::string bytes, std::size_t chunk = 0)
+        : bytes_(std::move(bytes)), chunk_(chunk == 0 ? bytes_.size() + 1 : chunk) {}
+
+    std::optional<std::size_t> read(std::span<char> room) override;
+    std::optional<Key> waitReadable() override { return std::nullopt; }
+    bool readable() override { return false; }
+    std::optional<Key> takeEvents() override { return std::nullopt; }
+    bool eventWaiting() override { return false; }
+
+private:
+    std::string bytes_;
+    std::size_t chunk_;
+    std::size_t position_ = 0;  // bytes read so far
+};
+
 enum class PlainRuns { Off, On, RunsOnly };
 
-class RedirectedBytes : public KeySource {
+// The program's reader over an answer file's bytes, with its runs and whole
+// lines given to the editor or held back.
+class AnswerFileKeys : public KeySource {
 public:
-    // chunk: bytes per read (0: the whole input at once).
-    RedirectedBytes(std::string bytes, Process& process, PlainRuns runs, std::size_t chunk = 0);
+    AnswerFileKeys(std::string bytes, Process& process, PlainRuns runs, std::size_t chunk = 0);
 
-    Key waitKey() override;
-    bool keyWaiting() override;
-    void discardTypeAhead() override {}
+    Key waitKey() override { return reader_.waitKey(); }
+    bool keyWaiting() override { return reader_.keyWaiting(); }
+    void discardTypeAhead() override { reader_.discardTypeAhead(); }
+    void setPlainCharacters(const CharacterCodes& codes) override { reader_.setPlainCharacters(codes); }
     std::string_view takePlainRun() override;
     std::optional<std::string_view> takePlainLine() override;
 
-    std::size_t remaining() const { return bytes_.size() - position_; }
-
 private:
-    Process& process_;
-    std::string bytes_;
+    RedirectedInput reader_;
     PlainRuns runs_;
-    std::size_t chunk_;
-    std::size_t position_ = 0;
-    std::size_t available_ = 0;  // bytes read so far
-    bool ended_ = false;
-    RedirectedInput translator_;
 };
 
 }  // namespace question::test

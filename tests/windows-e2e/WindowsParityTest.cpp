@@ -1,9 +1,11 @@
 // The Windows program under wine against the POSIX program, run for run:
 // the same answers on redirected standard input give the same questionnaire
-// bytes, the same transcript and the same exit status.
+// bytes, the same transcript and the same exit status; each program's help
+// is the same text in its own platform's words.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -63,8 +65,9 @@ std::string withoutReasons(const std::string& errors) {
     return lines;
 }
 
-void expectSameRun(const std::string& input, const std::function<void(const ScratchDirectory&)>& prepare =
-                                                 [](const ScratchDirectory&) {}) {
+void expectSameRun(
+    const std::string& input,
+    const std::function<void(const ScratchDirectory&)>& prepare = [](const ScratchDirectory&) {}) {
     Outcome posix = runIn(posixProgram, input, prepare);
     Outcome windows = runIn(windowsQuestion(), input, prepare);
     EXPECT_EQ(windows.run.status, posix.run.status);
@@ -112,14 +115,19 @@ const std::vector<ParityCase> errorCases = {
      [](const ScratchDirectory& dir) { std::filesystem::create_directory(dir.file("sub")); }},
     {"an existing longer file is cut to the new one", "old.que\n" + declined(),
      [](const ScratchDirectory& dir) { writeFile(dir.file("old.que"), std::string(5000, 'x')); }},
-    {"the DOS form of an absolute path", "z:@DIR@\\dos.que\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n")},
+    {"the DOS form of an absolute path",
+     "z:@DIR@\\dos.que\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n")},
     {"the questionnaire on the console", "CONS:\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n")},
     {"the questionnaire on the screen", "SCRN:\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n")},
     {"input ends in mid-interview", "q.que\ny\n3\nfirst\nsec"},
     {"input ends at once", ""},
     {"a comma in a yes/no answer", "out.que\nn\n3\nn\nn\nn\nYES,\n y \n2\nn\nn\nn\nn\nn\nn\nn\nn\nn\n"},
     {"a number that is no number", "out.que\ny\nmany\n1e40\n-1\n2\none\ntwo\n" + declinedAfterIntroduction()},
-    {"bytes 0, 254 and 255 in an answer", "out.que\ny\n1\na\0b\xFE" "c\xFF" "d\n"s + declinedAfterIntroduction()},
+    {"bytes 0, 254 and 255 in an answer",
+     "out.que\ny\n1\na\0b\xFE"
+     "c\xFF"
+     "d\n"s +
+         declinedAfterIntroduction()},
 };
 
 void PrintTo(const ParityCase& c, std::ostream* out) { *out << c.what; }
@@ -147,15 +155,82 @@ TEST(BatchParity, RandomAnswerFilesGiveTheSameRun) {
     }
 }
 
-// The command line: help, version and a refused option, from both programs.
-TEST(CommandLineParity, SameTextAndStatus) {
-    for (const char* arguments : {"--help", "-h", "--version", "--bogus", "extra"}) {
+// The command line: the version and the refused options and arguments, the
+// same from both programs.
+TEST(CommandLineParity, SameVersionRefusalsAndStatus) {
+    for (const char* arguments : {"--version", "--bogus", "extra", "--help extra"}) {
         SCOPED_TRACE(arguments);
         RunResult posix = runProgram(withArguments(posixProgram, arguments), {});
         RunResult windows = runProgram(withArguments(windowsQuestion(), arguments), {});
         EXPECT_EQ(windows.status, posix.status);
         EXPECT_EQ(windows.output, posix.output);
         EXPECT_EQ(windows.errors, posix.errors);
+    }
+}
+
+// The lines of a text with each run of blanks as one, so that a column set
+// further right or left reads the same.
+std::vector<std::string> looseLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != ' ' || lines.back().empty() || lines.back().back() != ' ')
+            lines.back() += c;
+    }
+    lines.pop_back();
+    return lines;
+}
+
+// The lines of one text that the other does not have, in order.
+std::vector<std::string> linesOnlyIn(const std::vector<std::string>& lines, const std::vector<std::string>& other) {
+    std::vector<std::string> only;
+    for (const std::string& line : lines)
+        if (std::find(other.begin(), other.end(), line) == other.end()) only.push_back(line);
+    return only;
+}
+
+// Each program's help says the same but for the lines of its platform: the
+// POSIX program's character-set option, signals, stack limit and manual
+// page; the Windows program's console events.
+TEST(CommandLineParity, HelpInEachProgramsOwnWords) {
+    for (const char* arguments : {"--help", "-h"}) {
+        SCOPED_TRACE(arguments);
+        RunResult posix = runProgram(withArguments(posixProgram, arguments), {});
+        RunResult windows = runProgram(withArguments(windowsQuestion(), arguments), {});
+        EXPECT_EQ(posix.status, 0);
+        EXPECT_EQ(windows.status, 0);
+        EXPECT_EQ(windows.errors, "");
+        const std::vector<std::string> posixLines = looseLines(posix.output);
+        const std::vector<std::string> windowsLines = looseLines(windows.output);
+        EXPECT_EQ(linesOnlyIn(posixLines, windowsLines),
+                  (std::vector<std::string>{
+                      " --charset NAME the terminal's character set, in place of its locale's",
+                      " 130 a break (Ctrl-C, or SIGINT from outside)",
+                      " 128+n ended by signal n: 143 SIGTERM, 129 SIGHUP or a terminal that went away",
+                      " 255 a low-level start-up failure (a stack limit below 256 KiB)",
+                      "The manual page: man question (docs/question.1 in the sources).",
+                  }));
+        EXPECT_EQ(linesOnlyIn(windowsLines, posixLines), (std::vector<std::string>{
+                                                             " 130 a break (Ctrl-C or Ctrl-Break)",
+                                                             " 129 the console was closed",
+                                                             " 143 log-off or shut-down",
+                                                             "The manual: README.md in the sources, its part on "
+                                                             "the Windows program.",
+                                                         }));
+        EXPECT_GT(windowsLines.size(), 20u) << windows.output;
+    }
+}
+
+// --charset is the POSIX program's: the Windows one refuses it as it refuses
+// any option it does not know.
+TEST(CommandLineParity, TheWindowsProgramTakesNoCharacterSet) {
+    for (const char* arguments : {"--charset cp437", "--charset=utf-8"}) {
+        SCOPED_TRACE(arguments);
+        RunResult windows = runProgram(withArguments(windowsQuestion(), arguments), {.input = "out.que\n"});
+        EXPECT_EQ(windows.status, 2);
+        EXPECT_EQ(windows.output, "");
+        EXPECT_EQ(windows.errors, "question: unknown option '--charset' (question --help lists the options)\n");
     }
 }
 

@@ -7,14 +7,15 @@
 
 namespace question::test {
 
-namespace {
-
-// wine's drive Z: is the root of this file tree.
 std::string windowsPath(std::string path) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return "Z:" + path;
 }
+
+std::string windowsQuestionPath() { return windowsPath(QUESTION_WINDOWS_BINARY); }
+
+namespace {
 
 ScratchDirectory& wrappers() {
     static ScratchDirectory directory;
@@ -45,6 +46,11 @@ const std::string& consoleDriver() {
     static const std::string path = wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
                                                           shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) +
                                                           " script report");
+    return path;
+}
+
+const std::string& launcher() {
+    static const std::string path = wrapper("launcher", shellQuoted(QUESTION_WINDOWS_LAUNCHER) + " \"$@\"");
     return path;
 }
 

@@ -6,10 +6,9 @@
 // the run, SIGWINCH repaints, SIGCONT puts raw mode back and repaints, SIGTSTP
 // stops with the terminal left as found.
 
-#include <deque>
 #include <memory>
 #include <optional>
-#include <string>
+#include <span>
 #include <vector>
 
 #include "platform/KeySource.h"
@@ -19,23 +18,22 @@
 
 namespace question {
 
-class PosixKeySource : public KeySource {
+// The signals a key wait takes, for both sources.
+class SignalWaits {
 public:
-    PosixKeySource(int fd, PosixProcess& process) : fd_(fd), process_(process) {}
+    explicit SignalWaits(PosixProcess& process) : process_(process) {}
 
-protected:
     // Waits until fd has bytes, a signal arrives, or the timeout (ms, -1 for
     // none) passes. Returns a key when a signal made one.
-    std::optional<Key> waitReadable(int timeoutMs, bool& readable);
+    std::optional<Key> waitReadable(int fd, int timeoutMs, bool& readable);
     // Takes the signals waiting; a key when one of them is one.
     std::optional<Key> takeSignals();
 
-    int fd_;
+private:
     PosixProcess& process_;
-    bool ended_ = false;
 };
 
-class TerminalKeySource : public PosixKeySource {
+class TerminalKeySource : public KeySource {
 public:
     TerminalKeySource(int fd, PosixProcess& process, DecoderSettings settings);
 
@@ -47,36 +45,36 @@ private:
     // Reads what the terminal has; false when it ended (hang-up, EIO).
     bool readAvailable();
 
+    int fd_;
+    PosixProcess& process_;
+    SignalWaits signals_;
+    bool ended_ = false;
     KeyDecoder decoder_;
     std::vector<Key> keys_;
     std::size_t next_ = 0;
 };
 
-class StreamKeySource : public PosixKeySource {
+// Redirected standard input, or a terminal in its own line mode, as the
+// reader of redirected input reads it.
+class StreamBytes : public InputBytes {
 public:
-    // lineCharset: standard input is a terminal in its own line mode, whose
-    // characters 80h..FFh are those of this set; otherwise the bytes are the
-    // PC's codes as they stand.
-    StreamKeySource(int fd, PosixProcess& process, std::optional<Charset> lineCharset = std::nullopt)
-        : PosixKeySource(fd, process), lineCharset_(lineCharset) {}
+    StreamBytes(int fd, PosixProcess& process) : fd_(fd), signals_(process) {}
 
-    Key waitKey() override;
-    bool keyWaiting() override;
-    void discardTypeAhead() override;
-    std::string_view takePlainRun() override;
-    std::optional<std::string_view> takePlainLine() override;
+    std::optional<std::size_t> read(std::span<char> room) override;
+    std::optional<Key> waitReadable() override;
+    bool readable() override;
+    std::optional<Key> takeEvents() override { return signals_.takeSignals(); }
+    bool eventWaiting() override;
 
 private:
-    bool fill(bool block);
-    std::optional<Key> nextBuffered();
-
-    std::optional<Charset> lineCharset_;
-    RedirectedInput translator_;
-    static constexpr std::size_t bufferCapacity = 65536;
-    std::unique_ptr<char[]> buffer_;  // bytes read and not yet taken: position_..size_
-    std::size_t size_ = 0;
-    std::size_t position_ = 0;
-    std::deque<Key> signalKeys_;
+    int fd_;
+    SignalWaits signals_;
 };
+
+// The key source of redirected standard input. lineCharset: standard input
+// is a terminal in its own line mode, whose characters 80h..FFh are those
+// of this set; otherwise the bytes are the PC's codes as they stand.
+std::unique_ptr<KeySource> streamKeySource(int fd, PosixProcess& process,
+                                           std::optional<Charset> lineCharset = std::nullopt);
 
 }  // namespace question

@@ -66,6 +66,7 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
         presenter_.setSize(rows, columns);
         terminal_->setRestoreBytes(presenter_.restore());
         errorsOnScreen_ = sameFile(STDERR_FILENO, terminal_->fd());
+        errorsAfterRestore_ = !errorsOnScreen_ && isatty(STDERR_FILENO) == 1;
     }
 }
 
@@ -127,6 +128,10 @@ void PosixProcess::writeDiagnostic(std::string_view line) {
     if (errorsOnScreen_) return;
     std::string text(line);
     text += '\n';
+    if (errorsAfterRestore_ && !finished_) {
+        pendingErrors_ += text;
+        return;
+    }
     writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
@@ -177,6 +182,8 @@ void PosixProcess::finish() {
         terminal_->restore();
     }
     flushOutput();
+    if (!pendingErrors_.empty()) writeAll(STDERR_FILENO, pendingErrors_.data(), pendingErrors_.size());
+    pendingErrors_.clear();
 }
 
 }  // namespace question

@@ -66,6 +66,12 @@ private:
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
     bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
+    // Standard error is a terminal, but not the screen's: its lines wait for
+    // the end, after the terminal is restored, so that each starts at column
+    // 1 below what the display left (the echo of the keys, with standard
+    // output redirected) and the display's picture stays as it was drawn.
+    bool errorsAfterRestore_ = false;
+    std::string pendingErrors_;
     // Standard output's bytes not yet sent: a block of fixed room, sent
     // whenever it is full, so that the many short pieces of a batch run are
     // copied in without a string's checks. Its pages are touched only as

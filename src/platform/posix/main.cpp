@@ -22,6 +22,7 @@
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
 #include "platform/posix/PosixProcess.h"
+#include "platform/posix/PosixProgramWords.h"
 #include "platform/posix/Signals.h"
 #include "platform/posix/TerminalSession.h"
 #include "platform/vt/Charset.h"
@@ -29,10 +30,6 @@
 using namespace question;
 
 namespace {
-
-// The stack a run needs at its deepest, with room to spare. Below it the run
-// would fault half way through the interview, so it does not start.
-constexpr rlim_t stackNeeded = 256 * 1024;
 
 bool stackFits() {
     rlimit limit{};
@@ -103,8 +100,10 @@ int main(int argc, char** argv) {
     // TERM says whether the terminal takes escape sequences at all; the
     // option, else the locale, which character set it shows.
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
-    capabilities.charset = commandLine.charset.value_or(
-        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+    std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
+    if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
+    capabilities.charset =
+        chosen.value_or(charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
 
     // The screen is standard output when that is a terminal; with only the
     // keyboard on a terminal it is that terminal. A dumb terminal is no
@@ -132,9 +131,9 @@ int main(int argc, char** argv) {
             STDIN_FILENO, process,
             DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset});
     else if (inputIsTerminal)
-        keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process, capabilities.charset);
+        keys = streamKeySource(STDIN_FILENO, process, capabilities.charset);
     else
-        keys = std::make_unique<StreamKeySource>(STDIN_FILENO, process);
+        keys = streamKeySource(STDIN_FILENO, process);
 
     int status = 0;
     {

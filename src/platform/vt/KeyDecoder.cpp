@@ -409,15 +409,6 @@ DecoderSettings usableSettings(DecoderSettings settings) {
 
 // ------------------------------------------------------------------ the decoder
 
-Key pcKey(Key key) {
-    if (key.code >= keyUp && key.code <= keyDelete) key.modifiers &= static_cast<std::uint8_t>(~modShift);
-    if (key.isCharacter()) {
-        if (key.code == ctrl('M') && (key.modifiers & modCtrl)) key.code = ctrl('J');
-        key.modifiers &= modAlt;
-    }
-    return key;
-}
-
 DecodedCharacter decodeCharacter(std::string_view bytes, Charset charset) {
     const Step step = decodeHighByte(bytes, charset);
     if (step.kind != Step::complete) return DecodedCharacter{};

@@ -37,19 +37,9 @@ struct KeySequence {
     Key key() const { return Key{code, modifiers, {}}; }
 };
 
-// A key as the PC's keyboard gives it. Shift with the grey cursor and
-// editing keys (Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del) gives
-// the same codes as without it. A character carries only Alt, since Shift
-// and Ctrl are already part of its code; Ctrl with Enter is Ctrl-J.
-Key pcKey(Key key);
-
 // One character of a terminal's set at the front of bytes, which begin with
 // a byte 80h..FFh: the key it is (a PC character code, or the unmappable key)
 // and how many bytes it takes; 0 bytes when they end inside a UTF-8 character.
-struct DecodedCharacter {
-    Key key;
-    std::size_t length = 0;
-};
 DecodedCharacter decodeCharacter(std::string_view bytes, Charset charset);
 
 class KeyDecoder {

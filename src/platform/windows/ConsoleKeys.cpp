@@ -51,6 +51,14 @@ bool isAltGr(std::uint32_t state) { return (state & RIGHT_ALT_PRESSED) && (state
 std::span<const ConsoleKeyRow> consoleKeyTable() { return keyRows; }
 
 std::optional<Key> ConsoleKeyTranslator::translate(const KeyRecord& record) {
+    // The console reports Shift with the grey keys as it does with any
+    // other: the PC's rule for them is the one every key source applies.
+    std::optional<Key> key = recordKey(record);
+    if (key) *key = pcKey(*key);
+    return key;
+}
+
+std::optional<Key> ConsoleKeyTranslator::recordKey(const KeyRecord& record) {
     // A character typed as Alt and keypad digits arrives when Alt is released.
     const bool altNumpad = !record.keyDown && record.virtualKey == VK_MENU && record.character != 0;
     if (!record.keyDown && !altNumpad) return std::nullopt;

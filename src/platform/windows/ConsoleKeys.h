@@ -38,6 +38,9 @@ public:
     std::optional<Key> translate(const KeyRecord& record);
 
 private:
+    // The key as the record reports it, modifiers and all.
+    std::optional<Key> recordKey(const KeyRecord& record);
+
     bool highSurrogate_ = false;
 };
 

@@ -15,7 +15,8 @@ struct ErrorRow {
 
 // What each refusal is on the PC: a missing file or directory, a refused
 // access, another program's lock, a write-protected or empty drive, a full
-// disk, a device that is not there or not ready.
+// disk, a device that is not there or not ready; and a call the break cut
+// short.
 constexpr std::array errorTable{
     ErrorRow{ERROR_FILE_NOT_FOUND, FileFailure::NotFound},
     ErrorRow{ERROR_PATH_NOT_FOUND, FileFailure::PathNotFound},
@@ -49,6 +50,13 @@ constexpr std::array errorTable{
     ErrorRow{ERROR_CRC, FileFailure::IoError},
     ErrorRow{ERROR_SECTOR_NOT_FOUND, FileFailure::IoError},
     ErrorRow{ERROR_IO_DEVICE, FileFailure::IoError},
+    // The file could not take the old one's place: a refused rename.
+    ErrorRow{ERROR_UNABLE_TO_REMOVE_REPLACED, FileFailure::AccessRefused},
+    ErrorRow{ERROR_UNABLE_TO_MOVE_REPLACEMENT, FileFailure::AccessRefused},
+    ErrorRow{ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, FileFailure::AccessRefused},
+    // A wait cut short by Ctrl-C or Ctrl-Break (the control handler cancels
+    // the blocked call): the run ends as the break ends it.
+    ErrorRow{ERROR_OPERATION_ABORTED, FileFailure::Interrupted},
 };
 
 }  // namespace

@@ -29,4 +29,19 @@ int endingStatus(const Ending& ending) {
     return signalBase + ending.signal;
 }
 
+// The console's events by what the user did. The causes the console never
+// gives have words all the same, naming no POSIX signal.
+std::string endingWords(const Ending& ending) {
+    switch (ending.cause) {
+    case EndingCause::Break: return "ended by Ctrl-C or Ctrl-Break";
+    case EndingCause::TerminalGone: return "ended: the console was closed";
+    case EndingCause::Terminate: return "ended by log-off or shut-down";
+    case EndingCause::HangUp: return "ended: the console went away";
+    case EndingCause::Quit: return "ended by a request to quit";
+    case EndingCause::None:
+    case EndingCause::OtherSignal: break;
+    }
+    return "ended by signal " + std::to_string(ending.signal);
+}
+
 }  // namespace question

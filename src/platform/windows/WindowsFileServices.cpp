@@ -1,7 +1,10 @@
+// rand_s, for the partial's name.
+#define _CRT_RAND_S
 #include "platform/windows/WindowsFileServices.h"
 
-#include <aclapi.h>
-#include <sddl.h>
+#include <algorithm>
+#include <cstdlib>
+#include <cwctype>
 #include <windows.h>
 
 #include "platform/vt/Cp437.h"
@@ -15,6 +18,57 @@ FileResult lastError() { return win32Failure(GetLastError()); }
 
 // A handle this program never gave out.
 FileResult badHandle() { return win32Failure(ERROR_INVALID_HANDLE); }
+
+// From this length a full name goes to the calls in the \\?\ form: the
+// plain form stops at MAX_PATH, and some calls a few characters before it.
+constexpr std::size_t longForm = MAX_PATH - 12;
+// The longest name the \\?\UNC\ form takes, less what a partial's name
+// adds to it.
+constexpr std::size_t longestName = 32767 - 8 - 32;
+
+// Six letters and digits, different from run to run.
+std::string randomToken() {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned counter = 0;
+    std::string token;
+    for (int index = 0; index < 6; ++index) {
+        unsigned value = 0;
+        if (rand_s(&value) != 0) value = (GetTickCount() ^ GetCurrentProcessId()) + ++counter * 2654435761U;
+        token += letters[value % (sizeof letters - 1)];
+    }
+    return token;
+}
+
+// The system's full name of a name (the drive's or the share's root, ".."
+// and ".", the trailing dots and blanks it drops); the name itself when it
+// has none.
+std::wstring fullName(const std::wstring& name) {
+    DWORD length = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+    if (length == 0) return name;
+    std::wstring full(length, L'\0');
+    length = GetFullPathNameW(name.c_str(), length, full.data(), nullptr);
+    if (length == 0 || length >= full.size()) return name;
+    full.resize(length);
+    return full;
+}
+
+// The form the calls take a full name in.
+std::wstring callName(std::wstring full) {
+    if (full.starts_with(L"\\\\.\\") || full.starts_with(L"\\\\?\\") || full.size() < longForm) return full;
+    if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+// An open handle on the old file with the right to delete it, every other
+// program's access shared: refused when another program holds the file
+// without letting it be deleted, so that it could not be replaced.
+DWORD deleteAccessRefusal(const std::wstring& name) {
+    HANDLE probe = CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(probe);
+    return ERROR_SUCCESS;
+}
 
 }  // namespace
 
@@ -57,19 +111,18 @@ WindowsFileServices::~WindowsFileServices() {
 std::wstring WindowsFileServices::systemName(const std::string& path) const {
     // A device (\\.\LPT1) is named as the system names it.
     if (path.starts_with("\\\\.\\")) return wideFromCp437(path);
-    std::string rest = path;
-    std::wstring name;
-    // The current directory goes back in the spelling the system gave, even
+    // A directory handed out goes back in the spelling the system gave, even
     // where CP437 has no code for one of its characters.
-    if (!directoryBytes_.empty() && path.starts_with(directoryBytes_) &&
-        (path.size() == directoryBytes_.size() || path[directoryBytes_.size()] == '/')) {
-        name = directoryWide_;
-        rest = path.substr(directoryBytes_.size());
-    } else if (!(path.size() >= 2 && path[1] == ':')) {
-        name = drive_;  // a share's root, or the current drive's
+    const std::pair<std::string, std::wstring>* spelt = nullptr;
+    for (const auto& spelling : spellings_) {
+        const std::string& bytes = spelling.first;
+        const bool whole = path.size() == bytes.size() || path[bytes.size()] == '\\' || bytes.ends_with('\\');
+        if (path.starts_with(bytes) && whole && (!spelt || bytes.size() > spelt->first.size())) spelt = &spelling;
     }
-    for (wchar_t c : wideFromCp437(rest)) name.push_back(c == L'/' ? L'\\' : c);
-    return name;
+    std::wstring name = spelt ? spelt->second : std::wstring();
+    for (wchar_t c : wideFromCp437(std::string_view(path).substr(spelt ? spelt->first.size() : 0)))
+        name.push_back(c == L'/' ? L'\\' : c);
+    return callName(fullName(name));
 }
 
 void* WindowsFileServices::handleOf(int handle) const {
@@ -82,16 +135,29 @@ FileResult WindowsFileServices::open(const std::string& path, unsigned long disp
     // Windows refuses to write a read-only file; so does this, also where
     // the file system would let its owner write it.
     DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-        return win32Failure(ERROR_ACCESS_DENIED);
+    const bool plainFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                           !name.starts_with(L"\\\\.\\");
+    if (plainFile && (attributes & FILE_ATTRIBUTE_READONLY)) return win32Failure(ERROR_ACCESS_DENIED);
+    // An existing file is replaced at the end: a board that holds it without
+    // letting it be deleted would make that fail after the whole interview,
+    // so it is refused now. It is a look at this moment; the end still
+    // reports a board that opens the file later.
+    DWORD deleteRefused = ERROR_SUCCESS;
+    if (disposition == OPEN_EXISTING && plainFile) {
+        deleteRefused = deleteAccessRefusal(name);
+        if (deleteRefused == ERROR_SHARING_VIOLATION)
+            return FileResult(FileFailure::InUse, "another program holds the file open and keeps it from being replaced");
+    }
     // Others may read and write meanwhile, as on DOS without SHARE: the board
     // may have the file open.
-    // READ_CONTROL: whether the file has an access list of its own is asked.
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE | READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return lastError();
-    return static_cast<long>(adopt(handle));
+    const int number = adopt(handle);
+    // The user may write the file but not delete it: it can be written only
+    // in place.
+    if (deleteRefused == ERROR_ACCESS_DENIED) notReplaceable_.insert(number);
+    return static_cast<long>(number);
 }
 
 int WindowsFileServices::adopt(void* handle) {
@@ -115,8 +181,11 @@ FileResult WindowsFileServices::write(int handle, const std::uint8_t* bytes, std
     while (done < count) {
         DWORD written = 0;
         if (!WriteFile(file, bytes + done, static_cast<DWORD>(count - done), &written, nullptr)) {
-            if (done > 0) return static_cast<long>(done);
-            return lastError();
+            // A blocked write the break cut short ends the run as the break
+            // does, however much of the block went out.
+            const DWORD error = GetLastError();
+            if (done > 0 && error != ERROR_OPERATION_ABORTED) return static_cast<long>(done);
+            return win32Failure(error);
         }
         if (written == 0) break;
         done += written;
@@ -143,6 +212,7 @@ FileResult WindowsFileServices::close(int handle) {
     HANDLE file = handleOf(handle);
     if (!file) return badHandle();
     handles_[static_cast<std::size_t>(handle)] = nullptr;
+    notReplaceable_.erase(handle);
     // The handle is gone even when the close reports an error.
     if (!CloseHandle(file)) return lastError();
     return {};
@@ -168,6 +238,23 @@ std::vector<std::string> WindowsFileServices::portPaths(Port port, int number) c
     return {std::string(port == Port::Printer ? "\\\\.\\LPT" : "\\\\.\\COM") + std::to_string(number)};
 }
 
+std::string WindowsFileServices::handOut(std::wstring directory) {
+    // The long forms are the calls' own, not the sysop's.
+    if (directory.starts_with(L"\\\\?\\UNC\\"))
+        directory = L"\\" + directory.substr(7);
+    else if (directory.starts_with(L"\\\\?\\"))
+        directory.erase(0, 4);
+    // A drive's root keeps its backslash ("C:\\"); no other directory ends in one.
+    while (directory.size() > 3 && directory.back() == L'\\') directory.pop_back();
+    if (directory.size() == 2 && directory[1] == L':') directory.push_back(L'\\');
+    if (directory.size() >= 2 && directory[1] == L':') directory[0] = static_cast<wchar_t>(std::towupper(directory[0]));
+    std::string bytes = cp437FromWide(directory);
+    if (std::find_if(spellings_.begin(), spellings_.end(), [&](const auto& s) { return s.first == bytes; }) ==
+        spellings_.end())
+        spellings_.emplace_back(bytes, directory);
+    return bytes;
+}
+
 FileResult WindowsFileServices::currentDirectory(std::string& directory) {
     DWORD length = GetCurrentDirectoryW(0, nullptr);
     if (length == 0) return lastError();
@@ -175,34 +262,22 @@ FileResult WindowsFileServices::currentDirectory(std::string& directory) {
     length = GetCurrentDirectoryW(length, wide.data());
     if (length == 0) return lastError();
     wide.resize(length);
-    while (wide.size() > 1 && wide.back() == L'\\') wide.pop_back();
-    // "C:\tk\work" is "C:/tk/work", a path on drive C:. A share
-    // (\\server\name\dir) has no letter: its root stands in for the drive,
-    // and the directory is "/dir".
-    std::size_t rootLength = 0;
-    if (wide.starts_with(L"\\\\")) {
-        std::size_t share = wide.find(L'\\', 2);
-        rootLength = share == std::wstring::npos ? wide.size() : std::min(wide.find(L'\\', share + 1), wide.size());
-        drive_ = wide.substr(0, rootLength);
-    } else {
-        drive_ = wide.substr(0, 2);
-    }
-    directoryWide_ = wide;
-    std::string bytes = cp437FromWide(wide.substr(rootLength));
-    for (char& c : bytes)
-        if (c == '\\') c = '/';
-    if (rootLength == 0 && bytes.size() >= 2 && bytes[0] >= 'a' && bytes[0] <= 'z')
-        bytes[0] = static_cast<char>(bytes[0] - 'a' + 'A');
-    // A root ("C:/", a share's "/") is no prefix to substitute: names there
-    // are spelt out.
-    directoryBytes_ = bytes;
-    if (bytes.empty() || (bytes.size() == 2 && bytes[1] == ':')) {
-        bytes.push_back('/');
-        directoryBytes_.clear();
-    }
-    directory = bytes;
+    directory = handOut(wide);
     return {};
 }
+
+FileResult WindowsFileServices::driveDirectory(char drive, std::string& directory) {
+    // The system keeps the current directory of each drive that is not the
+    // current one in the environment ("=D:"); a drive without one is at its
+    // root.
+    const wchar_t root[] = {static_cast<wchar_t>(drive), L':', L'\0'};
+    const std::wstring full = fullName(root);
+    if (full == root) return lastError();
+    directory = handOut(full);
+    return {};
+}
+
+std::size_t WindowsFileServices::longestPath() const { return longestName; }
 
 FileResult WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
     HANDLE file = handleOf(handle);
@@ -213,21 +288,11 @@ FileResult WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
     facts.group = 0;
     facts.mode = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0644;
     facts.links = information.nNumberOfLinks;
-    // Who may use the file: its access list, which a file made to take its
-    // place is given. A list that cannot be read is no way to tell.
-    facts.hasAccessList = true;
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr,
-                        &descriptor) != ERROR_SUCCESS)
-        return {};
-    LPWSTR text = nullptr;
-    if (ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                             &text, nullptr)) {
-        facts.access = cp437FromWide(text);
-        facts.hasAccessList = false;
-        LocalFree(text);
-    }
-    LocalFree(descriptor);
+    // Who may use the file stays with it: the replacement takes the old
+    // file's access list and attributes as it takes its place. Only a list
+    // that refuses deleting the old file keeps it from being replaced.
+    facts.hasAccessList = notReplaceable_.contains(handle);
+    facts.access.clear();
     return {};
 }
 
@@ -239,13 +304,18 @@ FileResult WindowsFileServices::resolveLink(const std::string& path, std::string
 }
 
 FileResult WindowsFileServices::createBeside(const std::string& target, std::string& created) {
-    // NAME.partial-PID-N: whose copy it is, and which run left it.
+    // NAME.partial-PID-XXXXXX: whose copy it is, and which run left it.
+    const std::size_t slash = target.find_last_of('\\');
+    const std::string directory = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    std::string name = target.substr(directory.size());
     const std::string tail = ".partial-" + std::to_string(GetCurrentProcessId()) + "-";
+    constexpr std::size_t nameMax = 255;
+    if (name.size() + tail.size() + 6 > nameMax) name.resize(nameMax - tail.size() - 6);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string path = target + tail + std::to_string((GetTickCount() + attempt * 7919u) % 1000000u);
-        HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::string path = directory + name + tail + randomToken();
+        HANDLE file =
+            CreateFileW(systemName(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
             return static_cast<long>(adopt(file));
@@ -255,27 +325,11 @@ FileResult WindowsFileServices::createBeside(const std::string& target, std::str
     return win32Failure(ERROR_FILE_EXISTS);
 }
 
-FileResult WindowsFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
-    // The owner is whoever makes the file, as it was for the old one; the
-    // access list is the old file's. A read-only file was never opened for
-    // writing.
-    HANDLE file = handleOf(handle);
-    if (!file) return badHandle();
-    if (facts.access.empty()) return {};
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(wideFromCp437(facts.access).c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-        return lastError();
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL list = nullptr;
-    GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted);
-    // Protected: the list is the old file's as it stands, not merged with
-    // what the directory passes on.
-    DWORD result =
-        SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                        nullptr, list, nullptr);
-    LocalFree(descriptor);
-    if (result != ERROR_SUCCESS) return win32Failure(result);
+FileResult WindowsFileServices::setOwnerAndMode(int handle, const FileFacts&) {
+    // The replacement takes the old file's access list and attributes from
+    // the system as it takes its place (ReplaceFileW); a read-only file was
+    // never opened for writing.
+    if (!handleOf(handle)) return badHandle();
     return {};
 }
 
@@ -287,16 +341,40 @@ FileResult WindowsFileServices::sync(int handle) {
 }
 
 FileResult WindowsFileServices::rename(const std::string& from, const std::string& to) {
-    // One step, and not reported done before it is on the disk. Where the
-    // board holds the old file open, Windows refuses.
-    if (!MoveFileExW(systemName(from).c_str(), systemName(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return lastError();
-    return {};
+    const std::wstring replacement = systemName(from);
+    const std::wstring replaced = systemName(to);
+    // The old file gone meanwhile: the new one simply takes its name. A
+    // directory in its place is not replaced.
+    const DWORD attributes = GetFileAttributesW(replaced.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) {
+        if (!calls.moveFile(replacement.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
+        return {};
+    }
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return win32Failure(ERROR_ACCESS_DENIED);
+    // The new file takes the old one's place, and with it the old one's
+    // access list, attributes and creation time. Where the system cannot
+    // finish, the old file is at the backup name: it is put back.
+    const std::string backupPath = to + ".backup-" + randomToken();
+    const std::wstring backup = systemName(backupPath);
+    if (calls.replaceFile(replaced.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+        DeleteFileW(backup.c_str());  // the old questionnaire, no longer wanted: result not checked
+        return {};
+    }
+    const DWORD error = GetLastError();
+    FileResult failed = win32Failure(error);
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        if (calls.moveFile(backup.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH))
+            failed.reason += "; the old file was put back";
+        else
+            failed.reason += "; the old file is in " + backupPath;
+    }
+    return failed;
 }
 
 FileResult WindowsFileServices::syncDirectory(const std::string&) {
-    // The write-through move has put the directory entry on the disk.
+    // The system offers no wait for a directory entry: the new file's bytes
+    // were flushed before it took the old one's place.
     return {};
 }
 

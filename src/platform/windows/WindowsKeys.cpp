@@ -83,76 +83,29 @@ void ConsoleKeySource::discardTypeAhead() {
     keys_.clear();
 }
 
-bool StreamKeySource::fill() {
-    if (position_ == buffer_.size()) {
-        buffer_.clear();
-        position_ = 0;
-    }
-    char chunk[65536];
+std::optional<std::size_t> StreamBytes::read(std::span<char> room) {
     DWORD count = 0;
-    if (!ReadFile(input_, chunk, sizeof chunk, &count, nullptr)) {
+    if (!ReadFile(input_, room.data(), static_cast<DWORD>(room.size()), &count, nullptr)) {
         // A control event cancels the read; the key wait takes it.
-        if (GetLastError() == ERROR_OPERATION_ABORTED) return false;
-        ended_ = true;  // the end of a pipe, or a failure: no more input
-        return false;
+        if (GetLastError() == ERROR_OPERATION_ABORTED) return std::nullopt;
+        return 0;  // the end of a pipe, or a failure: no more input
     }
-    if (count == 0) {
-        ended_ = true;
-        return false;
-    }
-    buffer_.append(chunk, count);
-    return true;
+    return count;
 }
 
-std::optional<Key> StreamKeySource::nextBuffered() {
-    while (position_ < buffer_.size())
-        if (auto key = translator_.translate(static_cast<std::uint8_t>(buffer_[position_++]))) return key;
-    return std::nullopt;
-}
-
-Key StreamKeySource::waitKey() {
-    for (;;) {
-        if (auto key = keyForCtrlEvent()) return *key;
-        if (auto key = nextBuffered()) return *key;
-        if (ended_) return namedKey(keyEndOfInput);
-        // Only a wait that may block needs the console and the transcript up
-        // to date; bytes already read are keys without waiting.
-        process_.present();
-        fill();
-    }
-}
-
-bool StreamKeySource::keyWaiting() {
-    if (position_ < buffer_.size()) return true;
-    if (ended_) return false;
+bool StreamBytes::readable() {
     // A pipe says what it holds; a file always has its next bytes at hand.
     if (GetFileType(input_) == FILE_TYPE_PIPE) {
         DWORD available = 0;
         if (PeekNamedPipe(input_, nullptr, 0, nullptr, &available, nullptr) && available == 0) return false;
     }
-    return fill() && position_ < buffer_.size();
+    return true;
 }
 
-// The bytes read stay where they are until the next read (a fill appends to
-// them), so a run or a line is a view into them.
-std::string_view StreamKeySource::takePlainRun() {
-    // A control event that arrived is taken before the next key, as waitKey does.
-    if (ctrlEventWaiting()) return {};
-    const std::string_view waiting = std::string_view(buffer_).substr(position_);
-    const std::size_t length = RedirectedInput::plainLength(waiting);
-    if (length == 0) return {};
-    position_ += length;
-    translator_.tookPlainRun();
-    return waiting.substr(0, length);
-}
+bool StreamBytes::eventWaiting() { return ctrlEventWaiting(); }
 
-std::optional<std::string_view> StreamKeySource::takePlainLine() {
-    if (ctrlEventWaiting()) return std::nullopt;
-    const std::string_view waiting = std::string_view(buffer_).substr(position_);
-    const auto line = translator_.takePlainLine(waiting);
-    if (!line) return std::nullopt;
-    position_ += line->taken();
-    return waiting.substr(line->start, line->length);
+std::unique_ptr<KeySource> streamKeySource(void* input, WindowsProcess& process) {
+    return std::make_unique<RedirectedInput>(std::make_unique<StreamBytes>(input), process);
 }
 
 }  // namespace question

@@ -6,8 +6,9 @@
 // and shut-down a termination; a resize repaints.
 
 #include <deque>
+#include <memory>
 #include <optional>
-#include <string>
+#include <span>
 
 #include "platform/KeySource.h"
 #include "platform/RedirectedInput.h"
@@ -39,26 +40,23 @@ private:
     bool ended_ = false;
 };
 
-class StreamKeySource : public KeySource {
+// Redirected standard input, as the reader of redirected input reads it.
+class StreamBytes : public InputBytes {
 public:
-    StreamKeySource(void* input, WindowsProcess& process) : input_(input), process_(process) {}
+    explicit StreamBytes(void* input) : input_(input) {}
 
-    Key waitKey() override;
-    bool keyWaiting() override;
-    void discardTypeAhead() override {}  // a script of answers keeps its bytes
-    std::string_view takePlainRun() override;
-    std::optional<std::string_view> takePlainLine() override;
+    std::optional<std::size_t> read(std::span<char> room) override;
+    // The read itself waits, and a control event cuts it short.
+    std::optional<Key> waitReadable() override { return std::nullopt; }
+    bool readable() override;
+    std::optional<Key> takeEvents() override { return keyForCtrlEvent(); }
+    bool eventWaiting() override;
 
 private:
-    bool fill();
-    std::optional<Key> nextBuffered();
-
     void* input_;
-    WindowsProcess& process_;
-    RedirectedInput translator_;
-    std::string buffer_;
-    std::size_t position_ = 0;
-    bool ended_ = false;
 };
+
+// The key source of redirected standard input.
+std::unique_ptr<KeySource> streamKeySource(void* input, WindowsProcess& process);
 
 }  // namespace question

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (inputIsConsole)
         keys = std::make_unique<ConsoleKeySource>(input, process);
     else
-        keys = std::make_unique<StreamKeySource>(input, process);
+        keys = streamKeySource(input, process);
 
     int status = 0;
     {

@@ -28,16 +28,6 @@ void writeText(TextDisplay& display, int row, int column, const std::string& tex
     for (char byte : text) display.put(row, column++, Cell{static_cast<std::uint8_t>(byte), attribute});
 }
 
-// Whether the bytes hold a control sequence CSI <digits and semicolons> final.
-bool hasSequence(const std::string& out, char final) {
-    for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
-        std::size_t end = at + 2;
-        while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';')) ++end;
-        if (end < out.size() && out[end] == final) return true;
-    }
-    return false;
-}
-
 TEST(TerminalPresenter, FirstUpdateTurnsAutowrapOffAndClears) {
     TerminalPresenter presenter;
     TextDisplay display;
@@ -184,6 +174,16 @@ TEST(TerminalPresenter, CellsAreSentInTheTerminalsCharacterSet) {
 }
 
 #if QUESTION_HAVE_VTERM
+
+// Whether the bytes hold a control sequence CSI <digits and semicolons> final.
+bool hasSequence(const std::string& out, char final) {
+    for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';')) ++end;
+        if (end < out.size() && out[end] == final) return true;
+    }
+    return false;
+}
 
 class Emulator {
 public:

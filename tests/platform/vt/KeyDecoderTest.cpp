@@ -690,7 +690,7 @@ TEST(KeyDecoderTest, EraseCharacterIsBackspaceAndTheOtherIsCtrlBackspace) {
     for (const Case& c : cases) {
         SCOPED_TRACE("erase " + std::to_string(c.eraseCharacter) + ", byte " + printable(std::string(1, c.byte)));
         EXPECT_EQ(decodeWhole(std::string(1, c.byte), DecoderSettings{c.eraseCharacter}), std::vector<Key>{c.key});
-        EXPECT_EQ(decodeWhole("\x1b" + std::string(1, c.byte), DecoderSettings{c.eraseCharacter}),
+        EXPECT_EQ(decodeWhole(std::string{'\x1b', c.byte}, DecoderSettings{c.eraseCharacter}),
                   (std::vector<Key>{Key{c.key.code, modAlt, {}}}));
     }
 }

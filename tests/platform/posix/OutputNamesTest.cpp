@@ -41,7 +41,7 @@ std::string expand(const std::string& expected, const std::string& cwd) {
 }
 
 // The outcome of a name as one text: the normalised path, "device NAME
-// [option]", or "error N".
+// [option]", or "error N" with the rule a refused name broke.
 std::string outcomeOf(std::string_view name, FileServices& files) {
     try {
         OutputName resolved = resolveOutputName(name, files);
@@ -49,7 +49,9 @@ std::string outcomeOf(std::string_view name, FileServices& files) {
             return std::string("device ") + deviceText(*resolved.device) + " [" + resolved.optionText + "]";
         return resolved.pathName;
     } catch (const RunTimeError& error) {
-        return "error " + std::to_string(error.number());
+        std::string outcome = "error " + std::to_string(error.number());
+        if (error.number() == err::badFileName) outcome += " (" + error.place().reason + ")";
+        return outcome;
     }
 }
 
@@ -89,37 +91,37 @@ std::vector<NameCase> nameTable() {
         {"sub\\..\\x.que", "~/x.que"},
         {"/a/b/../../c", "/c"},
         {"..", "/"},
-        {"../..", "error 64"},
-        {"c:\\..", "error 64"},
-        {"/a/../..", "error 64"},
+        {"../..", "error 64 ('..' above the root)"},
+        {"c:\\..", "error 64 ('..' above the root)"},
+        {"/a/../..", "error 64 ('..' above the root)"},
         // Refused bytes and shapes.
-        {"a;b.que", "error 64"},
-        {"a+b.que", "error 64"},
-        {"a,b", "error 64"},
-        {"ab:c", "error 64"},
-        {"1:x.que", "error 64"},
-        {"c:d:x.que", "error 64"},
-        {"scrnx:", "error 64"},
-        {"abcd:", "error 64"},
-        {"a\"b", "error 64"},
-        {"a<b", "error 64"},
-        {"a>b", "error 64"},
-        {"a=b", "error 64"},
-        {"a[b", "error 64"},
-        {"a]b", "error 64"},
-        {"a|b", "error 64"},
-        {"*.que", "error 64"},
-        {"x?.que", "error 64"},
-        {"a\tb", "error 64"},
-        {std::string("a\x1f", 2), "error 64"},
-        {std::string("sub/a\0b", 7), "error 64"},
-        {"ab.cd.ef", "error 64"},
-        {"sub.d.x/y", "error 64"},
-        {". ", "error 64"},
-        {".profile", "error 64"},
-        {"sub\\.hidden", "error 64"},
-        {"...", "error 64"},
-        {"c:\\tk\\.\\..\\..\\x", "error 64"},
+        {"a;b.que", "error 64 (the character ';')"},
+        {"a+b.que", "error 64 (the character '+')"},
+        {"a,b", "error 64 (the character ',')"},
+        {"ab:c", "error 64 (the character ':')"},
+        {"1:x.que", "error 64 (the character ':')"},
+        {"c:d:x.que", "error 64 (the character ':')"},
+        {"scrnx:", "error 64 (the character ':')"},
+        {"abcd:", "error 64 (the character ':')"},
+        {"a\"b", "error 64 (the character '\"')"},
+        {"a<b", "error 64 (the character '<')"},
+        {"a>b", "error 64 (the character '>')"},
+        {"a=b", "error 64 (the character '=')"},
+        {"a[b", "error 64 (the character '[')"},
+        {"a]b", "error 64 (the character ']')"},
+        {"a|b", "error 64 (the character '|')"},
+        {"*.que", "error 64 (the character '*')"},
+        {"x?.que", "error 64 (the character '?')"},
+        {"a\tb", "error 64 (the control character 09h)"},
+        {std::string("a\x1f", 2), "error 64 (the control character 1Fh)"},
+        {std::string("sub/a\0b", 7), "error 64 (the control character 00h)"},
+        {"ab.cd.ef", "error 64 (a second dot in one name part)"},
+        {"sub.d.x/y", "error 64 (a second dot in one name part)"},
+        {". ", "error 64 (a name part begins with a dot)"},
+        {".profile", "error 64 (a name part begins with a dot)"},
+        {"sub\\.hidden", "error 64 (a name part begins with a dot)"},
+        {"...", "error 64 (a name part begins with a dot)"},
+        {"c:\\tk\\.\\..\\..\\x", "error 64 ('..' above the root)"},
         // Devices: the first four letters in any case, a colon fifth.
         {"scrn:", "device SCRN []"},
         {"SCRN:", "device SCRN []"},
@@ -133,13 +135,14 @@ std::vector<NameCase> nameTable() {
         {"lpt1:bin", "device LPT1 [bin]"},
         {"Lpt2:  BiN", "device LPT2 [  BiN]"},
         {"LPT3:Bin", "device LPT3 [Bin]"},
-        {"lpt1:x", "error 64"},
-        {"lpt1:bin2", "error 64"},
-        {"lpt1:bin ", "error 64"},
+        {"lpt1:x", "error 64 (a printer takes no option but BIN)"},
+        {"lpt1:bin2", "error 64 (a printer takes no option but BIN)"},
+        {"lpt1:bin ", "error 64 (a printer takes no option but BIN)"},
     };
     // The platform's limit counts the path's terminating null byte.
     table.push_back({"/" + std::string(PATH_MAX - 2, 'a'), "/" + std::string(PATH_MAX - 2, 'a')});
-    table.push_back({"/" + std::string(PATH_MAX - 1, 'a'), "error 64"});
+    table.push_back(
+        {"/" + std::string(PATH_MAX - 1, 'a'), "error 64 (the whole path is longer than the system takes)"});
     table.push_back({"/" + std::string(PATH_MAX, 'a') + "/../b", "/b"});
     return table;
 }
@@ -156,7 +159,7 @@ TEST(OutputNames, TheCurrentDirectoryCountsTowardsTheLimit) {
     MemoryFiles files;
     files.cwd = "/" + std::string(PATH_MAX - 8, 'd');
     EXPECT_EQ(outcomeOf("x.que", files), files.cwd + "/x.que");
-    EXPECT_EQ(outcomeOf("xy.que", files), "error 64");
+    EXPECT_EQ(outcomeOf("xy.que", files), "error 64 (the whole path is longer than the system takes)");
     EXPECT_EQ(outcomeOf("../xy.que", files), "/xy.que");
 }
 
@@ -168,7 +171,7 @@ TEST(OutputNames, TheCurrentDirectoryIsTakenAsItIs) {
     EXPECT_EQ(outcomeOf("..\\x.que", files), "/home/.config/x.que");
     files.cwd = "/";
     EXPECT_EQ(outcomeOf("x.que", files), "/x.que");
-    EXPECT_EQ(outcomeOf("..", files), "error 64");
+    EXPECT_EQ(outcomeOf("..", files), "error 64 ('..' above the root)");
 }
 
 TEST(OutputNames, AnUnreadableCurrentDirectoryIsDeviceUnavailable) {

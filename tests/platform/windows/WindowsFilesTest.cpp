@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -170,11 +171,185 @@ TEST_F(WindowsFiles, AReplacementRefusedAtTheCloseIsKeptBesideTheOldFile) {
     EXPECT_EQ(error, err::pathFileAccessError);
     ASSERT_FALSE(channels.keptFile().empty());
     std::wstring kept;
-    for (char c : channels.keptFile().substr(channels.keptFile().find_last_of('/') + 1)) kept.push_back(c);
+    for (char c : channels.keptFile().substr(channels.keptFile().find_last_of('\\') + 1)) kept.push_back(c);
     EXPECT_TRUE(kept.starts_with(L"board.que.partial-")) << channels.keptFile();
     EXPECT_EQ(read(kept), questionnaire);
     EXPECT_EQ(count(), 1);
 }
+
+// The partial's name: the file's, ".partial-", the process, six letters or
+// digits.
+TEST_F(WindowsFiles, ThePartialsNameEndsInSixLettersOrDigits) {
+    write(L"six.que", "old");
+    std::string partial;
+    EXPECT_EQ(writeQuestionnaire("six.que",
+                                 [&] {
+                                     WIN32_FIND_DATAW found;
+                                     HANDLE search = FindFirstFileW(path(L"six.que.partial-*").c_str(), &found);
+                                     ASSERT_NE(search, INVALID_HANDLE_VALUE);
+                                     for (wchar_t* c = found.cFileName; *c; ++c)
+                                         partial.push_back(static_cast<char>(*c));
+                                     FindClose(search);
+                                 }),
+              0);
+    const std::string prefix = "six.que.partial-" + std::to_string(GetCurrentProcessId()) + "-";
+    ASSERT_TRUE(partial.starts_with(prefix)) << partial;
+    const std::string token = partial.substr(prefix.size());
+    EXPECT_EQ(token.size(), 6u) << partial;
+    EXPECT_EQ(token.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789"), std::string::npos) << partial;
+}
+
+// The board holds the file open while the sysop answers the path: whether
+// it lets the file be deleted (and so replaced) decides at the open. A
+// refusal is "Permission denied" with the reason for standard error, the old
+// file untouched and nothing made beside it.
+TEST_F(WindowsFiles, TheBoardHoldingTheFileIsJudgedByItsSharingAtTheOpen) {
+    struct ShareCase {
+        const char* name;
+        DWORD share;
+        int error;
+    };
+    const ShareCase cases[] = {
+        {"no sharing", 0, err::permissionDenied},
+        {"reading shared", FILE_SHARE_READ, err::permissionDenied},
+        {"reading and writing shared", FILE_SHARE_READ | FILE_SHARE_WRITE, err::permissionDenied},
+        {"everything shared", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0},
+    };
+    for (const ShareCase& c : cases) {
+        write(L"held.que", "the board's");
+        HANDLE board = CreateFileW(path(L"held.que").c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(board, INVALID_HANDLE_VALUE) << c.name;
+        std::string reason;
+        int error = 0;
+        try {
+            channels.openForOutput("held.que", 1);
+        } catch (const RunTimeError& refused) {
+            error = refused.number();
+            reason = refused.place().reason;
+        }
+        const bool opened = channels.anyOpen();
+        if (opened) channels.closeAllChannels();
+        CloseHandle(board);
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(opened, c.error == 0) << c.name;
+        EXPECT_EQ(read(L"held.que"), "the board's") << c.name;
+        EXPECT_EQ(count(), 1) << c.name << ": nothing beside it";
+        if (c.error == err::permissionDenied && c.share != 0) {
+            EXPECT_NE(reason.find("another program holds the file"), std::string::npos) << c.name << ": " << reason;
+        }
+    }
+}
+
+// ReplaceFileW's own failures, brought about in place of the system's call.
+// The old file went to the backup name and the new one could not follow: the
+// old one is put back and the new one kept beside it. The others leave both
+// where they were. Each is reported as a refused rename.
+struct ReplaceFault {
+    const char* name;
+    DWORD error;
+    bool movesOldAway;  // the system moved the old file to the backup name before it failed
+};
+
+const ReplaceFault* currentFault = nullptr;
+
+BOOL WINAPI failingReplace(LPCWSTR replaced, LPCWSTR, LPCWSTR backup, DWORD, LPVOID, LPVOID) {
+    if (currentFault->movesOldAway) MoveFileExW(replaced, backup, 0);
+    SetLastError(currentFault->error);
+    return FALSE;
+}
+
+TEST_F(WindowsFiles, AReplacementTheSystemCannotFinishLeavesTheOldFileInItsPlace) {
+    const ReplaceFault faults[] = {
+        {"the new file could not be moved, the old one at the backup name", ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, true},
+        {"the new file could not be moved", ERROR_UNABLE_TO_MOVE_REPLACEMENT, false},
+        {"the old file could not be removed", ERROR_UNABLE_TO_REMOVE_REPLACED, false},
+    };
+    files.calls.replaceFile = failingReplace;
+    for (const ReplaceFault& fault : faults) {
+        currentFault = &fault;
+        write(L"old.que", "the board's");
+        int error = 0;
+        std::string reason;
+        try {
+            channels.openForOutput("old.que", 1);
+            print.selectChannel(1);
+            print.printTextLine("+");
+            channels.closeChannel(1);
+        } catch (const RunTimeError& refused) {
+            error = refused.number();
+            reason = refused.place().reason;
+        }
+        EXPECT_EQ(error, err::pathFileAccessError) << fault.name;
+        EXPECT_EQ(read(L"old.que"), "the board's") << fault.name;
+        ASSERT_FALSE(channels.keptFile().empty()) << fault.name;
+        std::wstring kept;
+        for (char c : channels.keptFile().substr(channels.keptFile().find_last_of('\\') + 1)) kept.push_back(c);
+        EXPECT_EQ(read(kept), "+\r\n") << fault.name;
+        EXPECT_EQ(count(), 2) << fault.name << ": the old file and the new one, no backup";
+        if (fault.movesOldAway) {
+            EXPECT_NE(reason.find("the old file was put back"), std::string::npos) << reason;
+        }
+        DeleteFileW(path(kept).c_str());
+    }
+}
+
+// The old file is replaced with what the system keeps of it: its
+// attributes (a hidden questionnaire stays hidden), and no backup is left.
+TEST_F(WindowsFiles, TheReplacementKeepsTheOldFilesAttributes) {
+    // wine's ReplaceFileW moves the file without its attributes; Windows
+    // gives the new file the old one's.
+    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
+        GTEST_SKIP() << "wine does not carry the attributes over";
+    write(L"hidden.que", "old");
+    SetFileAttributesW(path(L"hidden.que").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(writeQuestionnaire("hidden.que"), 0);
+    EXPECT_EQ(read(L"hidden.que"), questionnaire);
+    EXPECT_TRUE(GetFileAttributesW(path(L"hidden.que").c_str()) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(count(), 1);
+}
+
+// A drive's own current directory, which the system keeps in the
+// environment as "=D:" for every drive but the current one.
+TEST_F(WindowsFiles, ADriveWithoutItsLetterIsInItsOwnCurrentDirectory) {
+    const wchar_t letter = directory_[0];
+    const std::wstring variable = std::wstring(L"=") + letter + L":";
+    CreateDirectoryW(path(L"sub").c_str(), nullptr);
+    // Another drive made current, so that this one's is the environment's.
+    wchar_t windows[MAX_PATH];
+    GetSystemDirectoryW(windows, MAX_PATH);
+    SetCurrentDirectoryW(letter == windows[0] ? L"Z:\\" : windows);
+    ASSERT_TRUE(SetEnvironmentVariableW(variable.c_str(), path(L"sub").c_str()));
+    std::string directory;
+    EXPECT_FALSE(files.driveDirectory(static_cast<char>(letter), directory).failed());
+    std::string expected;
+    for (wchar_t c : path(L"sub")) expected.push_back(static_cast<char>(c));
+    expected[0] = static_cast<char>(std::toupper(expected[0]));
+    EXPECT_EQ(directory, expected);
+    SetEnvironmentVariableW(variable.c_str(), nullptr);
+    SetCurrentDirectoryW(directory_.c_str());
+    RemoveDirectoryW(path(L"sub").c_str());
+}
+
+// The sysop is told the system's names, with backslashes.
+TEST_F(WindowsFiles, PathsAreNamedWithBackslashes) {
+    channels.openForOutput("named.que", 1);
+    std::string expected;
+    for (wchar_t c : path(L"named.que")) expected.push_back(static_cast<char>(c));
+    expected[0] = static_cast<char>(std::toupper(expected[0]));
+    EXPECT_EQ(channels.channel(1)->pathName, expected);
+    channels.closeAllChannels();
+    made_.push_back(L"named.que");
+}
+
+TEST_F(WindowsFiles, ANameTooLongForThePlainFormGoesToTheCallsInTheLongForm) {
+    EXPECT_EQ(files.systemName("C:\\" + std::string(300, 'a')), L"\\\\?\\C:\\" + std::wstring(300, L'a'));
+    EXPECT_EQ(files.systemName("\\\\server\\share\\" + std::string(300, 'b')),
+              L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'b'));
+    EXPECT_EQ(files.systemName("C:\\tk\\x.que"), L"C:\\tk\\x.que");
+    // The system's own full name: what it drops from a name stays dropped.
+    EXPECT_EQ(files.systemName("C:\\tk\\x.que."), L"C:\\tk\\x.que");
+}
+
 
 TEST_F(WindowsFiles, RefusedNamesAreTheirRunTimeErrors) {
     write(L"ro.que", "keep");
@@ -241,6 +416,9 @@ TEST(Win32Errors, EachRefusalIsTheRunTimeErrorOfTheSameRefusalOnThePc) {
         {ERROR_DEV_NOT_EXIST, err::deviceUnavailable, err::deviceUnavailable},
         {ERROR_WRITE_FAULT, err::deviceIoError, err::deviceIoError},
         {ERROR_CRC, err::deviceIoError, err::deviceIoError},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, err::pathFileAccessError, err::pathFileAccessError},
+        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, err::pathFileAccessError, err::pathFileAccessError},
+        {ERROR_UNABLE_TO_REMOVE_REPLACED, err::pathFileAccessError, err::pathFileAccessError},
         {ERROR_INVALID_PARAMETER, err::tooManyFiles, err::deviceIoError},  // one the rules do not name
     };
     for (const ErrorRow& row : rows) {
@@ -251,6 +429,12 @@ TEST(Win32Errors, EachRefusalIsTheRunTimeErrorOfTheSameRefusalOnThePc) {
         EXPECT_EQ(open, row.open) << row.win32;
         EXPECT_EQ(writeErrorNumber(e), row.write) << row.win32;
     }
+}
+
+// A blocked call that Ctrl-C or Ctrl-Break cut short is no failure of the
+// file: the run ends as the break ends it.
+TEST(Win32Errors, ACallTheBreakCutShortIsInterrupted) {
+    EXPECT_EQ(fileFailureForWin32(ERROR_OPERATION_ABORTED), FileFailure::Interrupted);
 }
 
 TEST(Win32Errors, APrinterOutOfPaperAndADeviceThatTimesOut) {

@@ -1,0 +1,25 @@
+#include <array>
+
+#include "platform/ProgramWords.h"
+
+namespace question {
+
+namespace {
+
+// The console's control events with the statuses endingStatus gives them
+// (those a POSIX shell gives the matching signals, so one script reads both
+// programs). The program takes no option of its own: the console shows the
+// PC's own characters, so there is no character set to choose.
+constexpr std::array statuses{
+    StatusLine{"130", "a break (Ctrl-C or Ctrl-Break)"},
+    StatusLine{"129", "the console was closed"},
+    StatusLine{"143", "log-off or shut-down"},
+};
+
+constexpr ProgramWords words{{}, statuses, "The manual: README.md in the sources, its part on the Windows program."};
+
+}  // namespace
+
+const ProgramWords& programWords() { return words; }
+
+}  // namespace question

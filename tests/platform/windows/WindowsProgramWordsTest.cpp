@@ -1,0 +1,41 @@
+// What the Windows program says of itself: its help text speaks of the
+// console's control events and their statuses and offers no option of its
+// own.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interview/CommandLine.h"
+#include "platform/ProgramWords.h"
+
+namespace question::test {
+namespace {
+
+TEST(WindowsHelpText, NamesTheConsolesEventsWithTheirStatuses) {
+    const std::string help = helpText();
+    for (const char* line : {
+             "  130  a break (Ctrl-C or Ctrl-Break)\n",
+             "  129  the console was closed\n",
+             "  143  log-off or shut-down\n",
+             "\nThe manual: README.md in the sources, its part on the Windows program.\n",
+         })
+        EXPECT_NE(help.find(line), std::string::npos) << line << " is not in\n" << help;
+    // Nothing of a POSIX system: no signal, no manual page, no character set.
+    for (const char* word : {"SIG", "signal", "man question", "stack", "--charset", "255"})
+        EXPECT_EQ(help.find(word), std::string::npos) << word << " is in\n" << help;
+}
+
+TEST(WindowsCommandLine, TakesNoCharacterSet) {
+    EXPECT_TRUE(programWords().options.empty());
+    for (const std::vector<std::string_view>& arguments :
+         {std::vector<std::string_view>{"--charset", "cp437"}, std::vector<std::string_view>{"--charset=cp437"}}) {
+        const CommandLine line = parseCommandLine(arguments);
+        EXPECT_EQ(line.request, CommandLine::Request::Refused);
+        EXPECT_EQ(line.refusal, "question: unknown option '--charset' (question --help lists the options)");
+    }
+}
+
+}  // namespace
+}  // namespace question::test
