@@ -42,22 +42,25 @@ constexpr std::uint32_t rightAlt = 0x01, leftAlt = 0x02, leftCtrl = 0x08, shift 
 constexpr int underlineSize = 12;
 constexpr int halfBlockSize = 50;
 
-// The picture the driver reports: glyph rows, attribute rows, the cursor.
-// A console of fewer rows than the grid shows the part that holds the
-// cursor.
-std::string pictureOf(const TextDisplay& display, int rows = 25) {
-    const int top = display.cursorRow() > rows ? display.cursorRow() - rows + 1 : 1;
+// The picture the driver reports of the console's window: glyph rows,
+// attribute rows, the cursor. The grid stands at the window's top left, and
+// the rest of a larger window is blank; a window of fewer rows than the grid
+// shows the part that holds the cursor.
+std::string pictureOf(const TextDisplay& display, int rows = 25, int columns = 80) {
+    const int gridRows = std::min(rows, 25);
+    const int top = display.cursorRow() > gridRows ? display.cursorRow() - gridRows + 1 : 1;
+    auto inGrid = [&](int row, int column) { return row < gridRows && column < 80; };
     std::string text;
-    for (int row = top; row < top + rows; ++row) {
+    for (int row = 0; row < rows; ++row) {
         text += '|';
-        for (int column = 1; column <= 80; ++column)
-            appendUtf8(text, cp437ToUnicode(display.at(row, column).character));
+        for (int column = 0; column < columns; ++column)
+            appendUtf8(text, inGrid(row, column) ? cp437ToUnicode(display.at(top + row, column + 1).character) : U' ');
         text += "|\n";
     }
     static const char digits[] = "0123456789ABCDEF";
-    for (int row = top; row < top + rows; ++row) {
-        for (int column = 1; column <= 80; ++column) {
-            std::uint8_t attribute = display.at(row, column).attribute;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            std::uint8_t attribute = inGrid(row, column) ? display.at(top + row, column + 1).attribute : 0x07;
             text += digits[attribute >> 4];
             text += digits[attribute & 15];
         }
@@ -92,9 +95,23 @@ std::string hex(unsigned value) {
 // A run on the console: key records for the driver beside the PC keys they
 // stand for, and after each stretch of keys the picture those PC keys leave
 // in-process.
+// The console a run starts in: its size, every cell filled with a
+// character beforehand, and its code page (the program switches to 437 and
+// must put this one back).
+struct ConsoleSetting {
+    int columns = 80;
+    int rows = 25;
+    char fill = '#';
+    int codePage = 850;
+};
+
 class ConsoleRun {
 public:
-    ConsoleRun() { expectScreen(); }  // the first read, before any key: nothing is typed in cooked mode
+    explicit ConsoleRun(ConsoleSetting setting = {}) : rows_(setting.rows), columns_(setting.columns) {
+        script_ = "console " + std::to_string(setting.columns) + " " + std::to_string(setting.rows) + "\nfill " +
+                  std::string(1, setting.fill) + "\ncodepage " + std::to_string(setting.codePage) + "\n";
+        expectScreen();  // the first read, before any key: nothing is typed in cooked mode
+    }
 
     void press(const Record& record, std::vector<Key> pcKeys) {
         script_ += std::string(record.releaseOnly ? "up " : "key ") + hex(record.virtualKey) + " " +
@@ -125,7 +142,7 @@ public:
     void expectScreen(const std::string& label = "") {
         InterviewResult expected = runWholeInterview(keys_, {.stopWhenKeysRunOut = true});
         std::string name = "expect" + std::to_string(pictures_.size());
-        pictures_.push_back({name, pictureOf(expected.display, rows_)});
+        pictures_.push_back({name, pictureOf(expected.display, rows_, columns_)});
         labels_.push_back(label);
         script_ += "expect " + name + "\n";
     }
@@ -193,6 +210,7 @@ private:
     std::vector<std::pair<std::string, std::string>> pictures_;
     std::vector<std::string> labels_;
     int rows_ = 25;
+    int columns_ = 80;
 };
 
 std::string answers(const Script& script) { return answerKeys(script.all(), "\r"); }
@@ -323,6 +341,17 @@ TEST(KeysOnConsole, ASmallerConsoleShowsTheRowsOfTheCursor) {
     run.resize(10);
     run.expectScreen();
     run.type(" ");
+    run.check(run.finish(), 0);
+}
+
+// Windows 10 and 11 open a console of 120 by 30: the grid stands at its top
+// left, and what the window showed before is blank around it. Started at
+// UTF-8, the console gets its code page back at the end.
+TEST(KeysOnConsole, AConsoleLargerThanTheGridIsBlankAroundIt) {
+    ConsoleRun run({.columns = 120, .rows = 30, .fill = '#', .codePage = 65001});
+    run.type("wide.que\r");
+    run.expectScreen("the first question");
+    run.type(answers(Script{}) + " ");
     run.check(run.finish(), 0);
 }
 

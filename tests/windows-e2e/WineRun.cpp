@@ -7,14 +7,15 @@
 
 namespace question::test {
 
-namespace {
-
-// wine's drive Z: is the root of this file tree.
 std::string windowsPath(std::string path) {
     for (char& c : path)
         if (c == '/') c = '\\';
     return "Z:" + path;
 }
+
+std::string windowsQuestionPath() { return windowsPath(QUESTION_WINDOWS_BINARY); }
+
+namespace {
 
 ScratchDirectory& wrappers() {
     static ScratchDirectory directory;
@@ -58,6 +59,11 @@ std::string wineFailure(const RunResult& run) {
     if (run.errors.starts_with("question: ") || run.errors.find("\nquestion: ") != std::string::npos) return "";
     return "wine failed before the Windows program ran: status " + std::to_string(run.status) +
            (run.errors.empty() ? ", nothing on standard error" : ", standard error:\n" + run.errors);
+}
+
+const std::string& launcher() {
+    static const std::string path = wrapper("launcher", shellQuoted(QUESTION_WINDOWS_LAUNCHER) + " \"$@\"");
+    return path;
 }
 
 std::string withArguments(const std::string& program, const std::string& arguments) {

@@ -26,6 +26,16 @@ const std::string& consoleDriver();
 // a line of its own ("question: ...") to standard error.
 std::string wineFailure(const RunResult& run);
 
+// The launcher (tests/windows/driver/Launcher.cpp), which takes its own
+// options before "--" and the Windows program to start after it.
+const std::string& launcher();
+
+// A path of this file tree as wine names it: its drive Z: is the root.
+std::string windowsPath(std::string path);
+
+// The Windows question.exe as a Windows program names it.
+std::string windowsQuestionPath();
+
 // A program given with its arguments, as one that runProgram can start.
 std::string withArguments(const std::string& program, const std::string& arguments);
 

@@ -1,6 +1,7 @@
 #include "platform/windows/ConsoleScreen.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <windows.h>
 
 #include "platform/vt/Cp437.h"
@@ -13,6 +14,9 @@ namespace {
 // the bottom in overwrite mode, the lower half in insert mode.
 DWORD cursorPercent(CursorShape shape) { return shape == CursorShape::Underline ? 12 : 50; }
 
+// Blanks where the grid does not reach: light grey on black, the PC's.
+constexpr WORD blankAttribute = 0x07;
+
 ConsoleScreen* crashRestore = nullptr;
 
 LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
@@ -23,6 +27,7 @@ LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
 }  // namespace
 
 ConsoleScreen::ConsoleScreen(void* output, void* input) : output_(output), input_(input) {
+    shapesBySequence_ = GetEnvironmentVariableW(L"WT_SESSION", nullptr, 0) != 0;
     DWORD mode = 0;
     if (input_ && GetConsoleMode(input_, &mode)) inputMode_ = mode;
     if (GetConsoleMode(output_, &mode)) outputMode_ = mode;
@@ -59,6 +64,22 @@ void ConsoleScreen::restore() {
     SetConsoleOutputCP(outputCodePage_);
     CONSOLE_CURSOR_INFO cursor{cursorSize_, cursorVisible_ ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &cursor);
+    // Setting a size makes the console draw its old-style cursor; the shape
+    // the user chose comes back by the sequence for it (DECSCUSR 0).
+    if (cursorChanged_) writeSequence(L"\x1b[0 q");
+    cursorChanged_ = false;
+}
+
+bool ConsoleScreen::writeSequence(const wchar_t* sequence) {
+    DWORD mode = 0;
+    if (!GetConsoleMode(output_, &mode)) return false;
+    if (!(mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+        !SetConsoleMode(output_, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+        return false;
+    DWORD written = 0;
+    const BOOL done = WriteConsoleW(output_, sequence, static_cast<DWORD>(std::wcslen(sequence)), &written, nullptr);
+    SetConsoleMode(output_, mode);
+    return done != 0;
 }
 
 void ConsoleScreen::present(const TextDisplay& display) {
@@ -66,21 +87,44 @@ void ConsoleScreen::present(const TextDisplay& display) {
     if (!GetConsoleScreenBufferInfo(output_, &info)) return;
     const int windowRows = info.srWindow.Bottom - info.srWindow.Top + 1;
     const int windowColumns = info.srWindow.Right - info.srWindow.Left + 1;
+    // The window goes back to the interview's rows when it was scrolled
+    // away from them (into the history above, say), and the rows move up
+    // when the buffer no longer holds them below.
+    if (regionTop_ < 0) regionTop_ = info.srWindow.Top;
+    regionTop_ = std::max(0, std::min(regionTop_, info.dwSize.Y - windowRows));
+    if (info.srWindow.Top != regionTop_) {
+        SMALL_RECT window{info.srWindow.Left, static_cast<SHORT>(regionTop_), info.srWindow.Right,
+                          static_cast<SHORT>(regionTop_ + windowRows - 1)};
+        if (SetConsoleWindowInfo(output_, TRUE, &window)) GetConsoleScreenBufferInfo(output_, &info);
+    }
     const int rows = std::min(display.rows(), windowRows);
     const int columns = std::min(display.columns(), windowColumns);
     // A window smaller than the grid shows the part that holds the cursor.
     const int top = display.cursorRow() > rows ? display.cursorRow() - rows + 1 : 1;
+
+    if (info.srWindow.Top != windowTop_ || info.srWindow.Left != windowLeft_ || windowRows != windowRows_ ||
+        windowColumns != windowColumns_) {
+        invalidate();
+        windowTop_ = info.srWindow.Top;
+        windowLeft_ = info.srWindow.Left;
+        windowRows_ = windowRows;
+        windowColumns_ = windowColumns;
+        // The whole window is the interview's: what stood in it before is
+        // blanked where the grid does not reach (a window wider or taller
+        // than 80 by 25). The history above it stays the user's.
+        for (int row = 0; row < windowRows; ++row) {
+            DWORD done = 0;
+            const COORD start{info.srWindow.Left, static_cast<SHORT>(info.srWindow.Top + row)};
+            FillConsoleOutputCharacterW(output_, L' ', static_cast<DWORD>(windowColumns), start, &done);
+            FillConsoleOutputAttribute(output_, blankAttribute, static_cast<DWORD>(windowColumns), start, &done);
+        }
+    }
 
     std::vector<Cell> cells;
     cells.reserve(static_cast<std::size_t>(rows * columns));
     for (int row = top; row < top + rows; ++row)
         for (int column = 1; column <= columns; ++column) cells.push_back(display.at(row, column));
 
-    if (info.srWindow.Top != windowTop_ || info.srWindow.Left != windowLeft_) {
-        invalidate();
-        windowTop_ = info.srWindow.Top;
-        windowLeft_ = info.srWindow.Left;
-    }
     if (cells != shown_ || top != shownTop_ || rows != shownRows_ || columns != shownColumns_) {
         std::vector<CHAR_INFO> buffer(cells.size());
         for (std::size_t index = 0; index < cells.size(); ++index) {
@@ -104,6 +148,11 @@ void ConsoleScreen::present(const TextDisplay& display) {
     if (size != shownCursorSize_ || visible != shownCursorVisible_) {
         CONSOLE_CURSOR_INFO cursor{size, visible ? TRUE : FALSE};
         SetConsoleCursorInfo(output_, &cursor);
+        // Windows Terminal: the PC's shapes as a terminal shows them, as the
+        // POSIX program asks a terminal for them (DECSCUSR).
+        if (shapesBySequence_)
+            writeSequence(display.cursorShape() == CursorShape::Underline ? L"\x1b[4 q" : L"\x1b[2 q");
+        cursorChanged_ = true;
         shownCursorSize_ = size;
         shownCursorVisible_ = visible;
     }

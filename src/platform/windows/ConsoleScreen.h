@@ -1,8 +1,10 @@
 #pragma once
 // The Windows console for the length of a run: its modes, code pages and
-// cursor saved at the start and put back on every way out, and the display's
-// grid written into it as cells with the PC's attribute bytes (the console
-// keeps the PC's bit layout), with the cursor's place, size and visibility.
+// cursor saved at the start and put back on every way out (the user's cursor
+// shape too), and the display's grid written into it as cells with the PC's
+// attribute bytes (the console keeps the PC's bit layout), with the cursor's
+// place, size and visibility. The grid stands at the top left of the
+// console's window, whatever its size; the rest of the window is blank.
 
 #include <cstdint>
 #include <vector>
@@ -45,9 +47,24 @@ private:
     unsigned long cursorSize_ = 25;
     bool cursorVisible_ = true;
 
+    // Writes a virtual-terminal sequence to the console, with the console's
+    // processing of them turned on for the moment; false where the console
+    // has none.
+    bool writeSequence(const wchar_t* sequence);
+
+    // Windows Terminal draws the cursor in its own shapes and ignores the
+    // console's cursor size: the shape goes to it as a sequence.
+    bool shapesBySequence_ = false;
+    bool cursorChanged_ = false;  // the cursor's size or shape was set: the user's goes back at the end
+
     std::vector<Cell> shown_;  // what the console shows, for the region below
     int shownTop_ = 0;
+    // The rows of the screen buffer the interview is drawn on: where the
+    // window stood at the first present. A window scrolled away from them
+    // is brought back, as writing brings a console's window to its cursor.
+    int regionTop_ = -1;
     int windowTop_ = -1, windowLeft_ = -1;  // where the console's window stood
+    int windowRows_ = 0, windowColumns_ = 0;
     int shownRows_ = 0;
     int shownColumns_ = 0;
     int cursorRow_ = -1, cursorColumn_ = -1;

@@ -1,4 +1,5 @@
-// Runs a console program in a pseudo console of 80x25 with no display, and
+// Runs a console program in a pseudo console (80x25 unless the script says)
+// with no display, and
 // plays a script at it: key records written straight into its input buffer,
 // and the screen buffer's cells, cursor place, size and visibility read
 // back and compared with an expected picture, polling until they match.
@@ -9,7 +10,12 @@
 // agent, which shares the console with the program it starts: the agent
 // types into the console's input buffer and reads its screen buffer.
 //
-// Script lines:
+// Script lines, first those that prepare the console before the program
+// starts:
+//   console COLUMNS ROWS     the pseudo console's size (the first line, if given)
+//   fill CHAR                every cell of the screen buffer holds CHAR
+//   codepage N               the console's input and output code pages
+// then those played at the program:
 //   key VK SCAN CHAR STATE [REPEAT]
 //                            a key pressed and released (hexadecimal fields;
 //                            the press's repeat count, 1 when not given)
@@ -19,7 +25,8 @@
 //   expect FILE              wait until the screen is FILE's picture (10 s); if it
 //                            never comes, the run stops there
 //   exit                     wait for the program to end (10 s)
-// The report holds, for each expect, the picture the screen last showed,
+// The pictures are of the console's window, wherever it stands in the
+// buffer. The report holds, for each expect, the picture the screen last showed,
 // and at the end the exit status and whether the console's input mode,
 // output mode, code pages and cursor are as they were before the program.
 
@@ -35,8 +42,9 @@
 
 namespace {
 
-constexpr SHORT columns = 80;
-constexpr SHORT rows = 25;
+// The pseudo console's size, unless the script's first line gives another.
+SHORT columns = 80;
+SHORT rows = 25;
 
 void appendUtf8(std::string& out, unsigned c) {
     if (c < 0x80) {
@@ -51,36 +59,38 @@ void appendUtf8(std::string& out, unsigned c) {
     }
 }
 
-// The screen as text: 25 rows of glyphs between bars, 25 rows of attribute
-// bytes, then the cursor.
+// The console's window as text: its rows of glyphs between bars, its rows
+// of attribute bytes, then the cursor (its row counted from the window's
+// top).
 std::string picture(HANDLE output) {
-    CONSOLE_SCREEN_BUFFER_INFO buffer{};
-    GetConsoleScreenBufferInfo(output, &buffer);
-    const SHORT rows = std::min<SHORT>(buffer.dwSize.Y, 25);
-    std::vector<CHAR_INFO> cells(columns * rows);
-    SMALL_RECT region{0, 0, columns - 1, static_cast<SHORT>(rows - 1)};
-    if (!ReadConsoleOutputW(output, cells.data(), COORD{columns, rows}, COORD{0, 0}, &region))
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    const SHORT windowColumns = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    const SHORT windowRows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    std::vector<CHAR_INFO> cells(windowColumns * windowRows);
+    SMALL_RECT region = info.srWindow;
+    if (!ReadConsoleOutputW(output, cells.data(), COORD{windowColumns, windowRows}, COORD{0, 0}, &region))
         return "unreadable " + std::to_string(GetLastError()) + "\n";
     std::string text;
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < windowRows; ++row) {
         text += '|';
-        for (int column = 0; column < columns; ++column) appendUtf8(text, cells[row * columns + column].Char.UnicodeChar);
+        for (int column = 0; column < windowColumns; ++column)
+            appendUtf8(text, cells[row * windowColumns + column].Char.UnicodeChar);
         text += "|\n";
     }
     char hex[4];
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            std::snprintf(hex, sizeof hex, "%02X", cells[row * columns + column].Attributes & 0xFF);
+    for (int row = 0; row < windowRows; ++row) {
+        for (int column = 0; column < windowColumns; ++column) {
+            std::snprintf(hex, sizeof hex, "%02X", cells[row * windowColumns + column].Attributes & 0xFF);
             text += hex;
         }
         text += '\n';
     }
-    CONSOLE_SCREEN_BUFFER_INFO info{};
     CONSOLE_CURSOR_INFO cursor{};
-    GetConsoleScreenBufferInfo(output, &info);
     GetConsoleCursorInfo(output, &cursor);
-    text += "cursor " + std::to_string(info.dwCursorPosition.Y + 1) + " " + std::to_string(info.dwCursorPosition.X + 1) +
-            " size " + std::to_string(cursor.dwSize) + (cursor.bVisible ? " shown" : " hidden") + "\n";
+    text += "cursor " + std::to_string(info.dwCursorPosition.Y - info.srWindow.Top + 1) + " " +
+            std::to_string(info.dwCursorPosition.X - info.srWindow.Left + 1) + " size " +
+            std::to_string(cursor.dwSize) + (cursor.bVisible ? " shown" : " hidden") + "\n";
     return text;
 }
 
@@ -129,6 +139,33 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
                                OPEN_EXISTING, 0, nullptr);
     HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                 OPEN_EXISTING, 0, nullptr);
+    std::ifstream script(scriptPath);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(script, line)) lines.push_back(line);
+    std::size_t next = 0;
+    for (; next < lines.size(); ++next) {
+        std::istringstream fields(lines[next]);
+        std::string command;
+        fields >> command;
+        if (command == "console") continue;  // the pseudo console was made that size
+        if (command == "fill") {
+            std::string character;
+            fields >> character;
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            GetConsoleScreenBufferInfo(output, &info);
+            DWORD done = 0;
+            FillConsoleOutputCharacterW(output, static_cast<WCHAR>(character[0]),
+                                        static_cast<DWORD>(info.dwSize.X * info.dwSize.Y), COORD{0, 0}, &done);
+        } else if (command == "codepage") {
+            UINT page = 437;
+            fields >> page;
+            SetConsoleCP(page);
+            SetConsoleOutputCP(page);
+        } else {
+            break;
+        }
+    }
     const ConsoleState before = stateOf(input, output);
 
     STARTUPINFOW startup{};
@@ -148,10 +185,8 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
     // The driver shares the console: its own control events are ignored.
     SetConsoleCtrlHandler([](DWORD) -> BOOL { return TRUE; }, TRUE);
 
-    std::ifstream script(scriptPath);
-    std::string line;
-    while (std::getline(script, line)) {
-        std::istringstream fields(line);
+    for (; next < lines.size(); ++next) {
+        std::istringstream fields(lines[next]);
         std::string command;
         fields >> command;
         if (command == "key" || command == "up") {
@@ -177,9 +212,11 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
             // Fewer rows: the window first, then the buffer it shows.
             int newRows = rows;
             fields >> std::dec >> newRows;
-            SMALL_RECT window{0, 0, columns - 1, static_cast<SHORT>(newRows - 1)};
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            GetConsoleScreenBufferInfo(output, &info);
+            SMALL_RECT window{0, 0, static_cast<SHORT>(info.dwSize.X - 1), static_cast<SHORT>(newRows - 1)};
             SetConsoleWindowInfo(output, TRUE, &window);
-            SetConsoleScreenBufferSize(output, COORD{columns, static_cast<SHORT>(newRows)});
+            SetConsoleScreenBufferSize(output, COORD{info.dwSize.X, static_cast<SHORT>(newRows)});
         } else if (command == "interrupt") {
             // wine generates no Ctrl-Break event; a Ctrl-C event goes the
             // same way, through the program's control handler.
@@ -224,6 +261,15 @@ int main(int argc, char** argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: console_driver program script report\n");
         return 2;
+    }
+    {
+        std::ifstream script(argv[2]);
+        std::string command;
+        int scriptColumns = 0, scriptRows = 0;
+        if (script >> command && command == "console" && script >> scriptColumns >> scriptRows) {
+            columns = static_cast<SHORT>(scriptColumns);
+            rows = static_cast<SHORT>(scriptRows);
+        }
     }
     HANDLE inputRead, inputWrite, outputRead, outputWrite;
     CreatePipe(&inputRead, &inputWrite, nullptr, 0);
