@@ -61,8 +61,7 @@ void openPort(FileServices& files, Port port, int number, ChannelRecord& record)
 
 }  // namespace
 
-FileChannels::FileChannels(FileServices& files, ScreenDevice& screen, Process& process)
-    : files_(files), screen_(screen), process_(process) {}
+FileChannels::FileChannels(FileServices& files, ScreenDevice& screen) : files_(files), screen_(screen) {}
 
 ChannelRecord* FileChannels::channel(int number) {
     // Every print statement to a channel looks it up twice: the last one

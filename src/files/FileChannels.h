@@ -13,7 +13,6 @@
 #include "files/OutputNames.h"
 #include "files/ScreenDevice.h"
 #include "platform/FileServices.h"
-#include "platform/Process.h"
 
 namespace question {
 
@@ -41,7 +40,7 @@ struct ChannelRecord {
 
 class FileChannels {
 public:
-    FileChannels(FileServices& files, ScreenDevice& screen, Process& process);
+    FileChannels(FileServices& files, ScreenDevice& screen);
 
     void openForOutput(std::string_view name, int number);
     // The run's own close: writes out what is buffered and closes; a file
@@ -93,7 +92,6 @@ private:
 
     FileServices& files_;
     ScreenDevice& screen_;
-    Process& process_;
     std::map<int, ChannelRecord> channels_;
     int lastNumber_ = 0;
     ChannelRecord* lastRecord_ = nullptr;
