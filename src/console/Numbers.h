@@ -35,10 +35,9 @@ ParsedNumber parseNumber(std::string_view line, std::size_t position);
 // through to the prompted read, which shows them and asks again.
 std::optional<float> parseNumberItem(std::string_view line);
 
-// Comparisons are exact on the stored values, with no tolerance. Named so the
+// The comparison is exact on the stored values, with no tolerance. Named so the
 // interview says what it compares.
 inline bool numbersEqual(float left, float right) { return left == right; }
-inline bool numberAtMost(float left, float right) { return left <= right; }
 
 // A counted loop: runs body() for the whole numbers 1, 2, 3, ... while they
 // are at most `limit` (taken once, before the first pass), and returns the
