@@ -85,6 +85,6 @@ int main(int argc, char** argv) {
     }
     process.finish();
     if (screen) screen->restore();
-    releaseCtrlHandler();
+    endHeldProcess(status);
     return status;
 }
