@@ -31,7 +31,7 @@ std::string script(const std::string& name, const std::string& body) {
 
 std::string wrapper(const std::string& name, const std::string& command) {
     return script(name, "export WINEPREFIX=" + shellQuoted(QUESTION_WINEPREFIX) +
-                            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\nexec " + shellQuoted(QUESTION_WINE) +
+                            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' QUESTION_BELLS=bells\nexec " + shellQuoted(QUESTION_WINE) +
                             " " + command);
 }
 
@@ -43,9 +43,9 @@ const std::string& windowsQuestion() {
 }
 
 const std::string& consoleDriver() {
-    static const std::string path = wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
-                                                          shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) +
-                                                          " script report");
+    static const std::string path =
+        wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
+                              shellQuoted(windowsPath(QUESTION_WINDOWS_COUNTED_BELLS)) + " script report");
     return path;
 }
 

@@ -10,7 +10,9 @@ namespace question::test {
 const std::string& windowsQuestion();
 
 // Runs the pseudo-console driver on question.exe with the script "script"
-// and the report "report" of the directory it runs in.
+// and the report "report" of the directory it runs in. The program is the
+// build that counts its bells into the file "bells" there, since a pseudo
+// console shows none.
 const std::string& consoleDriver();
 
 // The launcher (tests/windows/driver/Launcher.cpp), which takes its own
