@@ -10,8 +10,8 @@
 
 #include "console/Keyboard.h"
 #include "console/PrintStatement.h"
-#include "console/RunTimeError.h"
 #include "console/Screen.h"
+#include "errors/RunTimeError.h"
 #include "files/FileChannels.h"
 #include "platform/FileServices.h"
 #include "platform/KeySource.h"

@@ -1,7 +1,7 @@
 #include "console/Keyboard.h"
 
 #include "console/Numbers.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 namespace question {
 

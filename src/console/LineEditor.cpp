@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 namespace question {
 

@@ -1,6 +1,6 @@
 #include "console/Numbers.h"
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 #include <charconv>
 #include <cmath>

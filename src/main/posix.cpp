@@ -21,6 +21,7 @@
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
+#include "platform/posix/PosixLocale.h"
 #include "platform/posix/PosixProcess.h"
 #include "platform/posix/PosixProgramWords.h"
 #include "platform/posix/Signals.h"
@@ -90,8 +91,8 @@ int main(int argc, char** argv) {
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
     std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
     if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
-    capabilities.charset =
-        chosen.value_or(charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+    capabilities.charset = chosen.value_or(
+        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
 
     // The screen is standard output when that is a terminal; with only the
     // keyboard on a terminal it is the controlling terminal. A dumb terminal
@@ -106,7 +107,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<TerminalSession> terminal;
-    if (screenFd >= 0) terminal = std::make_unique<TerminalSession>(screenFd, inputIsTerminal ? STDIN_FILENO : -1);
+    if (screenFd >= 0)
+        terminal = std::make_unique<TerminalSession>(screenFd, inputIsTerminal ? STDIN_FILENO : -1,
+                                                     capabilities.keypadApplication);
 
     TextDisplay display(80, 25);
     PosixProcess process(display, terminal.get(), capabilities);
@@ -117,7 +120,8 @@ int main(int argc, char** argv) {
     if (inputIsTerminal && !capabilities.lineMode)
         keys = std::make_unique<TerminalKeySource>(
             STDIN_FILENO, process,
-            DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset});
+            DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset,
+                            capabilities.keys});
     else if (inputIsTerminal)
         keys = streamKeySource(STDIN_FILENO, process, capabilities.charset);
     else
