@@ -165,6 +165,7 @@ public:
         std::vector<std::string> shown;  // the picture of each expect, as the console last showed it
         std::string ending;              // the program's status and the console's state after it
         std::string questionnaire;
+        int bells = -1;            // the bells the program rang, as it counted them
         InterviewResult expected;  // the whole run in-process
     };
 
@@ -189,6 +190,7 @@ public:
         if (status != std::string::npos) result.ending = report.substr(status);
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             if (entry.path().extension() == ".que") result.questionnaire = readFile(entry.path().string());
+        result.bells = fileExists(dir.file("bells")) ? std::stoi(readFile(dir.file("bells"))) : -1;
         result.expected = runWholeInterview(keys_);
         return result;
     }
@@ -202,6 +204,7 @@ public:
         EXPECT_EQ(result.ending, "status " + std::to_string(status) + "\nconsole as found\n");
         EXPECT_EQ(result.expected.status, status);
         EXPECT_EQ(result.questionnaire, result.expected.questionnaire);
+        EXPECT_EQ(result.bells, result.expected.bells) << "the bells rung";
     }
 
 private:
@@ -300,7 +303,9 @@ const std::vector<KeyCase> keyCases = {
     // A key held down: one record with a repeat count.
     {"x held for three", {{0x58, 0x2D, 'x', 0, false, 3}}, {characterKey('x'), characterKey('x'), characterKey('x')}},
     {"Left held for two", {{0x25, 0x4B, 0, enhanced, false, 2}}, {namedKey(keyLeft), namedKey(keyLeft)}},
-    {"Backspace held for four", {{0x08, 0x0E, 0x08, 0, false, 4}}, {characterKey(8), characterKey(8), characterKey(8), characterKey(8)}},
+    {"Backspace held for four",
+     {{0x08, 0x0E, 0x08, 0, false, 4}},
+     {characterKey(8), characterKey(8), characterKey(8), characterKey(8)}},
 };
 
 TEST(KeysOnConsole, EveryKeyOfTheTableFromItsKeyRecord) {

@@ -31,8 +31,10 @@ std::string script(const std::string& name, const std::string& body) {
 
 std::string wrapper(const std::string& name, const std::string& command) {
     return script(name, "export WINEPREFIX=" + shellQuoted(QUESTION_WINEPREFIX) +
-                            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\nexec " + shellQuoted(QUESTION_WINE) +
-                            " " + command);
+                            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='"
+                            // where the console tests' build counts its bells
+                            " QUESTION_BELLS=bells\nexec " +
+                            shellQuoted(QUESTION_WINE) + " " + command);
 }
 
 }  // namespace
@@ -42,11 +44,23 @@ const std::string& windowsQuestion() {
     return path;
 }
 
-const std::string& consoleDriver() {
-    static const std::string path = wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
-                                                          shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) +
-                                                          " script report");
+const std::string& wineOnAMissingProgram() {
+    static const std::string path = wrapper("missing", shellQuoted(wrappers().file("missing.exe")));
     return path;
+}
+
+const std::string& consoleDriver() {
+    static const std::string path =
+        wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
+                              shellQuoted(windowsPath(QUESTION_WINDOWS_COUNTED_BELLS)) + " script report");
+    return path;
+}
+
+std::string wineFailure(const RunResult& run) {
+    if (run.status == 0 || !run.output.empty()) return "";
+    if (run.errors.starts_with("question: ") || run.errors.find("\nquestion: ") != std::string::npos) return "";
+    return "wine failed before the Windows program ran: status " + std::to_string(run.status) +
+           (run.errors.empty() ? ", nothing on standard error" : ", standard error:\n" + run.errors);
 }
 
 const std::string& launcher() {
