@@ -1,6 +1,7 @@
 // The terminal key decoder fed bytes. The first byte of an input chooses the
 // erase character (bit 0: 8, else 127), in raw mode the terminal's character
-// set (bits 1-3), and the mode (bit 7); the rest is:
+// set (bits 1-3), the terminal's family of keys (bit 4: the VT100's, else
+// xterm's), and the mode (bit 7); the rest is:
 //
 //   raw mode: any bytes. Fed whole, byte by byte, and in chunks split at
 //   pseudo-random points, each chunk well within the timeout of the one
@@ -10,10 +11,11 @@
 //
 //   key mode: each byte (with the byte after it, for some) names a key as a
 //   terminal sends it: a printable character, a control character, a row of
-//   the sequence table, xterm's modified form of a row, Alt with a printable
-//   character, or a PC character as UTF-8. The decoder must give exactly
-//   those keys, however the bytes are split, and nothing may stay pending:
-//   no byte of a sequence ever comes out as a typed character.
+//   the sequence table that the family sends, xterm's modified form of a
+//   row, Alt with a printable character, or a PC character as UTF-8. The
+//   decoder must give exactly those keys, however the bytes are split, and
+//   nothing may stay pending: no byte of a sequence ever comes out as a
+//   typed character.
 
 #include <chrono>
 #include <cstddef>
@@ -158,6 +160,7 @@ Script keyScript(std::string_view input, const DecoderSettings& settings) {
             script.keys.push_back(controlKey(c, settings));
         } else if (b < 0xC0) {
             const KeySequence& row = sequences[(b - 0x80) % sequences.size()];
+            if (!row.sentBy(settings.family)) continue;  // another family's key
             script.bytes += '\x1b';
             script.bytes += row.bytes;
             script.keys.push_back(pcKey(row.key()));
@@ -167,7 +170,7 @@ Script keyScript(std::string_view input, const DecoderSettings& settings) {
             const int bits = 1 + (b - 0xC0) % 7;
             const std::string_view base = row.bytes;
             std::string sequence;
-            if (row.modifiers != 0 || base.substr(0, 2) == "[[") continue;
+            if (row.modifiers != 0 || base.substr(0, 2) == "[[" || !row.sentBy(settings.family)) continue;
             if (base.size() == 2)
                 sequence = "[1;" + std::to_string(1 + bits) + std::string(1, base[1]);
             else if (base.back() == '~')
@@ -203,6 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t control = data[0];
     DecoderSettings settings;
     settings.eraseCharacter = (control & 1) ? 8 : 127;
+    settings.family = (control & 0x10) ? KeyFamily::vt100 : KeyFamily::xterm;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::uint64_t seed = size;
     for (std::size_t i = 0; i < size; ++i) seed = seed * 131 + data[i];

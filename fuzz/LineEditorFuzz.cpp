@@ -21,8 +21,8 @@
 
 #include "FuzzCheck.h"
 #include "console/LineEditor.h"
-#include "console/RunTimeError.h"
 #include "console/Screen.h"
+#include "errors/RunTimeError.h"
 #include "platform/TextDisplay.h"
 #include "support/FakeProcess.h"
 #include "support/ScriptedKeys.h"

@@ -25,7 +25,7 @@
 
 #include "FuzzCheck.h"
 #include "console/Numbers.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 using namespace question;
 using question::fuzz::escaped;

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
 #include "support/MemoryFiles.h"
 

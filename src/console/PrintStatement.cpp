@@ -1,6 +1,6 @@
 #include "console/PrintStatement.h"
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 namespace question {
 

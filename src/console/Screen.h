@@ -9,12 +9,13 @@
 #include <optional>
 #include <string_view>
 
+#include "files/ScreenDevice.h"
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
 
 namespace question {
 
-class Screen {
+class Screen final : public ScreenDevice {
 public:
     Screen(TextDisplay& display, Process& process);
 
@@ -24,6 +25,7 @@ public:
     const int viewBottom;
     const std::uint8_t attribute = 0x07;
     const bool outputRedirected;
+    int width() const override { return screenWidth; }
 
     int cursorRow() const { return cursorRow_; }
     // 1..screenWidth + 1; screenWidth + 1 means a wrap is pending.
@@ -33,13 +35,13 @@ public:
     void clearScreen();
     // One byte of console output: drawn on the display, or written to
     // standard output in stream mode.
-    void putChar(std::uint8_t byte);
+    void putChar(std::uint8_t byte) override;
     void putText(std::string_view text);
     // putText for a text with no byte below 20h: on standard output it goes
     // out whole, without looking for them.
     void putPlainText(std::string_view text);
     // A screen line end on the console output.
-    void newLine();
+    void newLine() override;
     // In stream mode: the terminal itself has ended the line (echoing the
     // Enter of a typed line), so the next line end written is that one.
     void streamLineEnded();
@@ -47,7 +49,7 @@ public:
     // The column the fit rule counts from, starting at 0.
     int fitColumn() const { return outputRedirected ? streamColumn_ - 1 : cursorColumn_ - 1; }
     // One print item: ends the line first when it does not fit the rest of it.
-    void printItem(std::string_view text);
+    void printItem(std::string_view text) override;
 
     // Display-only operations for the line editor's echo: they draw on the
     // display whether or not standard output is redirected, and show control
@@ -73,7 +75,7 @@ public:
     // Direct console output, as the run-time reports use it: on the display a
     // carriage return goes to column 1 and a line feed one row down (scrolling
     // at the bottom); in stream mode the bytes go to standard output as they are.
-    void writeDirect(std::string_view text);
+    void writeDirect(std::string_view text) override;
 
     TextDisplay& display() { return display_; }
 

@@ -5,7 +5,7 @@
 // what it must, and gives the exit status a script can trust.
 
 #include "console/Console.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 namespace question {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileErrors.h"
 #include "platform/ByteScan.h"
 
@@ -61,7 +61,7 @@ void openPort(FileServices& files, Port port, int number, ChannelRecord& record)
 
 }  // namespace
 
-FileChannels::FileChannels(FileServices& files, Screen& screen, Process& process)
+FileChannels::FileChannels(FileServices& files, ScreenDevice& screen, Process& process)
     : files_(files), screen_(screen), process_(process) {}
 
 ChannelRecord* FileChannels::channel(int number) {
@@ -183,7 +183,7 @@ void FileChannels::openDevice(const OutputName& name, ChannelRecord& record) {
     const DeviceRow& row = deviceRow(*name.device);
     if (row.refusal != 0) fail(record, row.refusal);
     record.kind = row.kind;
-    record.width = row.width == 0 ? screen_.screenWidth : row.width;
+    record.width = row.width == 0 ? screen_.width() : row.width;
     record.lineEnd = row.lineEnd;
     if (row.port) openPort(files_, *row.port, row.portNumber, record);
 }

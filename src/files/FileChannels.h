@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/Screen.h"
 #include "files/OutputNames.h"
+#include "files/ScreenDevice.h"
 #include "platform/FileServices.h"
 #include "platform/Process.h"
 
@@ -41,7 +41,7 @@ struct ChannelRecord {
 
 class FileChannels {
 public:
-    FileChannels(FileServices& files, Screen& screen, Process& process);
+    FileChannels(FileServices& files, ScreenDevice& screen, Process& process);
 
     void openForOutput(std::string_view name, int number);
     // The run's own close: writes out what is buffered and closes; a file
@@ -92,7 +92,7 @@ private:
     [[noreturn]] void failAndRelease(ChannelRecord& channel, int number, const std::string& reason);
 
     FileServices& files_;
-    Screen& screen_;
+    ScreenDevice& screen_;
     Process& process_;
     std::map<int, ChannelRecord> channels_;
     int lastNumber_ = 0;

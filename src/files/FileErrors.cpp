@@ -1,6 +1,6 @@
 #include "files/FileErrors.h"
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 namespace question {
 

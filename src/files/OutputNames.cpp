@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 namespace question {
 

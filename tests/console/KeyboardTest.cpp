@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/Keyboard.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "support/FakeProcess.h"
 #include "support/ScreenText.h"
 #include "support/ScriptedKeys.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/LineEditor.h"
-#include "console/RunTimeError.h"
 #include "console/Screen.h"
+#include "errors/RunTimeError.h"
 #include "support/FakeProcess.h"
 #include "support/ScreenText.h"
 #include "support/ScriptedKeys.h"

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/RunTimeError.h"
 #include "console/Startup.h"
 #include "console/Termination.h"
+#include "errors/RunTimeError.h"
 #include "interview/Interview.h"
 #include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"

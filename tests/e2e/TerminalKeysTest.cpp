@@ -470,5 +470,41 @@ TEST(TerminalKeys, ResizeRepaintsTheAnswerBeingTyped) {
     EXPECT_EQ(readFile(dir.file("out.que")), "before resize and after\r\n");
 }
 
+// A resize while the title is held: the title is drawn again at once for the
+// new size, before the hold ends and the path prompt comes.
+TEST(TerminalKeys, ResizeDuringTheTitleRepaintsItAndTheHoldGoesOn) {
+    ScratchDirectory dir;
+    TmuxSession tmux(binary, dir.path(), 80, 25);
+    const std::string titleLast = "Tindrake BBS is written and published by the Tindrake Authors";
+    ASSERT_TRUE(tmux.waitForText(titleLast)) << tmux.dump();
+    const std::vector<std::string> title = tmux.screen();
+    ASSERT_FALSE(screenHas(title, pathPrompt)) << tmux.dump();
+    // At 50 columns the title's longer rows are cut, where tmux itself would
+    // wrap them onto the rows below.
+    constexpr int narrow = 50;
+    std::vector<std::string> cut;
+    for (std::string row : title) {
+        row.resize(std::min<std::size_t>(row.size(), narrow));
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        cut.push_back(row);
+    }
+    ASSERT_NE(cut, title) << "no row of the title is longer than the narrow terminal";
+    tmux.resize(narrow, 25);
+    EXPECT_TRUE(tmux.waitFor([&](const std::vector<std::string>& rows) {
+        return !screenHas(rows, pathPrompt) && rows == cut;
+    })) << "the title was not drawn again in its hold\n"
+        << tmux.dump();
+    tmux.resize(80, 25);
+    std::vector<std::string> failures;
+    const int row = reachTextLine(tmux, failures);
+    for (const auto& failure : failures) ADD_FAILURE() << failure;
+    ASSERT_NE(row, 0);
+    tmux.type("after the title");
+    tmux.sendKeys({"Enter"});
+    EXPECT_EQ(finishRun(tmux, failures), 0) << tmux.dump();
+    for (const auto& failure : failures) ADD_FAILURE() << failure;
+    EXPECT_EQ(readFile(dir.file("out.que")), "after the title\r\n");
+}
+
 }  // namespace
 }  // namespace question::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/BlockAnswers.h"
+#include "support/Locales.h"
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
 #include "support/Tmux.h"
@@ -65,6 +66,58 @@ TEST(TerminalKinds, KeypadEnterAndDigitsAnswerTheWholeInterviewInTmux) {
     EXPECT_FALSE(tmux.keypadApplicationMode()) << "the keypad is left as it was found";
     EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
     EXPECT_EQ(readFile(dir.file("out.que")), "first 1\r\nsecond\r\n");
+}
+
+// The keypad's keys as the Linux console sends them (KP1 + 2 - 3 * 4 / 5
+// Enter), to a terminal of each family, and a negative level typed on that
+// family's own keypad. The Linux console's keypad stays numeric; to xterm,
+// SS3 Q-S are F2-F4, which do nothing.
+TEST(TerminalKinds, KeypadOfEachFamilyTypesItsCharacters) {
+    const std::string linuxKeypad = "\x1bOq\x1bOl\x1bOr\x1bOS\x1bOs\x1bOR\x1bOt\x1bOQ\x1bOu\x1bOM";
+    struct Case {
+        std::string term;
+        bool applicationMode;
+        std::string line;   // what the Linux console's keys type
+        std::string level;  // -5 and Enter on the family's own keypad
+    };
+    const Case cases[] = {
+        {"linux", false, "1+2-3*4/5", "\x1bOS\x1bOu\x1bOM"},
+        {"vt220", true, "1+2-3*4/5", "\x1bOS\x1bOu\x1bOM"},
+        {"xterm", true, "1+2345", "\x1bOm\x1bOu\x1bOM"},
+    };
+    const std::string levelPrompt = "What security level (number) what you like to assign them:";
+    for (const Case& c : cases) {
+        SCOPED_TRACE("TERM=" + c.term);
+        ScratchDirectory dir;
+        TmuxSession tmux(binary, dir.path(), 80, 25, "TERM=" + c.term);
+        ASSERT_TRUE(tmux.waitForText(pathPrompt)) << tmux.dump();
+        EXPECT_EQ(tmux.keypadApplicationMode(), c.applicationMode);
+        tmux.type("out.que");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(tmux.waitForText(introductionPrompt)) << tmux.dump();
+        tmux.sendKeys({"y", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(countPrompt)) << tmux.dump();
+        tmux.sendKeys({"1", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(textHeading)) << tmux.dump();
+        tmux.sendBytes(linuxKeypad);
+        ASSERT_TRUE(tmux.waitForText(nameOptionPrompt)) << tmux.dump();
+        tmux.answer(blockAnswersBefore(Entry::SysopAccessLevel,
+                                       {{Entry::SysopStatus, {"y", "1"}}, {Entry::BoardNumber, {"y", "1"}}}) +
+                    Answers{"y"});
+        ASSERT_TRUE(tmux.waitForText(levelPrompt)) << tmux.dump();
+        tmux.sendBytes(c.level);
+        tmux.answer(Answers{"n"} + declinedAfter(Entry::ComputerType));  // the block after the level, and the rest
+        ASSERT_TRUE(tmux.waitForText(closingPrompt)) << tmux.dump();
+        tmux.sendKeys({"n", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+        tmux.sendKeys({"x"});
+        EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+        EXPECT_FALSE(tmux.keypadApplicationMode());
+        EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
+        const std::string file = readFile(dir.file("out.que"));
+        EXPECT_TRUE(file.starts_with(c.line + "\r\n")) << file;
+        EXPECT_NE(file.find("\r\n^-5 \r\n"), std::string::npos) << file;
+    }
 }
 
 // GNU screen keeps the keypad's mode per window, as tmux does per pane: run
@@ -158,9 +211,10 @@ struct CharsetCase {
     std::string what;
     TerminalRunOptions options;
     std::string typed;  // e acute, the light shade where the set has it, Ctrl-A, and the byte BCh of the set
+                        // (KOI8-R: its row 9 for the others)
     std::string echo;   // how the terminal is to show them
     std::string file;   // the PC's codes of them in the questionnaire
-    bool noC1;          // the set has controls at 80h..9Fh: none may be sent
+    bool noC1;          // the terminal may take 80h..9Fh as controls: none may be sent
     bool onlyAscii;
 };
 
@@ -190,38 +244,64 @@ const std::vector<CharsetCase> charsetCases = {
     // An ASCII terminal shows stand-ins; a UTF-8 keyboard behind it types.
     {"--charset ascii", withLocale({{"LANG", "en_US.UTF-8"}}, {"--charset", "ascii"}), utf8Typed, "e#o+", pcCodes,
      true, true},
-    // LC_ALL comes before LANG; KOI8-R has the shade and the corner.
-    {"KOI8-R by LC_ALL", withLocale({{"LC_ALL", "ru_RU.KOI8-R"}, {"LANG", "en_US.UTF-8"}}), "\x90\x01\xAE",
-     "\x90o\xAE", "\xB0\x01\xBC", false, false},
+    // LC_ALL comes before LANG. KOI8-R has the double corner; its dot,
+    // division sign, shade and integral at 80h..9Fh are typed, and shown as
+    // stand-ins.
+    {"KOI8-R by LC_ALL", withLocale({{"LC_ALL", "ru_RU.KOI8-R"}, {"LANG", "en_US.UTF-8"}}),
+     "\x9E\x9F\x90\x9B\x01\xAE", "./#|o\xAE", "\xFA\xF6\xB0\xF5\x01\xBC", true, false},
 };
 
-TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {
-    for (const CharsetCase& c : charsetCases) {
-        SCOPED_TRACE(c.what);
-        ScratchDirectory dir;
-        PseudoTerminal terminal;
-        const pid_t child = terminal.start(binary, dir.path(), c.options);
-        ASSERT_GT(child, 0);
-        std::string failure;
-        EXPECT_EQ(runWithTextLine(terminal, child, c.typed, failure, textHeading + "\r\n" + c.echo), 0) << failure;
-        const std::string& output = terminal.output();
-        EXPECT_EQ(readFile(dir.file("out.que")), c.file + "\r\n");
-        EXPECT_TRUE(onlyPresenterControls(output)) << "a control byte of the answer reached the terminal";
-        if (c.noC1) {
-            EXPECT_FALSE(hasByteIn(output, 0x80, 0x9F)) << "a C1 control reached the terminal";
-        }
-        if (c.onlyAscii) {
-            EXPECT_FALSE(hasByteIn(output, 0x80, 0xFF));
-        }
-        // The keypad goes into application mode with the terminal, and back at
-        // the end, after everything else.
-        const std::size_t keypadSet = output.find("\x1b=");
-        const std::size_t keypadReset = output.rfind("\x1b>");
-        EXPECT_NE(keypadSet, std::string::npos);
-        ASSERT_NE(keypadReset, std::string::npos);
-        EXPECT_LT(keypadSet, keypadReset);
-        EXPECT_EQ(output.find("\x1b=", keypadReset), std::string::npos);
+// One run of a case: the echo and the file, no control of the answer and no
+// byte the set forbids on the terminal, and the keypad's mode set and reset.
+void checkCharsetRun(const CharsetCase& c) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    PseudoTerminal terminal;
+    const pid_t child = terminal.start(binary, dir.path(), c.options);
+    ASSERT_GT(child, 0);
+    std::string failure;
+    EXPECT_EQ(runWithTextLine(terminal, child, c.typed, failure, textHeading + "\r\n" + c.echo), 0) << failure;
+    const std::string& output = terminal.output();
+    EXPECT_EQ(readFile(dir.file("out.que")), c.file + "\r\n");
+    EXPECT_TRUE(onlyPresenterControls(output)) << "a control byte of the answer reached the terminal";
+    if (c.noC1) {
+        EXPECT_FALSE(hasByteIn(output, 0x80, 0x9F)) << "a C1 control reached the terminal";
     }
+    if (c.onlyAscii) {
+        EXPECT_FALSE(hasByteIn(output, 0x80, 0xFF));
+    }
+    // The keypad goes into application mode with the terminal, and back at
+    // the end, after everything else.
+    const std::size_t keypadSet = output.find("\x1b=");
+    const std::size_t keypadReset = output.rfind("\x1b>");
+    EXPECT_NE(keypadSet, std::string::npos);
+    ASSERT_NE(keypadReset, std::string::npos);
+    EXPECT_LT(keypadSet, keypadReset);
+    EXPECT_EQ(output.find("\x1b=", keypadReset), std::string::npos);
+}
+
+TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {
+    for (const CharsetCase& c : charsetCases) checkCharsetRun(c);
+}
+
+// A locale named without a codeset has the set it is installed with: here
+// locales generated for the test into a private LOCPATH. Not installed, it
+// is the C locale, UTF-8.
+TEST(TerminalKinds, LocaleWithoutCodesetTakesTheSetItIsInstalledWith) {
+    const std::string& locales = generatedLocales();
+    if (locales.empty()) GTEST_SKIP() << "localedef or the locale sources are missing";
+    ScratchDirectory noLocales;
+    const std::vector<CharsetCase> cases = {
+        {"en_US installed with Latin-1", withLocale({{"LANG", "en_US"}, {"LOCPATH", locales}}), "\xE9\x01\xBC",
+         "\xE9o\xBC", "\x82\x01\xAC", true, false},
+        {"de_DE@euro installed with Latin-9", withLocale({{"LANG", "de_DE@euro"}, {"LOCPATH", locales}}),
+         "\xE9\x01\xFC", "\xE9o\xFC", "\x82\x01\x81", true, false},
+        {"ru_RU.KOI8-R installed", withLocale({{"LANG", "ru_RU.KOI8-R"}, {"LOCPATH", locales}}),
+         "\x9E\x9F\x90\x9B\x01\xAE", "./#|o\xAE", "\xFA\xF6\xB0\xF5\x01\xBC", true, false},
+        {"en_US not installed", withLocale({{"LANG", "en_US"}, {"LOCPATH", noLocales.path()}}), utf8Typed,
+         "\xC3\xA9\xE2\x96\x91\xE2\x98\xBA\xE2\x95\x9D", pcCodes, false, false},
+    };
+    for (const CharsetCase& c : cases) checkCharsetRun(c);
 }
 
 TEST(TerminalKinds, UnknownCharsetIsRefusedBeforeAnythingRuns) {
@@ -295,11 +375,10 @@ TEST(TerminalKinds, DumbTerminalShowsTheTranscriptOfABatchRun) {
         EXPECT_TRUE(reached) << terminal.output();
         EXPECT_EQ(waitForChild(child), 0);
         terminal.readRest();
-        // The terminal's own output processing makes the program's CR LF
-        // CR CR LF, which shows the same.
-        std::string output = terminal.output();
-        for (std::size_t at = output.find("\r\r\n"); at != std::string::npos; at = output.find("\r\r\n", at))
-            output.erase(at, 1);
+        // The terminal makes each LF CR LF itself: the program's line ends
+        // reach it as CR LF, as in the batch run's transcript.
+        const std::string& output = terminal.output();
+        EXPECT_EQ(output.find("\r\r\n"), std::string::npos);
         EXPECT_EQ(output.find('\x1b'), std::string::npos) << "an escape sequence reached a dumb terminal";
         EXPECT_EQ(readFile(dir.file("out.que")), readFile(batchDir.file("out.que")));
         EXPECT_EQ(readFile(dir.file("out.que")), "plain text\r\n");
@@ -308,6 +387,51 @@ TEST(TerminalKinds, DumbTerminalShowsTheTranscriptOfABatchRun) {
         const std::size_t typedAhead = batch.output.find(nameOptionPrompt) + nameOptionPrompt.size() + 1;
         EXPECT_EQ(output.substr(0, typedAhead + 3), batch.output.substr(0, typedAhead) + "3\r\n");
         EXPECT_TRUE(output.ends_with(exitPrompt + "x\r\n")) << output;
+    }
+}
+
+// Where the program leaves the terminal's output processing as it is (a
+// dumb terminal, or answers redirected with the screen on the terminal), its
+// line ends reach the terminal as CR LF, whether the terminal makes each LF
+// CR LF (ONLCR, as usual) or not.
+TEST(TerminalKinds, LineEndsReachATerminalInItsLineModeAsCrLf) {
+    const std::string answers = "out.que\n" + answerKeys(withoutFreeText(blockAnswers()), "\n") + "x\n";
+    struct Case {
+        std::string what;
+        std::string term;
+        bool onlcr;
+        bool answersRedirected;
+    };
+    const Case cases[] = {
+        {"TERM=dumb, ONLCR on", "dumb", true, false},
+        {"TERM=dumb, ONLCR off", "dumb", false, false},
+        {"answers redirected, ONLCR on", "xterm", true, true},
+        {"answers redirected, ONLCR off", "xterm", false, true},
+    };
+    const std::string titleLine = "Tindrake BBS New User Questionnaire Generator";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        writeFile(dir.file("answers"), answers);
+        PseudoTerminal terminal;
+        TerminalRunOptions options{{{"TERM", c.term}}};
+        options.arguments = {"-c", std::string("stty ") + (c.onlcr ? "onlcr" : "-onlcr") + "; exec '" + binary + "'" +
+                                       (c.answersRedirected ? " < answers" : "")};
+        const pid_t child = terminal.start("/bin/sh", dir.path(), options);
+        ASSERT_GT(child, 0);
+        if (!c.answersRedirected) {
+            EXPECT_TRUE(terminal.waitForOutput(pathPrompt)) << terminal.output();
+            terminal.send(answers);
+        }
+        EXPECT_EQ(waitForChild(child), 0);
+        terminal.readRest();
+        const std::string& output = terminal.output();
+        EXPECT_EQ(output.find("\r\r\n"), std::string::npos) << "a line end reached the terminal as CR CR LF";
+        EXPECT_NE(output.find("\r\n"), std::string::npos);
+        if (!c.answersRedirected) {
+            EXPECT_NE(output.find(titleLine + "\r\n"), std::string::npos) << output;
+        }
+        EXPECT_TRUE(fileExists(dir.file("out.que")));
     }
 }
 

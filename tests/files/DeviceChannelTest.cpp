@@ -8,7 +8,7 @@
 #include <map>
 
 #include "console/PrintStatement.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileChannels.h"
 #include "support/ChannelFixture.h"
 #include "support/FakeProcess.h"

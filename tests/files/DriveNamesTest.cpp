@@ -9,7 +9,7 @@
 #include <climits>
 #include <string>
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
 #include "support/MemoryFiles.h"
 

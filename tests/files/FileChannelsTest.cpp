@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/PrintStatement.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileChannels.h"
 #include "support/ChannelFixture.h"
 #include "support/FakeProcess.h"

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileChannels.h"
 #include "support/ChannelFixture.h"
 #include "support/MemoryFiles.h"

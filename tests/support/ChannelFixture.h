@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/PrintStatement.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileChannels.h"
 #include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"

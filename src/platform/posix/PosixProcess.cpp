@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +57,7 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
       output_(std::make_unique_for_overwrite<char[]>(outputRoom)) {
     if (capabilities.lineMode && isatty(STDOUT_FILENO)) {
         outputGlyphs_.emplace(capabilities.charset);
+        lineEndIsLineFeed_ = lineFeedAddsReturn(STDOUT_FILENO);
         // A dumb terminal shows the report itself, in the stream.
         errorsOnScreen_ = sameFile(STDERR_FILENO, STDOUT_FILENO);
     }
@@ -90,8 +91,11 @@ void PosixProcess::writeOutput(std::string_view bytes) {
         return;
     }
     glyphText_.clear();
-    for (char c : bytes) {
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
         const auto byte = static_cast<std::uint8_t>(c);
+        // The terminal makes the LF of a line end CR LF itself.
+        if (byte == ctrl('M') && lineEndIsLineFeed_ && at + 1 < bytes.size() && bytes[at + 1] == ctrl('J')) continue;
         if (byte == ctrl('M') || byte == ctrl('J') || byte == ctrl('I') || byte == ctrl('G'))
             glyphText_.push_back(c);
         else
@@ -144,6 +148,7 @@ void PosixProcess::writeTerminal(const std::string& bytes) {
 void PosixProcess::present() {
     flushOutput();
     if (!terminal_) return;
+    presenter_.setLineFeedAddsReturn(terminal_->lineFeedAddsReturn());
     writeTerminal(presenter_.update(display_));
     terminal_->setRestoreBytes(presenter_.restore());
 }
@@ -157,11 +162,17 @@ void PosixProcess::bell() {
 
 void PosixProcess::hold(std::chrono::milliseconds duration) {
     present();
-    timespec remaining{static_cast<time_t>(duration.count() / 1000),
-                       static_cast<long>(duration.count() % 1000) * 1000000L};
-    // A signal interrupts the sleep and is taken at the next key wait; one
-    // that ends the run ends the hold too.
-    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR && !endingSignalArrived()) {}
+    // A signal wakes the wait. A resize is repainted at once, and the hold
+    // goes on for the rest of its time; every other signal is taken at the
+    // next key wait, but one that ends the run ends the hold too.
+    const auto end = now() + duration;
+    while (!endingSignalArrived()) {
+        if (takeResize()) repaint();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now()).count();
+        if (left <= 0) return;
+        pollfd wake{signalWakeDescriptor(), POLLIN, 0};
+        if (poll(&wake, wake.fd >= 0 ? 1 : 0, static_cast<int>(left)) > 0) drainSignalWake();
+    }
 }
 
 void PosixProcess::repaint() {

@@ -65,7 +65,8 @@ private:
     // Standard output is a dumb terminal: the bytes are shown as glyphs of its
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
-    bool errorsOnScreen_ = false;  // standard error is the terminal the screen is drawn on
+    bool lineEndIsLineFeed_ = false;  // that terminal makes each LF CR LF itself
+    bool errorsOnScreen_ = false;     // standard error is the terminal the screen is drawn on
     // Standard error is a terminal, but not the screen's: its lines wait for
     // the end, after the terminal is restored, so that each starts at column
     // 1 below what the display left (the echo of the keys, with standard

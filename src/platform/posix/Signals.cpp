@@ -168,6 +168,13 @@ int takeSignal() {
 
 bool signalWaiting() { return anyWaiting != 0; }
 
+bool takeResize() {
+    if (arrival[SIGWINCH] == 0) return false;
+    // A resize that arrives meanwhile is taken too: the repaint reads the size after.
+    arrival[SIGWINCH] = 0;
+    return true;
+}
+
 void drainSignalWake() {
     char buffer[64];
     while (read(wakePipe[0], buffer, sizeof buffer) > 0) {}

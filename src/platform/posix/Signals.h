@@ -25,6 +25,10 @@ int takeSignal();
 // True when a signal arrived and was not yet taken.
 bool signalWaiting();
 
+// Takes a resize (SIGWINCH) that arrived, ahead of any other signal waiting:
+// for a wait that repaints but takes no other signal. True when there was one.
+bool takeResize();
+
 // Empties the self-pipe once it has woken a wait; the signals it stood for
 // are then taken with takeSignal().
 void drainSignalWake();

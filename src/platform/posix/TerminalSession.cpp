@@ -17,7 +17,8 @@ namespace {
 // The sequences the session sends itself, around the presenter's:
 constexpr std::string_view keypadApplication = "\x1b=";  // DECKPAM: the keypad sends SS3 forms, told apart
                                                          // from the digits, with raw mode
-constexpr std::string_view keypadNumeric = "\x1b>";      // DECKPNM: the keypad as found, at restore
+constexpr std::string_view keypadNumeric = "\x1b>";      // DECKPNM at restore: no terminal can be asked
+                                                         // which mode it was in, and numeric is the usual
 
 // Cannot fail in a way that matters: a terminal that takes no more bytes
 // is gone, and the settings are restored all the same.
@@ -55,8 +56,13 @@ void setSettings(int fd, const termios& settings) {
 
 }  // namespace
 
-TerminalSession::TerminalSession(int drawFd, int keyFd)
-    : fd_(drawFd), keyFd_(keyFd), settingsFd_(keyFd >= 0 ? keyFd : drawFd) {
+bool lineFeedAddsReturn(int fd) {
+    termios settings{};
+    return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
+}
+
+TerminalSession::TerminalSession(int drawFd, int keyFd, bool keypadApplication)
+    : fd_(drawFd), keyFd_(keyFd), settingsFd_(keyFd >= 0 ? keyFd : drawFd), keypadApplication_(keypadApplication) {
     if (tcgetattr(settingsFd_, &original_) == 0) {
         saved_ = true;
         erase_ = original_.c_cc[VERASE] == 8 ? 8 : 127;
@@ -66,6 +72,7 @@ TerminalSession::TerminalSession(int drawFd, int keyFd)
         emergency.haveSettings = true;
         setEmergencyRestore(emergencyRestore);
     }
+    lineFeedAddsReturn_ = question::lineFeedAddsReturn(fd_);
 }
 
 TerminalSession::~TerminalSession() { restore(); }
@@ -95,8 +102,11 @@ void TerminalSession::enterRaw() {
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(keyFd_, TCSANOW, &raw) != 0) return;
     raw_ = true;
-    writeSequence(fd_, keypadApplication);
-    emergency.keypadSet = true;
+    lineFeedAddsReturn_ = question::lineFeedAddsReturn(fd_);
+    if (keypadApplication_) {
+        writeSequence(fd_, keypadApplication);
+        emergency.keypadSet = true;
+    }
     // Now out of the line mode, the whole of a half-typed line is queued too.
     int queued = 0;
     if (lineMode && ioctl(keyFd_, FIONREAD, &queued) == 0 && queued > 0)

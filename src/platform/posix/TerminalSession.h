@@ -9,18 +9,26 @@
 
 namespace question {
 
+// Whether the terminal on fd makes each LF it is sent CR LF (OPOST with
+// ONLCR, as a terminal in its line mode usually does).
+bool lineFeedAddsReturn(int fd);
+
 class TerminalSession {
 public:
     // drawFd: the terminal the screen is drawn on. keyFd: the terminal keys
     // are read from, which goes into raw mode, or -1 when keys come from
-    // elsewhere. Both are usually the same terminal.
-    TerminalSession(int drawFd, int keyFd);
+    // elsewhere. Both are usually the same terminal. keypadApplication: raw
+    // mode puts the keypad into application mode too.
+    TerminalSession(int drawFd, int keyFd, bool keypadApplication = true);
     ~TerminalSession();
     TerminalSession(const TerminalSession&) = delete;
     TerminalSession& operator=(const TerminalSession&) = delete;
 
     int fd() const { return fd_; }
     std::uint8_t eraseCharacter() const { return erase_; }
+    // Whether the screen's terminal makes each LF CR LF now: outside raw
+    // mode, when keys come from elsewhere.
+    bool lineFeedAddsReturn() const { return lineFeedAddsReturn_; }
 
     // Rows and columns; 25x80 when the terminal does not say.
     void size(int& rows, int& columns) const;
@@ -52,6 +60,8 @@ private:
     bool saved_ = false;
     bool raw_ = false;
     bool restored_ = false;
+    bool keypadApplication_;
+    bool lineFeedAddsReturn_ = false;
     std::size_t lineModeInput_ = 0;
     std::uint8_t erase_ = 127;
     termios original_{};

@@ -96,6 +96,13 @@ const HighHalf& highHalf(Charset charset) {
     return halves[static_cast<std::size_t>(charset)];
 }
 
+// Whether a terminal of the set shows its characters at 80h..9Fh. Those are
+// the C1 controls of ISO 6429, and KOI8-R's box drawing there reaches
+// terminals that take them as controls (the Linux console always takes 9Bh as
+// CSI): the PC's glyphs go to them as stand-ins instead. A cp1252 terminal
+// is a Windows-style one, which shows them.
+bool showsRow8And9(Charset charset) { return charset == Charset::cp1252; }
+
 bool isEightBitSet(Charset charset) {
     return charset == Charset::latin1 || charset == Charset::latin9 || charset == Charset::cp1252 ||
            charset == Charset::koi8r;
@@ -147,7 +154,7 @@ std::string_view charsetName(Charset charset) {
     return "utf-8";
 }
 
-Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang) {
+Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang, InstalledCodeset installed) {
     const char* locale = nullptr;
     for (const char* value : {lcAll, lcCtype, lang})
         if (value != nullptr && *value != '\0') {
@@ -157,7 +164,12 @@ Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang
     if (locale == nullptr) return Charset::utf8;
     std::string_view name(locale);
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return Charset::utf8;
+    if (dot == std::string_view::npos) {
+        if (name == "C" || name == "POSIX" || installed == nullptr) return Charset::utf8;
+        const std::optional<std::string> codeset = installed(std::string(name));
+        if (!codeset) return Charset::utf8;
+        return charsetNamed(*codeset).value_or(Charset::ascii);
+    }
     std::string_view codeset = name.substr(dot + 1);
     codeset = codeset.substr(0, codeset.find('@'));
     return charsetNamed(codeset).value_or(Charset::ascii);
@@ -195,7 +207,8 @@ GlyphBytes::GlyphBytes(Charset charset) : charset_(charset) {
         } else {
             // The byte of the set that has the glyph, if one has; a stand-in
             // otherwise. The half holds no control, so none is ever chosen.
-            const auto* found = std::find(half.begin(), half.end(), static_cast<char16_t>(codePoint));
+            const auto* searched = showsRow8And9(charset) ? half.begin() : half.begin() + 0x20;
+            const auto* found = std::find(searched, half.end(), static_cast<char16_t>(codePoint));
             if (codePoint <= 0xFFFF && found != half.end() && *found != 0)
                 single(static_cast<char>(0x80 + (found - half.begin())));
             else

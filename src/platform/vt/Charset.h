@@ -1,6 +1,7 @@
 #pragma once
 // The character set of the terminal: UTF-8, the PC's own code page 437, a few
-// 8-bit sets, or plain ASCII. Small tables of our own: no locale is loaded.
+// 8-bit sets, or plain ASCII. Small tables of our own: no locale's tables are
+// loaded.
 // Every PC code has a way onto every terminal: its glyph where the set has
 // it, else a fixed ASCII stand-in, and never a byte the terminal takes for a
 // control.
@@ -33,12 +34,18 @@ std::optional<Charset> charsetNamed(std::string_view name);
 std::string_view charsetName(Charset charset);
 inline constexpr std::string_view charsetChoices = "utf-8, cp437, latin1, latin9, cp1252, koi8-r, ascii";
 
+// The codeset of a locale as installed on the system, or nothing when it is
+// not installed.
+using InstalledCodeset = std::optional<std::string> (*)(const std::string& locale);
+
 // The terminal's set by its locale: the codeset after the dot of the first
-// non-empty of LC_ALL, LC_CTYPE and LANG (up to an "@modifier"). No locale,
-// or one without a codeset (C, POSIX), is UTF-8, as most terminals reached
-// that way are; a codeset we have no table for is ASCII, which every one of
-// them shows.
-Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang);
+// non-empty of LC_ALL, LC_CTYPE and LANG (up to an "@modifier"). A name
+// without one (en_US, de_DE@euro) has the codeset it is installed with, as
+// every program of the system sees it (en_US is often ISO-8859-1). No
+// locale, C, POSIX, or a name that is not installed (the C locale, then) is
+// UTF-8, as most terminals reached that way are; a codeset we have no table
+// for is ASCII, which every one of them shows.
+Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang, InstalledCodeset installed = nullptr);
 
 // The ASCII character that stands in for a PC code where a set lacks its
 // glyph: a letter without its accent, + for a box corner, # for a shade.

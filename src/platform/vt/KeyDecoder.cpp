@@ -15,6 +15,8 @@ namespace {
 //
 // The bytes after ESC, one row per sequence, so that the variants different
 // terminals send for one key stand side by side. CSI is ESC [, SS3 is ESC O.
+// Where two families of terminals send one sequence for different keys, each
+// has a row of its own, marked with the family, side by side.
 // Only unmodified keys and the few modified ones that have no generic form
 // are listed; xterm's and rxvt's modifier forms are derived from these rows.
 constexpr KeySequence keySequences[] = {
@@ -48,11 +50,16 @@ constexpr KeySequence keySequences[] = {
     {"[Z", keyShiftTab},
 
     // F1-F4: xterm and tmux (SS3 P-S), rxvt and old xterm (11~-14~), the
-    // Linux console (CSI [ A-E, also F5).
+    // Linux console (CSI [ A-E, also F5). SS3 Q-S are the VT100's PF2-PF4,
+    // which the Linux console, VT100 and VT220 send for the keypad's / * -
+    // (on the Linux console, SS3 P is Num Lock, which does nothing as F1 does).
     {"OP", keyF1},
-    {"OQ", keyF2},
-    {"OR", keyF3},
-    {"OS", keyF4},
+    {"OQ", keyF2, 0, KeyFamily::xterm},
+    {"OQ", '/', 0, KeyFamily::vt100},
+    {"OR", keyF3, 0, KeyFamily::xterm},
+    {"OR", '*', 0, KeyFamily::vt100},
+    {"OS", keyF4, 0, KeyFamily::xterm},
+    {"OS", '-', 0, KeyFamily::vt100},
     {"[11~", keyF1},
     {"[12~", keyF2},
     {"[13~", keyF3},
@@ -97,11 +104,14 @@ constexpr KeySequence keySequences[] = {
     // The keypad in application mode (DECKPAM, which the program sets, and
     // which tmux and screen keep for the terminal outside): SS3 and a letter
     // for Enter, the digits and the operators. They are the PC's keypad keys,
-    // so the character each one types.
+    // so the character each one types. xterm's operators are SS3 j k m o;
+    // the VT100 layout has PF2-PF4 where the PC has / * -, and its comma
+    // (SS3 l) where the PC has +, which the Linux console sends for +. The
+    // PC's keypad has no comma, so SS3 l is + from every terminal.
     {"OM", ctrl('M')},
     {"Oj", '*'},
     {"Ok", '+'},
-    {"Ol", ','},
+    {"Ol", '+'},
     {"Om", '-'},
     {"On", '.'},
     {"Oo", '/'},
@@ -132,16 +142,17 @@ bool isParameterOrIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x3F;
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isSequenceIntroducer(unsigned char c) { return c == '[' || c == 'O'; }
 
-const KeySequence* findRow(std::string_view bytes) {
-    const auto* found = std::find_if(std::begin(keySequences), std::end(keySequences),
-                                     [bytes](const KeySequence& row) { return row.bytes == bytes; });
+const KeySequence* findRow(std::string_view bytes, KeyFamily family) {
+    const auto* found =
+        std::find_if(std::begin(keySequences), std::end(keySequences),
+                     [bytes, family](const KeySequence& row) { return row.bytes == bytes && row.sentBy(family); });
     return found == std::end(keySequences) ? nullptr : found;
 }
 
 // A modified form names its key by an unmodified row; a row that is itself a
 // modified key (rxvt's Shift arrows) takes no further modifiers.
-std::optional<Key> modifiedKey(std::string_view baseBytes, std::uint8_t modifiers) {
-    const KeySequence* row = findRow(baseBytes);
+std::optional<Key> modifiedKey(std::string_view baseBytes, std::uint8_t modifiers, KeyFamily family) {
+    const KeySequence* row = findRow(baseBytes, family);
     if (row == nullptr || row->modifiers != 0) return std::nullopt;
     return Key{row->code, modifiers, {}};
 }
@@ -185,8 +196,8 @@ std::optional<Parameters> parseParameters(std::string_view text) {
 }
 
 // The key of one whole sequence (the bytes after ESC, final byte included).
-std::optional<Key> lookupSequence(std::string_view bytes) {
-    if (const KeySequence* row = findRow(bytes)) return row->key();
+std::optional<Key> lookupSequence(std::string_view bytes, KeyFamily family) {
+    if (const KeySequence* row = findRow(bytes, family)) return row->key();
     if (bytes.size() < 2 || bytes.substr(0, 2) == "[[") return std::nullopt;
 
     const char finalByte = bytes.back();
@@ -198,7 +209,7 @@ std::optional<Key> lookupSequence(std::string_view bytes) {
             !std::all_of(parameterText.begin(), parameterText.end(), [](char c) { return isDigit(c); }))
             return std::nullopt;
         const std::uint8_t modifiers = finalByte == '$' ? modShift : finalByte == '^' ? modCtrl : modCtrl | modShift;
-        return modifiedKey(std::string("[").append(parameterText).append("~"), modifiers);
+        return modifiedKey(std::string("[").append(parameterText).append("~"), modifiers, family);
     }
 
     const std::optional<Parameters> parameters = parseParameters(parameterText);
@@ -209,7 +220,7 @@ std::optional<Key> lookupSequence(std::string_view bytes) {
         if (bytes.front() != '[' || parameters->count != 2) return std::nullopt;
         const std::optional<std::uint8_t> modifiers = xtermModifiers(parameters->values[1]);
         if (!modifiers) return std::nullopt;
-        return modifiedKey("[" + std::to_string(parameters->values[0]) + "~", *modifiers);
+        return modifiedKey("[" + std::to_string(parameters->values[0]) + "~", *modifiers, family);
     }
 
     // xterm: CSI 1 ; m X is key X (CSI X or SS3 X, so F1-F4 come as CSI 1;m P-S);
@@ -223,7 +234,7 @@ std::optional<Key> lookupSequence(std::string_view bytes) {
     if (!modifiers) return std::nullopt;
     for (const char introducer : {'[', 'O'}) {
         const char base[] = {introducer, finalByte};
-        if (auto key = modifiedKey(std::string_view(base, 2), *modifiers)) return key;
+        if (auto key = modifiedKey(std::string_view(base, 2), *modifiers, family)) return key;
     }
     return std::nullopt;
 }
@@ -269,13 +280,13 @@ Step unfinishedSequence(std::string_view bytes, bool final) {
 // (after parameter bytes, in the older modifier form); the Linux console's
 // CSI [ takes one more byte, an X10 mouse report three. A byte that cannot
 // continue the sequence ends it as broken, and is decoded again on its own.
-Step decodeSequence(std::string_view bytes, bool final) {
+Step decodeSequence(std::string_view bytes, KeyFamily family, bool final) {
     const bool csi = bytes.front() == '[';
     if (csi && bytes.size() > 1 && bytes[1] == '[') {
         if (bytes.size() < 3) return unfinishedSequence(bytes, final);
         const auto c = static_cast<unsigned char>(bytes[2]);
         if (c < 0x20 || c > 0x7E) return droppedStep(2);
-        if (auto key = lookupSequence(bytes.substr(0, 3))) return keyStep(3, *key);
+        if (auto key = lookupSequence(bytes.substr(0, 3), family)) return keyStep(3, *key);
         return droppedStep(3);
     }
     if (bytes.starts_with(x10MouseReport)) {
@@ -290,7 +301,7 @@ Step decodeSequence(std::string_view bytes, bool final) {
         const bool rxvtShift = csi && c == '$' && isDigit(static_cast<unsigned char>(bytes[index - 1]));
         if (isFinalByte(c) || rxvtShift) {
             const std::size_t length = index + 1;
-            if (auto key = lookupSequence(bytes.substr(0, length))) return keyStep(length, *key);
+            if (auto key = lookupSequence(bytes.substr(0, length), family)) return keyStep(length, *key);
             return droppedStep(length);
         }
         const bool continues = csi ? isParameterOrIntermediate(c) : isParameterByte(c);
@@ -371,11 +382,11 @@ Step decodeKey(std::string_view bytes, const DecoderSettings& settings, bool fin
 Step decodeEscape(std::string_view bytes, const DecoderSettings& settings, bool final) {
     if (bytes.size() == 1) return final ? keyStep(1, characterKey(escapeByte)) : waitStep(true);
     const auto next = static_cast<unsigned char>(bytes[1]);
-    if (isSequenceIntroducer(next)) return withPrefix(decodeSequence(bytes.substr(1), final), 1, 0);
+    if (isSequenceIntroducer(next)) return withPrefix(decodeSequence(bytes.substr(1), settings.family, final), 1, 0);
     if (next == escapeByte) {
         if (bytes.size() == 2) return final ? keyStep(2, characterKey(escapeByte, modAlt)) : waitStep(true);
         if (isSequenceIntroducer(static_cast<unsigned char>(bytes[2])))
-            return withPrefix(decodeSequence(bytes.substr(2), final), 2, modAlt);
+            return withPrefix(decodeSequence(bytes.substr(2), settings.family, final), 2, modAlt);
         return keyStep(2, characterKey(escapeByte, modAlt));
     }
     return withPrefix(decodeKey(bytes.substr(1), settings, final), 1, modAlt);

@@ -19,12 +19,23 @@
 
 namespace question {
 
+// The terminals whose keys differ where one sequence means two keys. SS3 Q,
+// R and S are F2-F4 to xterm and the many that copy it, but the keypad's
+// / * - to the Linux console and the VT100 and VT220 (their PF2-PF4, the top
+// row of the keypad).
+enum class KeyFamily : std::uint8_t {
+    any,  // a table row that every terminal sends for its key
+    xterm,
+    vt100,
+};
+
 struct DecoderSettings {
     // The terminal's erase character (termios VERASE): it is Backspace, code 8.
     // The other one of 8 and 127 is then Ctrl-Backspace, code 127.
     std::uint8_t eraseCharacter = 127;
     // What the bytes 80h..FFh are: UTF-8, or the characters of an 8-bit set.
     Charset charset = Charset::utf8;
+    KeyFamily family = KeyFamily::xterm;
 };
 
 // One escape sequence a terminal sends for a key: the bytes after the ESC.
@@ -33,8 +44,10 @@ struct KeySequence {
     std::string_view bytes;
     int code;
     std::uint8_t modifiers = 0;
+    KeyFamily family = KeyFamily::any;  // the terminals that send it for this key
 
     Key key() const { return Key{code, modifiers, {}}; }
+    bool sentBy(KeyFamily terminal) const { return family == KeyFamily::any || family == terminal; }
 };
 
 // One character of a terminal's set at the front of bytes, which begin with

@@ -10,7 +10,8 @@
 //   CSI n D          CUB: back on the same row
 //   BS               back one column (two BS for two)
 //   CR               column 1 of the same row
-//   CR LF            column 1 of the next row (never on the last row)
+//   CR LF            column 1 of the next row (never on the last row); LF
+//                    alone to a terminal that makes it CR LF itself
 //   CSI 0;1;5;3f;4b m  SGR: a PC attribute: reset, bright, blink, foreground,
 //                    background (bright and blink only when set)
 //   CSI t ; b r      DECSTBM: the rows that scroll, when not the whole terminal
@@ -25,6 +26,7 @@
 #include "platform/vt/TerminalPresenter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -148,8 +150,17 @@ TerminalCapabilities capabilitiesForTerm(const char* term) {
     }
     if (name == "linux" || name.starts_with("linux-")) {
         capabilities.linuxConsoleCursor = true;
+        capabilities.keys = KeyFamily::vt100;
+        capabilities.keypadApplication = false;
         return capabilities;
     }
+    // The VT100 and its successors by number (vt100, vt102, vt220, vt320 ...),
+    // and PuTTY by its own name, whose keypad sends the VT100's forms unless
+    // it is set to act as xterm.
+    const bool vtNumber = name.size() >= 5 && name.starts_with("vt") && name[2] >= '1' && name[2] <= '5' &&
+                          std::isdigit(static_cast<unsigned char>(name[3])) &&
+                          std::isdigit(static_cast<unsigned char>(name[4]));
+    if (vtNumber || name == "putty" || name.starts_with("putty-")) capabilities.keys = KeyFamily::vt100;
     static constexpr std::string_view families[] = {
         "xterm", "vte", "gnome", "tmux", "screen", "rxvt", "kitty", "alacritty", "foot", "konsole", "wezterm", "stterm",
     };
@@ -457,7 +468,7 @@ void TerminalPresenter::moveTo(std::string& out, int row, int column) {
             }
         }
     } else if (cursorRow_ != 0 && row == cursorRow_ + 1 && column == 1) {
-        consider("\r\n");
+        consider(lineFeedAddsReturn_ ? "\n" : "\r\n");
     }
     out += best;
     cursorRow_ = row;

@@ -10,6 +10,7 @@
 
 #include "platform/TextDisplay.h"
 #include "platform/vt/Charset.h"
+#include "platform/vt/KeyDecoder.h"
 
 namespace question {
 
@@ -21,10 +22,16 @@ struct TerminalCapabilities {
     // The screen goes to it as a stream of lines, and it stays in its own
     // line mode, echoing what is typed.
     bool lineMode = false;
+    // The keys' sequences of its family, and whether its keypad is put into
+    // application mode (DECKPAM). The Linux console's numeric keypad sends
+    // digits, operators and CR already, so it stays as it is.
+    KeyFamily keys = KeyFamily::xterm;
+    bool keypadApplication = true;
 };
 
 // What a terminal understands, from the value of TERM (null when unset): which
-// cursor-shape sequence it takes, and whether it takes any sequence at all.
+// cursor-shape sequence it takes, whether it takes any sequence at all, and
+// which keys its sequences are.
 TerminalCapabilities capabilitiesForTerm(const char* term);
 
 class TerminalPresenter {
@@ -47,6 +54,10 @@ public:
     // The next update repaints everything (after a stop and continue, or
     // whenever the terminal may have been written to by someone else).
     void invalidate();
+
+    // The terminal makes each LF it is sent CR LF (a terminal left in its
+    // line mode): the cursor goes to the next row's start with LF alone.
+    void setLineFeedAddsReturn(bool adds) { lineFeedAddsReturn_ = adds; }
 
     // The bytes that leave the terminal's modes as they were found: default
     // colours, no scroll region, the terminal's own cursor shape, cursor
@@ -78,6 +89,7 @@ private:
     bool initialized_ = false;  // the terminal holds our modes and shown_ is what it shows
     bool modesSet_ = false;     // something was sent, so restore has work
     bool shapeSent_ = false;    // a cursor shape was set and must be given back
+    bool lineFeedAddsReturn_ = false;
 
     // What the terminal shows in the area that holds the display, in
     // terminal cells, and the terminal's state as far as it is known.

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "console/PrintStatement.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileChannels.h"
 #include "files/OutputNames.h"
 #include "platform/posix/PosixFileServices.h"

@@ -56,7 +56,7 @@ TEST(Charset, LocaleIsTheFirstNonEmptyOfLcAllLcCtypeAndLang) {
         {"POSIX", nullptr, nullptr, Charset::utf8},
         {nullptr, nullptr, "C.UTF-8", Charset::utf8},
         {nullptr, nullptr, "en_US.utf8", Charset::utf8},
-        {nullptr, nullptr, "en_US", Charset::utf8},
+        {nullptr, nullptr, "en_US", Charset::utf8},  // with no installed locale to ask
         {nullptr, nullptr, "ja_JP.eucJP", Charset::ascii},  // no table of ours: ASCII, which any shows
         {nullptr, nullptr, "en_US.US-ASCII", Charset::ascii},
     };
@@ -64,6 +64,41 @@ TEST(Charset, LocaleIsTheFirstNonEmptyOfLcAllLcCtypeAndLang) {
         SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "(unset)") + " / " + (c.lcCtype ? c.lcCtype : "(unset)") +
                      " / " + (c.lang ? c.lang : "(unset)"));
         EXPECT_EQ(charsetOfLocale(c.lcAll, c.lcCtype, c.lang), c.charset);
+    }
+}
+
+// A stand-in for the system's installed locales: en_US with Latin-1, as
+// Debian lists it, ru_RU with a set we have no table for, and a C locale
+// that must never be asked.
+std::optional<std::string> fakeInstalled(const std::string& locale) {
+    if (locale == "en_US") return "ISO-8859-1";
+    if (locale == "de_DE@euro") return "ISO-8859-15";
+    if (locale == "ru_RU") return "ISO-8859-5";
+    if (locale == "en_GB") return "UTF-8";
+    if (locale == "C" || locale == "POSIX") return "ANSI_X3.4-1968";
+    return std::nullopt;
+}
+
+TEST(Charset, LocaleWithoutCodesetHasTheCodesetItIsInstalledWith) {
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        Charset charset;
+    };
+    const Case cases[] = {
+        {nullptr, "en_US", Charset::latin1},
+        {nullptr, "de_DE@euro", Charset::latin9},
+        {nullptr, "en_GB", Charset::utf8},
+        {nullptr, "ru_RU", Charset::ascii},          // installed with a set we have no table for
+        {nullptr, "xx_YY", Charset::utf8},           // not installed: the C locale
+        {"C", "en_US", Charset::utf8},               // the C locale is UTF-8 here
+        {"POSIX", nullptr, Charset::utf8},
+        {nullptr, "en_US.UTF-8", Charset::utf8},     // a codeset in the name is taken as it stands
+        {"en_US", "de_DE.ISO-8859-15", Charset::latin1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "(unset)") + " / " + (c.lang ? c.lang : "(unset)"));
+        EXPECT_EQ(charsetOfLocale(c.lcAll, nullptr, c.lang, fakeInstalled), c.charset);
     }
 }
 
@@ -79,9 +114,11 @@ TEST(Charset, NoGlyphIsEverAControlOfItsSet) {
                 const auto byte = static_cast<unsigned char>(c);
                 EXPECT_GE(byte, 0x20);
                 EXPECT_NE(byte, 0x7F);
-                // The ISO sets have their C1 controls at 80h..9Fh; ASCII has no
-                // byte above 7Fh at all.
-                if (charset == Charset::latin1 || charset == Charset::latin9) {
+                // The ISO sets have their C1 controls at 80h..9Fh, and KOI8-R's
+                // characters there reach terminals that take them as those
+                // controls; only cp1252 (and cp437, the PC's own) shows them.
+                // ASCII has no byte above 7Fh at all.
+                if (charset == Charset::latin1 || charset == Charset::latin9 || charset == Charset::koi8r) {
                     EXPECT_FALSE(byte >= 0x80 && byte <= 0x9F);
                 }
                 if (charset == Charset::ascii) {
@@ -131,10 +168,15 @@ TEST(Charset, GlyphsOfEachSet) {
         {Charset::latin9, 0xAB, "/"},            // one half gave its byte to the oe ligature
         {Charset::cp1252, 0x9F, "\x83"},         // f with hook, in the Windows row
         {Charset::cp1252, 0x07, "\x95"},         // the bullet of 07h
-        {Charset::koi8r, 0xBC, "\xAE"},          // KOI8-R has the box drawing
-        {Charset::koi8r, 0xB0, "\x90"},
-        {Charset::koi8r, 0xFE, "\x94"},          // black square
-        {Charset::koi8r, 0x82, "e"},             // but no accented letters
+        {Charset::koi8r, 0xBC, "\xAE"},          // KOI8-R has the double box drawing
+        {Charset::koi8r, 0xCD, "\xA0"},
+        {Charset::koi8r, 0xB0, "#"},             // its glyphs at 80h..9Fh go as stand-ins
+        {Charset::koi8r, 0xC4, "-"},
+        {Charset::koi8r, 0xB3, "|"},
+        {Charset::koi8r, 0xFE, "#"},             // black square
+        {Charset::koi8r, 0xFA, "."},
+        {Charset::koi8r, 0xFF, " "},             // no-break space
+        {Charset::koi8r, 0x82, "e"},             // and it has no accented letters
         {Charset::ascii, 0x82, "e"},
         {Charset::ascii, 0x80, "C"},
         {Charset::ascii, 0xBC, "+"},

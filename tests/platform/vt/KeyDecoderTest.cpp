@@ -77,6 +77,14 @@ std::vector<Key> decodeByteByByte(std::string_view bytes, DecoderSettings settin
 
 const Key unmappable = namedKey(keyUnmappable);
 
+// A decoder of the family that sends a row: xterm's for the rows every
+// terminal sends.
+DecoderSettings settingsFor(const KeySequence& row) {
+    DecoderSettings settings;
+    if (row.family != KeyFamily::any) settings.family = row.family;
+    return settings;
+}
+
 // ------------------------------------------------------------------ the table
 
 TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
@@ -84,12 +92,13 @@ TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
         const std::string bytes = "\x1b"s.append(row.bytes);
         SCOPED_TRACE(printable(bytes));
         const std::vector<Key> expected = {pcKey(row.key())};
+        const DecoderSettings settings = settingsFor(row);
 
-        EXPECT_EQ(decodeWhole(bytes), expected);
+        EXPECT_EQ(decodeWhole(bytes, settings), expected);
 
         // Byte by byte, each a little before the wait would run out: nothing
         // comes out before the final byte, and every start waits its time.
-        KeyDecoder decoder;
+        KeyDecoder decoder(settings);
         std::vector<Key> keys;
         Clock::time_point now = start;
         for (std::size_t index = 0; index + 1 < bytes.size(); ++index) {
@@ -107,21 +116,33 @@ TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
         EXPECT_EQ(decoder.deadline(), std::nullopt);
 
         const std::vector<Key> withAlt = {pcKey(Key{row.code, static_cast<std::uint8_t>(row.modifiers | modAlt), {}})};
-        EXPECT_EQ(decodeWhole("\x1b" + bytes), withAlt);
-        EXPECT_EQ(decodeByteByByte("\x1b" + bytes), withAlt);
+        EXPECT_EQ(decodeWhole("\x1b" + bytes, settings), withAlt);
+        EXPECT_EQ(decodeByteByByte("\x1b" + bytes, settings), withAlt);
     }
 }
 
+// A sequence is one key to each family: listed once for all, or once for
+// each family that sends it, and then for every family.
 TEST(KeyDecoderTest, TableHoldsEachSequenceOnceAndOnlyWholeSequences) {
-    std::set<std::string_view> seen;
+    std::set<std::pair<std::string_view, KeyFamily>> seen;
     for (const KeySequence& row : KeyDecoder::sequences()) {
         SCOPED_TRACE(printable(row.bytes));
-        EXPECT_TRUE(seen.insert(row.bytes).second) << "listed twice";
+        EXPECT_TRUE(seen.insert({row.bytes, row.family}).second) << "listed twice";
+        if (row.family == KeyFamily::any) {
+            EXPECT_FALSE(seen.contains({row.bytes, KeyFamily::xterm}) || seen.contains({row.bytes, KeyFamily::vt100}));
+        } else {
+            EXPECT_FALSE(seen.contains({row.bytes, KeyFamily::any})) << "listed for all and for a family";
+        }
         ASSERT_GE(row.bytes.size(), 2u);
         EXPECT_TRUE(row.bytes.front() == '[' || row.bytes.front() == 'O');
         const auto last = static_cast<unsigned char>(row.bytes.back());
         EXPECT_TRUE(last >= 0x40 && last <= 0x7E) << "does not end in a final byte";
     }
+    for (const auto& [bytes, family] : seen)
+        if (family != KeyFamily::any) {
+            EXPECT_TRUE(seen.contains({bytes, KeyFamily::xterm}) && seen.contains({bytes, KeyFamily::vt100}))
+                << printable(bytes) << " is a key to one family only";
+        }
 }
 
 // Sequences as real terminals send them, written out by hand: a wrong row in
@@ -233,7 +254,7 @@ const TerminalCase terminalCases[] = {
     {"tmux KP-", "\x1bOm", characterKey('-')},
     {"tmux KP.", "\x1bOn", characterKey('.')},
     {"tmux KP/", "\x1bOo", characterKey('/')},
-    {"VT220 keypad comma", "\x1bOl", characterKey(',')},
+    {"Linux console keypad + (VT220 comma)", "\x1bOl", characterKey('+')},
     {"VT220 keypad equals", "\x1bOX", characterKey('=')},
     {"xterm Shift-KPEnter", "\x1bO2M", characterKey(13)},
     {"xterm Ctrl-KPEnter is Ctrl-J", "\x1bO5M", characterKey(10)},
@@ -279,6 +300,48 @@ TEST(KeyDecoderTest, RealTerminalSequences) {
     }
 }
 
+// The keypad in application mode as each family sends it, written out: KP1
+// + 2 - 3 * 4 / 5 Enter, and the function keys the families send instead.
+TEST(KeyDecoderTest, KeypadOfEachFamily) {
+    const std::string linuxKeypad = "\x1bOq\x1bOl\x1bOr\x1bOS\x1bOs\x1bOR\x1bOt\x1bOQ\x1bOu\x1bOM";
+    const std::string xtermKeypad = "\x1bOq\x1bOk\x1bOr\x1bOm\x1bOs\x1bOj\x1bOt\x1bOo\x1bOu\x1bOM";
+    auto typed = [](std::string_view text) {
+        std::vector<Key> keys;
+        for (const char c : text) keys.push_back(characterKey(static_cast<std::uint8_t>(c)));
+        return keys;
+    };
+    const std::vector<Key> keypadLine = typed("1+2-3*4/5\r");
+    struct Case {
+        const char* what;
+        KeyFamily family;
+        std::string bytes;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"the Linux console's keypad", KeyFamily::vt100, linuxKeypad, keypadLine},
+        {"xterm's keypad", KeyFamily::xterm, xtermKeypad, keypadLine},
+        {"xterm's keypad to a VT100 decoder", KeyFamily::vt100, xtermKeypad, keypadLine},
+        // To xterm SS3 Q-S are F2-F4, which do nothing; SS3 l is + to both.
+        {"the Linux console's keypad to an xterm decoder", KeyFamily::xterm, linuxKeypad,
+         {characterKey('1'), characterKey('+'), characterKey('2'), namedKey(keyF4), characterKey('3'),
+          namedKey(keyF3), characterKey('4'), namedKey(keyF2), characterKey('5'), characterKey('\r')}},
+        {"the Linux console's F1-F4", KeyFamily::vt100, "\x1b[[A\x1b[[B\x1b[[C\x1b[[D",
+         {namedKey(keyF1), namedKey(keyF2), namedKey(keyF3), namedKey(keyF4)}},
+        {"xterm's F1-F4", KeyFamily::xterm, "\x1bOP\x1bOQ\x1bOR\x1bOS",
+         {namedKey(keyF1), namedKey(keyF2), namedKey(keyF3), namedKey(keyF4)}},
+        // A level typed on the keypad keeps its sign.
+        {"-5 on the Linux console's keypad", KeyFamily::vt100, "\x1bOS\x1bOu\x1bOM", typed("-5\r")},
+        {"-5 on xterm's keypad", KeyFamily::xterm, "\x1bOm\x1bOu\x1bOM", typed("-5\r")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecoderSettings settings;
+        settings.family = c.family;
+        EXPECT_EQ(decodeWhole(c.bytes, settings), c.keys);
+        EXPECT_EQ(decodeByteByByte(c.bytes, settings), c.keys);
+    }
+}
+
 // xterm's modifier parameter, written out: 1 + (Shift 1 | Alt 2 | Ctrl 4).
 const std::pair<int, std::uint8_t> xtermModifierCases[] = {
     {2, modShift},           {3, modAlt},           {4, modShift | modAlt},           {5, modCtrl},
@@ -291,13 +354,14 @@ TEST(KeyDecoderTest, ModifierFormsOfEveryUnmodifiedRow) {
         const std::string_view bytes = row.bytes;
         const bool numbered = bytes.back() == '~';
         const std::string number(bytes.substr(1, bytes.size() - 2));
+        const DecoderSettings settings = settingsFor(row);
         for (const auto& [parameter, modifiers] : xtermModifierCases) {
             const std::string sequence = numbered ? "\x1b[" + number + ";" + std::to_string(parameter) + "~"
                                                   : "\x1b[1;" + std::to_string(parameter) + bytes.back();
             SCOPED_TRACE(printable(sequence));
             const std::vector<Key> expected = {pcKey(Key{row.code, modifiers, {}})};
-            EXPECT_EQ(decodeWhole(sequence), expected);
-            EXPECT_EQ(decodeByteByByte(sequence), expected);
+            EXPECT_EQ(decodeWhole(sequence, settings), expected);
+            EXPECT_EQ(decodeByteByByte(sequence, settings), expected);
         }
         if (numbered) {
             const std::pair<char, std::uint8_t> rxvtSuffixes[] = {

@@ -60,6 +60,23 @@ TEST(TerminalPresenter, TypingSendsOnlyTheCharacters) {
     EXPECT_EQ(sent, "Jo\xC3\xA9 \xE2\x94\x82");
 }
 
+// A line ended on the screen moves to the next row's start with CR LF, or
+// with LF alone to a terminal that makes each LF CR LF itself.
+TEST(TerminalPresenter, NextRowIsReachedWithTheLineEndTheTerminalNeeds) {
+    for (const bool adds : {false, true}) {
+        SCOPED_TRACE(adds ? "LF becomes CR LF" : "LF as it is");
+        TerminalPresenter presenter;
+        presenter.setLineFeedAddsReturn(adds);
+        TextDisplay display;
+        writeText(display, 5, 1, "Name: Jo");
+        display.setCursor(5, 9);
+        presenter.update(display);
+        writeText(display, 6, 1, "Age: ");
+        display.setCursor(6, 6);
+        EXPECT_EQ(presenter.update(display), adds ? "\nAge: " : "\r\nAge: ");
+    }
+}
+
 TEST(TerminalPresenter, RestoreIsEmptyWhenNothingWasSentAndFitsItsBuffer) {
     TerminalPresenter presenter({true, false});
     EXPECT_EQ(presenter.restore(), "");
@@ -94,10 +111,14 @@ TEST(TerminalPresenter, RestoreLeavesTheShellPromptWhereTheOutputStopped) {
 }
 
 TEST(TerminalPresenter, CapabilitiesForTerm) {
+    constexpr KeyFamily xterm = KeyFamily::xterm;
+    constexpr KeyFamily vt100 = KeyFamily::vt100;
     struct Case {
         const char* term;
         bool cursorShapes;
         bool linuxConsoleCursor;
+        KeyFamily keys = xterm;
+        bool keypadApplication = true;
     };
     const Case cases[] = {
         {"xterm", true, false},
@@ -119,21 +140,31 @@ TEST(TerminalPresenter, CapabilitiesForTerm) {
         {"st-256color", true, false},
         {"stterm-256color", true, false},
         {"wezterm", true, false},
-        {"putty-256color", true, false},
-        {"linux", false, true},
+        {"putty-256color", true, false, vt100},
+        {"putty", false, false, vt100},
+        // The Linux console's keypad is left numeric: it sends CR for Enter.
+        {"linux", false, true, vt100, false},
+        {"linux-16color", false, true, vt100, false},
         {"dumb", false, false},
-        {"vt100", false, false},
+        {"vt100", false, false, vt100},
+        {"vt102", false, false, vt100},
+        {"vt220", false, false, vt100},
+        {"vt320-w", false, false, vt100},
+        {"vt52", false, false},
         {"st52", false, false},
         {"", false, false},
         {nullptr, false, false},
     };
     for (const Case& c : cases) {
         const TerminalCapabilities capabilities = capabilitiesForTerm(c.term);
-        EXPECT_EQ(capabilities.cursorShapes, c.cursorShapes) << (c.term ? c.term : "(unset)");
-        EXPECT_EQ(capabilities.linuxConsoleCursor, c.linuxConsoleCursor) << (c.term ? c.term : "(unset)");
+        SCOPED_TRACE(c.term ? c.term : "(unset)");
+        EXPECT_EQ(capabilities.cursorShapes, c.cursorShapes);
+        EXPECT_EQ(capabilities.linuxConsoleCursor, c.linuxConsoleCursor);
+        EXPECT_EQ(capabilities.keys, c.keys);
+        EXPECT_EQ(capabilities.keypadApplication, c.keypadApplication);
         // Only a dumb terminal, or none named, takes no sequence at all.
         const bool dumb = c.term == nullptr || std::string(c.term).empty() || std::string(c.term) == "dumb";
-        EXPECT_EQ(capabilities.lineMode, dumb) << (c.term ? c.term : "(unset)");
+        EXPECT_EQ(capabilities.lineMode, dumb);
     }
 }
 
@@ -151,7 +182,7 @@ TEST(TerminalPresenter, CellsAreSentInTheTerminalsCharacterSet) {
         {Charset::cp437, "\x82\xBC\xB0o\x9E"},
         {Charset::latin1, "\xE9+#oP"},
         {Charset::ascii, "e+#oP"},
-        {Charset::koi8r, "e\xAE\x90oP"},
+        {Charset::koi8r, "e\xAE#oP"},  // KOI8-R's shade is at 90h, which may act as a control
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(charsetName(c.charset)));

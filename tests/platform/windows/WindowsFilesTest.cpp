@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/PrintStatement.h"
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 #include "files/FileChannels.h"
 #include "files/FileErrors.h"
 #include "platform/windows/Win32Errors.h"

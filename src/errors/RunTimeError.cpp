@@ -1,4 +1,4 @@
-#include "console/RunTimeError.h"
+#include "errors/RunTimeError.h"
 
 #include <array>
 #include <cstdio>

@@ -18,9 +18,11 @@
 #include "console/Termination.h"
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
+#include "interview/StartingQuestionnaire.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
+#include "platform/posix/PosixLocale.h"
 #include "platform/posix/PosixProcess.h"
 #include "platform/posix/PosixProgramWords.h"
 #include "platform/posix/Signals.h"
@@ -67,7 +69,24 @@ int main(int argc, char** argv) {
     case CommandLine::Request::Help: writeEarly(helpText()); return exitStatus::normal;
     case CommandLine::Request::Version: writeEarly(versionText()); return exitStatus::normal;
     case CommandLine::Request::Refused: writeEarly(commandLine.refusal + "\n", STDERR_FILENO); return exitStatus::usage;
+    case CommandLine::Request::Answers: {
+        PosixFileServices files;
+        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
+        writeEarly(run.errors, STDERR_FILENO);
+        writeEarly(run.output);
+        return run.status;
+    }
     case CommandLine::Request::Interview: break;
+    }
+
+    // The questionnaire every read opens with is read and checked first: a
+    // refused one starts nothing.
+    std::optional<StartingQuestionnaire> from;
+    if (commandLine.from) {
+        PosixFileServices files;
+        from = readStartingQuestionnaire(*commandLine.from, files);
+        writeEarly(remarkLines(*from), STDERR_FILENO);
+        if (!from->answers) return exitStatus::failure;
     }
 
     if (!stackFits()) {
@@ -90,8 +109,8 @@ int main(int argc, char** argv) {
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
     std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
     if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
-    capabilities.charset =
-        chosen.value_or(charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
+    capabilities.charset = chosen.value_or(
+        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
 
     // The screen is standard output when that is a terminal; with only the
     // keyboard on a terminal it is the controlling terminal. A dumb terminal
@@ -106,7 +125,9 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<TerminalSession> terminal;
-    if (screenFd >= 0) terminal = std::make_unique<TerminalSession>(screenFd, inputIsTerminal ? STDIN_FILENO : -1);
+    if (screenFd >= 0)
+        terminal = std::make_unique<TerminalSession>(screenFd, inputIsTerminal ? STDIN_FILENO : -1,
+                                                     capabilities.keypadApplication);
 
     TextDisplay display(80, 25);
     PosixProcess process(display, terminal.get(), capabilities);
@@ -117,7 +138,8 @@ int main(int argc, char** argv) {
     if (inputIsTerminal && !capabilities.lineMode)
         keys = std::make_unique<TerminalKeySource>(
             STDIN_FILENO, process,
-            DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset});
+            DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset,
+                            capabilities.keys});
     else if (inputIsTerminal)
         keys = streamKeySource(STDIN_FILENO, process, capabilities.charset);
     else
@@ -126,7 +148,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Console console(Platform{display, *keys, files, process});
-        status = runProgram(console);
+        status = runProgram(console, from ? &*from->answers : nullptr);
     }
     process.finish();
     if (terminal) terminal->restore();
