@@ -21,10 +21,14 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     if (!place.reason.empty()) line += " (" + place.reason + ")";
     if (!place.advice.empty()) line += "; " + place.advice;
     if (!place.keptName.empty()) line += "; kept in " + place.keptName;
+    if (place.replacedUnconfirmed) line += "; the new questionnaire is in place, not confirmed on the disk";
     return line;
 }
 
 std::string keptFileLine(const FileChannels& channels) {
+    if (!channels.unconfirmedReplacement().empty())
+        return "\r\n" + channels.unconfirmedReplacement() +
+               " holds the new questionnaire; the disk did not confirm its directory entry\r\n";
     if (channels.keptFile().empty()) return "";
     return "\r\n" + channels.keptFileFor() + " is unchanged; what was written is in " + channels.keptFile() + "\r\n";
 }
@@ -61,6 +65,7 @@ bool closeRemaining(Console& console, EndReport end = {}) {
     if (!kept.empty()) console.screen.writeDirect(kept);
     if (!end.text.empty()) {
         end.place.keptName = console.channels.keptFile();
+        end.place.replacedUnconfirmed = !console.channels.unconfirmedReplacement().empty();
         lines.insert(lines.begin(), diagnosticLine(end.text, end.place));
     }
     for (const std::string& line : lines) console.process.writeDiagnostic(line);

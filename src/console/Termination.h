@@ -29,7 +29,8 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location);
 std::string diagnosticLine(std::string_view text, const FailurePlace& place = {});
 
 // The line that names the file a run kept beside a questionnaire it did not
-// replace (in the report's form), or "" when none was kept.
+// replace, or the questionnaire replaced whose directory the disk did not
+// confirm (in the report's form); "" when neither.
 std::string keptFileLine(const FileChannels& channels);
 
 int reportFatalError(Console& console, const RunTimeError& error);

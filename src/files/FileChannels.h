@@ -61,6 +61,9 @@ public:
     const std::string& keptFile() const { return keptFile_; }
     // The questionnaire that file was to replace.
     const std::string& keptFileFor() const { return keptFileFor_; }
+    // A questionnaire replaced by the run's close whose directory could not
+    // be synced: the new file is in place, not known to be on the disk.
+    const std::string& unconfirmedReplacement() const { return unconfirmed_; }
 
     ChannelRecord* channel(int number);
 
@@ -71,7 +74,14 @@ public:
 private:
     void openDevice(const OutputName& name, ChannelRecord& record);
     void openPath(const std::string& path, ChannelRecord& record);
-    bool replaceBeside(ChannelRecord& record);
+    void replaceOrWriteInPlace(ChannelRecord& record);
+    // Sets the record up to write a new file beside the old one; or why the
+    // old one is written in place instead. Raises the open's error when the
+    // new file cannot be made.
+    std::string_view replaceBeside(ChannelRecord& record);
+    // The new file cannot be made: the old one is closed as it was and the
+    // open fails as a create does.
+    [[noreturn]] void refuseReplacement(ChannelRecord& record, const FileResult& result);
     void writeByte(ChannelRecord& channel, std::uint8_t byte);
     // A disk file, whose bytes go into its buffer as they stand: runs of
     // them are copied in whole.
@@ -99,6 +109,7 @@ private:
     ChannelRecord* lastRecord_ = nullptr;
     std::string keptFile_;
     std::string keptFileFor_;
+    std::string unconfirmed_;
 };
 
 }  // namespace question

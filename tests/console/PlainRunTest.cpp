@@ -108,15 +108,12 @@ TEST(PlainRun, RunOfPlainBytesStopsAtTheFirstOtherOne) {
 std::string keyText(const std::vector<Key>& keys) {
     std::string text;
     for (const Key& key : keys) {
-        if (key.code == ctrl('M')) {
+        if (key.code == ctrl('M'))
             text += "<Enter>";
-        } else if (key.isCharacter()) {
+        else if (key.isCharacter())
             text += static_cast<char>(key.code);
-        } else {
-            text += "<key ";
-            text += std::to_string(key.code);
-            text += '>';
-        }
+        else
+            text.append("<").append(std::to_string(key.code)).append(">");
     }
     return text;
 }

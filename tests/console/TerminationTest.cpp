@@ -101,6 +101,11 @@ TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
     place.keptName = "x.que.partial";
     EXPECT_EQ(diagnosticLine("Disk full", place),
               "question: nodir/x.que: Disk full (No such file or directory); kept in x.que.partial");
+    place.keptName.clear();
+    place.replacedUnconfirmed = true;
+    EXPECT_EQ(diagnosticLine("Device I/O error", place),
+              "question: nodir/x.que: Device I/O error (No such file or directory); the new questionnaire is in "
+              "place, not confirmed on the disk");
 }
 
 TEST(LowLevelReport, CodeAndTextOnLinesOfTheirOwn) {
@@ -502,13 +507,19 @@ TEST(WholeRun, FaultOnEachFileCallOverAnExistingFile) {
                 continue;
             }
             EXPECT_EQ(status, 1);
-            EXPECT_TRUE(finalReport(run.process.output) || run.process.output.ends_with(keptLine()))
-                << run.process.output.substr(run.process.output.size() - 200);
             if (call.starts_with("sync directory")) {
                 EXPECT_EQ(now, full) << "the rename was done";
                 EXPECT_TRUE(others.empty());
+                const std::string line =
+                    "\r\n" + questionnairePath +
+                    " holds the new questionnaire; the disk did not confirm its directory entry\r\n";
+                ASSERT_TRUE(run.process.output.ends_with(line))
+                    << run.process.output.substr(run.process.output.size() - 200);
+                EXPECT_TRUE(finalReport(run.process.output.substr(0, run.process.output.size() - line.size())));
                 continue;
             }
+            EXPECT_TRUE(finalReport(run.process.output) || run.process.output.ends_with(keptLine()))
+                << run.process.output.substr(run.process.output.size() - 200);
             EXPECT_EQ(now, oldQuestionnaire) << "the old file is left as it was";
             if (others.empty()) {
                 EXPECT_EQ(count(run.process.output, " is unchanged; "), 0u);
