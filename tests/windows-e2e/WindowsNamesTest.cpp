@@ -195,5 +195,19 @@ TEST(NamesOnWindows, MessagesNameTheFileWithBackslashes) {
     EXPECT_EQ(run.output.find('/'), std::string::npos) << run.output;
 }
 
+// The program file carries the manifest that makes it long-path aware,
+// which Windows reads where its LongPathsEnabled policy is set.
+TEST(NamesOnWindows, TheProgramIsLongPathAware) {
+    const std::string program = readFile(QUESTION_WINDOWS_BINARY);
+    const std::size_t manifest = program.find("<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\"");
+    ASSERT_NE(manifest, std::string::npos);
+    const std::size_t end = program.find("</assembly>", manifest);
+    ASSERT_NE(end, std::string::npos);
+    const std::string text = program.substr(manifest, end - manifest);
+    EXPECT_NE(text.find("<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace question::test
