@@ -54,7 +54,6 @@ bool closeRemaining(Console& console, EndReport end = {}) {
             console.channels.closeAllChannels();
         } catch (const RunTimeError& error) {
             failed = true;
-            console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
             console.screen.writeDirect(fatalReport(error, console.callSite()));
             lines.push_back(diagnosticLine(error.message(), error.place()));
         } catch (const InterruptedCall&) {
@@ -72,13 +71,17 @@ bool closeRemaining(Console& console, EndReport end = {}) {
     return failed;
 }
 
-// terminateProgram, with the line for standard error. A signal that ends
-// the exit prompt ends the run with that signal's status.
-int finishRun(Console& console, int status, EndReport end) {
+// terminateProgram, with the line for standard error. The exit prompt runs
+// after a fatal error or a break (`errorEnded`), and after a failed close;
+// a signal that ends it ends the run with that signal's status.
+int finishRun(Console& console, int status, bool errorEnded, EndReport end) {
     // A file that could not be closed lost data: a script must see a
     // failure, whatever ended the run.
-    if (closeRemaining(console, std::move(end))) status = exitStatus::failure;
-    if (console.lastErrorCode != 0)
+    if (closeRemaining(console, std::move(end))) {
+        status = exitStatus::failure;
+        errorEnded = true;
+    }
+    if (errorEnded)
         if (Ending ending = exitPrompt(console); ending.cause != EndingCause::None) status = endingStatus(ending);
     console.process.present();
     return status;
@@ -100,37 +103,32 @@ Ending exitPrompt(Console& console) {
     return {};
 }
 
-int terminateProgram(Console& console, int status) { return finishRun(console, status, {}); }
+int terminateProgram(Console& console, int status) { return finishRun(console, status, false, {}); }
 
 int reportFatalError(Console& console, const RunTimeError& error) {
     console.print.abandon();
-    console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
     console.screen.writeDirect(fatalReport(error, console.callSite()));
-    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
+    return finishRun(console, exitStatus::failure, true, {error.message(), error.place()});
 }
 
 int breakProgram(Console& console) {
     console.print.abandon();
     console.keys.discardTypeAhead();
-    console.lastErrorCode = -1;  // a break has no error number, but counts as one
     console.screen.writeDirect("*Break*");
-    return finishRun(console, endingStatus({EndingCause::Break}), {"*Break*", {}});
+    return finishRun(console, endingStatus({EndingCause::Break}), true, {"*Break*", {}});
 }
 
-int endProgram(Console& console) {
-    console.lastErrorCode = 0;
-    return terminateProgram(console, exitStatus::normal);
-}
+int endProgram(Console& console) { return terminateProgram(console, exitStatus::normal); }
 
 int startupFailure(Console& console, const RunTimeError& error) {
     console.screen.writeDirect(fatalReport(error, {}));
-    console.lastErrorCode = 0;  // no exit prompt after a start-up failure
-    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
+    // No exit prompt after a start-up failure.
+    return finishRun(console, exitStatus::failure, false, {error.message(), error.place()});
 }
 
 int terminateOnSignal(Console& console, const Ending& ending) {
     console.print.abandon();
-    console.lastErrorCode = 0;  // nobody to answer an exit prompt
+    // Nobody to answer an exit prompt.
     closeRemaining(console, {endingWords(ending), {}});
     console.process.present();
     return endingStatus(ending);

@@ -65,20 +65,17 @@ FileChannels::FileChannels(FileServices& files, ScreenDevice& screen, Process& p
     : files_(files), screen_(screen), process_(process) {}
 
 ChannelRecord* FileChannels::channel(int number) {
-    // Every print statement to a channel looks it up twice: the last one
-    // found is kept (a record stays where it is in the map until erased).
-    if (number == lastNumber_ && lastRecord_ != nullptr) return lastRecord_;
-    auto found = channels_.find(number);
-    if (found == channels_.end()) return nullptr;
-    lastNumber_ = number;
-    lastRecord_ = &found->second;
-    return lastRecord_;
+    if (number < 1 || number > maxChannel) return nullptr;
+    return channels_[number].get();
 }
 
-void FileChannels::erase(int number) {
-    if (number == lastNumber_) lastRecord_ = nullptr;
-    channels_.erase(number);
+int FileChannels::firstOpen() const {
+    for (int number = 1; number <= maxChannel; ++number)
+        if (channels_[number]) return number;
+    return 0;
 }
+
+void FileChannels::erase(int number) { channels_[number].reset(); }
 
 void FileChannels::openForOutput(std::string_view name, int number) {
     if (name.empty()) raiseError(err::badFileNameOrNumber);
@@ -93,8 +90,8 @@ void FileChannels::openForOutput(std::string_view name, int number) {
         error.place().advice = shellExpansionAdvice(name);
         throw;
     }
-    if (number < 1 || number > 255) raiseError(err::badFileNameOrNumber);
-    if (channels_.contains(number)) raiseError(err::fileAlreadyOpen);
+    if (number < 1 || number > maxChannel) raiseError(err::badFileNameOrNumber);
+    if (channels_[number]) raiseError(err::fileAlreadyOpen);
 
     if (resolved.device) {
         openDevice(resolved, record);
@@ -107,7 +104,7 @@ void FileChannels::openForOutput(std::string_view name, int number) {
         }
     }
     record.buffer.resize(record.bufferSize);
-    channels_.emplace(number, std::move(record));
+    channels_[number] = std::make_unique<ChannelRecord>(std::move(record));
 }
 
 void FileChannels::openPath(const std::string& path, ChannelRecord& record) {
@@ -392,7 +389,7 @@ void FileChannels::failAndRelease(ChannelRecord& channel, int number, const std:
 void FileChannels::closeChannel(int number) { close(number, true); }
 
 void FileChannels::closeAllChannels() {
-    while (!channels_.empty()) close(channels_.begin()->first, false);
+    for (int number = firstOpen(); number != 0; number = firstOpen()) close(number, false);
 }
 
 void FileChannels::close(int number, bool runFinished) {

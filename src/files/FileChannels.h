@@ -4,8 +4,9 @@
 // (or, where that cannot keep who may read it, the deferred truncation in
 // place), line ends per device, and every failure as its run-time error.
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ struct ChannelRecord {
 
 class FileChannels {
 public:
+    // Channels are numbered 1 to maxChannel.
+    static constexpr int maxChannel = 255;
+
     FileChannels(FileServices& files, ScreenDevice& screen, Process& process);
 
     void openForOutput(std::string_view name, int number);
@@ -54,7 +58,7 @@ public:
     // the same, the error is raised, and the channels after it stay open for
     // the next call.
     void closeAllChannels();
-    bool anyOpen() const { return !channels_.empty(); }
+    bool anyOpen() const { return firstOpen() != 0; }
 
     // The file left beside a questionnaire that was not replaced, holding
     // what the run wrote; empty when there is none.
@@ -65,6 +69,7 @@ public:
     // be synced: the new file is in place, not known to be on the disk.
     const std::string& unconfirmedReplacement() const { return unconfirmed_; }
 
+    // The open channel of that number, or null (also for a number out of range).
     ChannelRecord* channel(int number);
 
     // The print statement's pieces on a channel.
@@ -90,7 +95,8 @@ private:
                !channel.isCharacterDevice;
     }
     void putBlock(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
-    // Drops a channel's record (and the one kept from the last look-up).
+    // The lowest number of an open channel, or 0.
+    int firstOpen() const;
     void erase(int number);
     // `column` after these bytes went out (a carriage return sets it to 0).
     static void advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
@@ -103,10 +109,10 @@ private:
 
     FileServices& files_;
     ScreenDevice& screen_;
-    Process& process_;
-    std::map<int, ChannelRecord> channels_;
-    int lastNumber_ = 0;
-    ChannelRecord* lastRecord_ = nullptr;
+    Process& process_;  // its standard error, for a file written in place
+    // The open channels by their number; a record stays where it is until
+    // its channel is closed.
+    std::array<std::unique_ptr<ChannelRecord>, maxChannel + 1> channels_;
     std::string keptFile_;
     std::string keptFileFor_;
     std::string unconfirmed_;

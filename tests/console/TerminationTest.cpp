@@ -115,22 +115,22 @@ TEST(LowLevelReport, CodeAndTextOnLinesOfTheirOwn) {
 TEST(ExitStatus, OnlyTheNormalEndIsZero) {
     EXPECT_EQ(exitStatus::normal, 0);
     EXPECT_EQ(exitStatus::failure, 1);
-    EXPECT_EQ(exitStatus::breakKey, 130);
+    EXPECT_EQ(endingStatus({EndingCause::Break}), 130);
     EXPECT_EQ(exitStatus::lowLevel, 255);
-    EXPECT_EQ(exitStatus::signalBase + SIGTERM, 143);
-    EXPECT_EQ(exitStatus::signalBase + hangUpSignal, 129);
-    EXPECT_EQ(exitStatus::hangUp, 129);
+    EXPECT_EQ(endingStatus({EndingCause::Terminate}), 128 + SIGTERM);
+    EXPECT_EQ(endingStatus({EndingCause::HangUp}), 128 + hangUpSignal);
+    EXPECT_EQ(endingStatus({EndingCause::None}), 0);
 }
 
 // Every way a run is ended from outside gives the status a shell reports for
-// the signal that ends it so, on every platform.
+// the signal that ends it so (128 plus its number), on every platform.
 TEST(ExitStatus, EachEndingGivesTheStatusOfItsSignal) {
-    EXPECT_EQ(endingStatus({EndingCause::Break}), exitStatus::breakKey);
-    EXPECT_EQ(endingStatus({EndingCause::HangUp}), exitStatus::hangUp);
-    EXPECT_EQ(endingStatus({EndingCause::TerminalGone}), exitStatus::hangUp);
-    EXPECT_EQ(endingStatus({EndingCause::Terminate}), exitStatus::signalBase + SIGTERM);
-    EXPECT_EQ(endingStatus({EndingCause::Quit}), exitStatus::signalBase + 3);
-    EXPECT_EQ(endingStatus({EndingCause::OtherSignal, userSignal}), exitStatus::signalBase + userSignal);
+    EXPECT_EQ(endingStatus({EndingCause::Break}), 130);
+    EXPECT_EQ(endingStatus({EndingCause::HangUp}), 129);
+    EXPECT_EQ(endingStatus({EndingCause::TerminalGone}), 129);
+    EXPECT_EQ(endingStatus({EndingCause::Terminate}), 143);
+    EXPECT_EQ(endingStatus({EndingCause::Quit}), 131);
+    EXPECT_EQ(endingStatus({EndingCause::OtherSignal, userSignal}), 128 + userSignal);
 }
 
 // ---------------------------------------------------------------------------

@@ -143,7 +143,6 @@ void PosixProcess::writeDiagnostic(std::string_view line) {
 
 void PosixProcess::writeTerminal(const std::string& bytes) {
     if (!terminal_ || bytes.empty()) return;
-    terminalBytes_ += bytes.size();
     send(terminal_->fd(), bytes.data(), bytes.size());
 }
 
