@@ -37,6 +37,10 @@ public:
     // Writes bytes as typed (or pasted) keys, reading the output meanwhile.
     void send(const std::string& bytes);
     void hangUp();
+    // Sets the terminal's size, as a terminal window does when resized. No
+    // SIGWINCH comes with it: the terminal is not the program's controlling
+    // terminal.
+    void resize(int rows, int columns);
 
     // Everything the terminal received, from the start.
     const std::string& output() const { return output_; }
