@@ -179,6 +179,9 @@ public:
         directory = "/board";
         return {};
     }
+    FileResult readWhole(const std::string&, std::string&) override {
+        return {FileFailure::NotFound, "No such file or directory"};
+    }
     // Never called: no file exists, so none is replaced.
     FileResult fileFacts(int, FileFacts&) override { return {FileFailure::Other, "Function not implemented"}; }
     FileResult resolveLink(const std::string&, std::string&) override {

@@ -42,19 +42,19 @@ void Console::closeChannel(int number, CallSite site) {
     channels.closeChannel(number);
 }
 
-std::string Console::readString(std::string_view prompt, CallSite site) {
+std::string Console::readString(std::string_view prompt, std::string_view opening, CallSite site) {
     enter(site);
-    return keyboard.readString(prompt);
+    return keyboard.readString(prompt, opening);
 }
 
-const std::string& Console::readLine(CallSite site) {
+const std::string& Console::readLine(std::string_view opening, CallSite site) {
     enter(site);
-    return keyboard.readLine();
+    return keyboard.readLine(opening);
 }
 
-float Console::readNumber(std::string_view prompt, CallSite site) {
+float Console::readNumber(std::string_view prompt, std::string_view opening, CallSite site) {
     enter(site);
-    return keyboard.readNumber(prompt);
+    return keyboard.readNumber(prompt, opening);
 }
 
 void Console::waitForKey(CallSite site) {

@@ -39,10 +39,11 @@ public:
     void selectChannel(int number, CallSite site = CallSite::current());
     void openForOutput(std::string_view name, int number, CallSite site = CallSite::current());
     void closeChannel(int number, CallSite site = CallSite::current());
-    std::string readString(std::string_view prompt, CallSite site = CallSite::current());
+    // Each read of an answer opens with `opening` in its text, as if typed.
+    std::string readString(std::string_view prompt, std::string_view opening = {}, CallSite site = CallSite::current());
     // The line read stays valid until the next read.
-    const std::string& readLine(CallSite site = CallSite::current());
-    float readNumber(std::string_view prompt, CallSite site = CallSite::current());
+    const std::string& readLine(std::string_view opening = {}, CallSite site = CallSite::current());
+    float readNumber(std::string_view prompt, std::string_view opening = {}, CallSite site = CallSite::current());
     void waitForKey(CallSite site = CallSite::current());
     // The hold of the title screen.
     void titlePause(CallSite site = CallSite::current());

@@ -39,6 +39,50 @@ std::optional<std::string> parseStringItem(std::string_view text) {
     return item;
 }
 
+namespace {
+
+// After an item that was refused, what follows it: a comma is a second item.
+std::string faultAfter(std::string_view text, std::size_t end, std::string_view otherwise) {
+    const std::size_t next = skipBlanks(text, end);
+    return next < text.size() && text[next] == ',' ? "holds a comma" : std::string(otherwise);
+}
+
+}  // namespace
+
+std::string stringItemFault(std::string_view text) {
+    // Only a comma ends an unquoted item early; after a closing quote,
+    // anything but blanks is refused.
+    std::size_t position = skipBlanks(text, 0);
+    if (position < text.size() && text[position] == '"') {
+        const std::size_t close = text.find('"', position + 1);
+        return faultAfter(text, close + 1, "has more after its closing quote");
+    }
+    return "holds a comma";
+}
+
+std::string numberItemFault(std::string_view text) {
+    const ParsedNumber number = parseNumber(text, skipBlanks(text, 0));
+    return faultAfter(text, number.end, "is not a number");
+}
+
+std::string quotedForScript(std::string_view text) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"') {
+            quoted += "\\\"";
+        } else if (byte < 0x20 || byte >= 0x7F) {
+            quoted += "\\x";
+            quoted += hex[byte >> 4];
+            quoted += hex[byte & 0x0F];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
 std::string upperCase(std::string_view text) {
     std::string upper(text);
     for (char& c : upper)
@@ -55,17 +99,27 @@ void Keyboard::promptLineEnd() {
     if (screen_.outputRedirected && !process_.inputRedirected()) screen_.displayLineEnd();
 }
 
+void Keyboard::reportRefusal(std::string_view text, std::string_view why) {
+    if (!process_.inputRedirected()) return;
+    process_.writeDiagnostic("question: input line " + std::to_string(editor_.lastInputLine()) + ": " +
+                             quotedForScript(text) + " " + std::string(why) + " (Redo from start)");
+}
+
 template <class Value>
-Value Keyboard::promptedRead(std::string_view prompt,
-                             const std::function<std::optional<Value>(std::string_view)>& item) {
+Value Keyboard::promptedRead(std::string_view prompt, std::string_view opening,
+                             const std::function<std::optional<Value>(std::string_view)>& item,
+                             std::string (*wrong)(std::string_view)) {
     for (;;) {
         screen_.putText(prompt);
-        std::string text = editor_.editLine();
+        std::string text = editor_.editLine(opening);
+        opening = {};  // asked again, the read starts from an empty text
         promptLineEnd();
         try {
             if (std::optional<Value> value = item(text)) return *value;
+            reportRefusal(text, wrong(text));
         } catch (const RunTimeError& error) {
             // The input retry window: the error is shown, and asked again.
+            reportRefusal(text, error.message());
             screen_.newLine();
             screen_.putText(error.message());
         }
@@ -75,13 +129,16 @@ Value Keyboard::promptedRead(std::string_view prompt,
     }
 }
 
-std::string Keyboard::readString(std::string_view prompt) { return promptedRead<std::string>(prompt, parseStringItem); }
-
-float Keyboard::readNumber(std::string_view prompt) {
-    return promptedRead<float>(prompt, [](std::string_view text) { return parseNumberItem(text); });
+std::string Keyboard::readString(std::string_view prompt, std::string_view opening) {
+    return promptedRead<std::string>(prompt, opening, parseStringItem, stringItemFault);
 }
 
-const std::string& Keyboard::readLine() { return editor_.editLine(); }
+float Keyboard::readNumber(std::string_view prompt, std::string_view opening) {
+    return promptedRead<float>(
+        prompt, opening, [](std::string_view text) { return parseNumberItem(text); }, numberItemFault);
+}
+
+const std::string& Keyboard::readLine(std::string_view opening) { return editor_.editLine(opening); }
 
 void Keyboard::waitForKey() {
     for (;;) {

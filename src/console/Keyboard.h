@@ -19,19 +19,26 @@ class Keyboard {
 public:
     Keyboard(Screen& screen, KeySource& keys, Process& process);
 
-    std::string readString(std::string_view prompt);
-    float readNumber(std::string_view prompt);
+    // A read opens with `opening` in its text, the cursor after it; a read
+    // asked again after "Redo from start" opens empty.
+    std::string readString(std::string_view prompt, std::string_view opening = {});
+    float readNumber(std::string_view prompt, std::string_view opening = {});
     // The line read stays valid until the next read.
-    const std::string& readLine();
+    const std::string& readLine(std::string_view opening = {});
     void waitForKey();
 
 private:
     // The prompted read: prompt, edit, line end, then the item; a wrong answer
     // or an error while the item is taken asks again. The item gives nothing
-    // for a wrong answer and throws RunTimeError for an error.
+    // for a wrong answer and throws RunTimeError for an error; `wrong` says
+    // what is wrong with a refused text, for a script's line.
     template <class Value>
-    Value promptedRead(std::string_view prompt, const std::function<std::optional<Value>(std::string_view)>& item);
+    Value promptedRead(std::string_view prompt, std::string_view opening,
+                       const std::function<std::optional<Value>(std::string_view)>& item,
+                       std::string (*wrong)(std::string_view));
     void promptLineEnd();
+    // Redirected input: the line a refused answer came from, for a script.
+    void reportRefusal(std::string_view text, std::string_view why);
 
     Screen& screen_;
     KeySource& keys_;
@@ -42,6 +49,14 @@ private:
 // The string item of a one-item answer; nothing when the answer is wrong
 // (something other than blanks follows the item).
 std::optional<std::string> parseStringItem(std::string_view text);
+
+// What is wrong with a text the string item or the number item refused.
+std::string stringItemFault(std::string_view text);
+std::string numberItemFault(std::string_view text);
+
+// A text for a line on standard error, between double quotes: a double
+// quote as \", bytes below 20h, 7Fh and from 80h up as \xHH.
+std::string quotedForScript(std::string_view text);
 
 // A copy with a..z changed to A..Z; every other byte unchanged.
 std::string upperCase(std::string_view text);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "errors/RunTimeError.h"
+#include "platform/RedirectedInput.h"
 
 namespace question {
 
@@ -136,6 +137,20 @@ const KeyBinding& bindingFor(Key key) {
     return searchTable(key);
 }
 
+std::optional<char> inputByteFor(unsigned char character) {
+    static const std::array<std::optional<char>, 256> bytes = [] {
+        std::array<std::optional<char>, 256> found{};
+        for (int byte = 0; byte < 256; ++byte) {
+            if (byte == '\r' || byte == '\n') continue;  // line ends, whatever they stand for
+            const Key key = RedirectedInput::keyOfByte(static_cast<std::uint8_t>(byte));
+            if (key.isCharacter() && key.modifiers == 0 && bindingFor(key).action == Type)
+                found[static_cast<std::size_t>(key.code)] = static_cast<char>(byte);
+        }
+        return found;
+    }();
+    return bytes[character];
+}
+
 const CharacterCodes& plainCharacters() {
     static const CharacterCodes codes = [] {
         CharacterCodes found;
@@ -154,8 +169,9 @@ LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
     keys_.setPlainCharacters(plainCharacters());
 }
 
-const std::string& LineEditor::editLine() {
+const std::string& LineEditor::editLine(std::string_view opening) {
     begin();
+    if (!opening.empty()) open(opening);
     if (const std::optional<std::string_view> plain = keys_.takePlainLine()) {
         typeLine(*plain);
         return line_.text;
@@ -178,6 +194,14 @@ void LineEditor::begin() {
     originRow_ = screen_.cursorRow();
     originColumn_ = screen_.cursorColumn();
     originScrollCount_ = screen_.scrollCount();
+}
+
+void LineEditor::open(std::string_view opening) {
+    // No opening passes the limit (a longer one is cut to it): the text is
+    // what typing it into the empty line gives.
+    line_.text.assign(opening.substr(0, maxLineLength));
+    line_.cursor = line_.text.size();
+    redraw(0, 0);
 }
 
 Key LineEditor::nextKey() {

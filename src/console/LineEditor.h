@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,11 @@ const KeyBinding& bindingFor(Key key);
 const CharacterCodes& plainCharacters();
 
 inline constexpr std::size_t maxLineLength = 255;
+
+// The byte of redirected input that types this character into an answer,
+// if any byte does (character 254 is typed by byte 0; the keyboard's marks
+// and the codes that act as keys are typed by none).
+std::optional<char> inputByteFor(unsigned char character);
 inline constexpr std::size_t maxGroupSize = 16;
 
 // The state of one read; created afresh by every read.
@@ -88,11 +94,15 @@ public:
     // Ctrl-C and Ctrl-Break throw BreakRequest (after moving the cursor to the
     // end of the text); the end of redirected input raises 62 "Input past end
     // of file"; a hang-up or termination signal throws TerminationRequest.
-    const std::string& editLine();
+    // `opening`: the line starts with this text in it, drawn as if typed,
+    // the cursor after it, in overwrite mode.
+    const std::string& editLine(std::string_view opening = {});
 
     // The parts of editLine(), for driving the editor key by key.
-    // begin() starts an empty line at the screen's cursor.
+    // begin() starts an empty line at the screen's cursor; open() puts the
+    // opening text in.
     void begin();
+    void open(std::string_view opening);
     // Acts on one key; true once the line has ended.
     bool step(Key key);
     // Acts on a run of plain characters (KeySource::takePlainRun) exactly as
@@ -109,6 +119,8 @@ public:
     // A line end of redirected input taken by the key wait rather than the
     // editor, so that a warning names the right input line.
     void countInputLine() { ++inputLine_; }
+    // The input line of the line last ended.
+    long lastInputLine() const { return inputLine_ - 1; }
 
 private:
     struct Position {

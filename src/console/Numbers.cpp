@@ -369,4 +369,54 @@ std::optional<float> parseNumberItem(std::string_view line) {
     return number.value;
 }
 
+namespace {
+
+// The value a number prompt reads from an answer, if it takes the answer.
+std::optional<float> readBack(std::string_view answer) {
+    try {
+        return parseNumberItem(answer);
+    } catch (const RunTimeError&) {
+        return std::nullopt;  // Overflow or Type mismatch: no value
+    }
+}
+
+bool printsAs(std::optional<float> value, std::string_view printed) { return value && formatNumber(*value) == printed; }
+
+}  // namespace
+
+std::optional<std::string> answerForPrint(std::string_view printed) {
+    if (printed.size() < 3 || printed.back() != ' ' || (printed.front() != ' ' && printed.front() != '-'))
+        return std::nullopt;
+    std::string answer(printed.substr(printed.front() == ' ' ? 1 : 0));
+    answer.pop_back();
+    if (answer.empty() || answer.front() == ' ' || answer.back() == ' ') return std::nullopt;
+    const std::optional<float> value = readBack(answer);
+    if (!value) return std::nullopt;
+    if (printsAs(value, printed)) return answer;
+    // The print rounds to 7 digits by the 8th alone, so the value nearest to
+    // the printed digits may print one digit away; a value that prints so
+    // lies within a few steps of it.
+    std::optional<float> nearest;
+    float below = *value, above = *value;
+    for (int step = 0; step < 16 && !nearest; ++step) {
+        below = std::nextafter(below, -INFINITY);
+        above = std::nextafter(above, INFINITY);
+        if (printsAs(above, printed))
+            nearest = above;
+        else if (printsAs(below, printed))
+            nearest = below;
+    }
+    if (!nearest) return std::nullopt;
+    // The shortest digits that read back as the value itself; the value's
+    // exact decimal digits when those do not (the reading rounds twice).
+    char digits[64];
+    for (const bool exact : {false, true}) {
+        const auto written = exact ? std::to_chars(digits, digits + sizeof digits, static_cast<double>(*nearest))
+                                   : std::to_chars(digits, digits + sizeof digits, *nearest);
+        std::string text(digits, written.ptr);
+        if (printsAs(readBack(text), printed)) return text;
+    }
+    return std::nullopt;
+}
+
 }  // namespace question

@@ -35,6 +35,14 @@ ParsedNumber parseNumber(std::string_view line, std::size_t position);
 // through to the prompted read, which shows them and asks again.
 std::optional<float> parseNumberItem(std::string_view line);
 
+// The other way round: for a printed text (sign position, digits, trailing
+// blank, as formatNumber gives it), the answer that a number prompt reads
+// back as a value with that very print, if any value prints so. The answer
+// is the text without its sign blank and trailing blank ("100", "-5"),
+// unless that reads back to a value that prints otherwise: then the value
+// nearest to it that prints so, with as many digits as it takes.
+std::optional<std::string> answerForPrint(std::string_view printed);
+
 // Comparisons are exact on the stored values, with no tolerance. Named so the
 // interview says what it compares.
 inline bool numbersEqual(float left, float right) { return left == right; }

@@ -37,11 +37,27 @@ void keepSetting(CommandLine& line, const PlatformOption& option, std::string_vi
     line.settings.push_back({option.longName, std::string(value)});
 }
 
+const std::string_view answersWithFrom = "--answers and --from do not go together";
+
+void askForAnswers(CommandLine& line, std::string_view file) {
+    if (line.from) refuse(line, std::string(answersWithFrom));
+    if (line.request != CommandLine::Request::Interview) return;
+    line.request = CommandLine::Request::Answers;
+    line.answersOf = file;
+}
+
+void startFrom(CommandLine& line, std::string_view file) {
+    if (line.request == CommandLine::Request::Answers) refuse(line, std::string(answersWithFrom));
+    line.from = std::string(file);
+}
+
 // The options of every program, then the platform's own.
 std::vector<OptionRow> buildOptionTable() {
     std::vector<OptionRow> rows{
         OptionRow{"-h", "--help", "", "show this help and exit", askForHelp},
         OptionRow{"", "--version", "", "show the version and exit", askForVersion},
+        OptionRow{"", "--from", "FILE", "every answer opens with what the questionnaire FILE says", startFrom},
+        OptionRow{"", "--answers", "FILE", "print the answer script that writes FILE again, and exit", askForAnswers},
     };
     for (const PlatformOption& option : programWords().options)
         rows.push_back(

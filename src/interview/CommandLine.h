@@ -15,7 +15,7 @@ namespace question {
 
 // What the command line asks for, and the settings its options give.
 struct CommandLine {
-    enum class Request { Interview, Help, Version, Refused };
+    enum class Request { Interview, Help, Version, Answers, Refused };
     Request request = Request::Interview;
     std::string refusal;  // for Refused: the one line for standard error
 
@@ -27,6 +27,10 @@ struct CommandLine {
     std::vector<Setting> settings;  // in the order given
     // The value given last for that option, if any.
     std::optional<std::string_view> setting(std::string_view option) const;
+    // --answers: the questionnaire whose answer script is printed.
+    std::string answersOf;
+    // --from: the questionnaire every read of the interview opens with.
+    std::optional<std::string> from;
 };
 
 struct OptionRow {

@@ -5,9 +5,28 @@
 
 namespace question {
 
-void collectTextLines(Console& console, float count, QuestionnaireWriter& writer) {
+namespace {
+
+std::string_view yesNoOpening(const FreeTextAnswers* from) {
+    if (from == nullptr) return {};
+    return from->wanted ? "Y" : "N";
+}
+
+std::string countOpening(const FreeTextAnswers* from) {
+    if (from == nullptr || !from->wanted) return {};
+    return countAnswer(*from);
+}
+
+}  // namespace
+
+void collectTextLines(Console& console, float count, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
+    std::size_t index = 0;
     countedLoop(count, [&] {
-        const std::string& line = console.readLine();
+        // A line beyond the ones given opens empty.
+        std::string_view opening;
+        if (from != nullptr && index < from->lines.size()) opening = from->lines[index];
+        ++index;
+        const std::string& line = console.readLine(opening);
         writer.displayLine(line);
         // The whole-line read ends no line of its own: this one puts the next
         // typed line on the row below, as it stands on the next line of the file.
@@ -15,33 +34,33 @@ void collectTextLines(Console& console, float count, QuestionnaireWriter& writer
     });
 }
 
-void runIntroduction(Console& console, QuestionnaireWriter& writer) {
+void runIntroduction(Console& console, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
     console.clearScreen();
     printBlankLines(console, 3);
     console.printTextLine("Do you wish to include any instructions or comments before the");
-    if (!askYesNo(console, "questionnaire begins prompting the user for information: ")) return;
+    if (!askYesNo(console, "questionnaire begins prompting the user for information: ", yesNoOpening(from))) return;
     printBlankLines(console, 2);
-    float count = console.readNumber("How many lines of text would you like to enter: ");
+    float count = console.readNumber("How many lines of text would you like to enter: ", countOpening(from));
     printBlankLines(console, 2);
     console.printTextLine("Please enter the text to display before questionaire below. Please");
     console.printTextLine("hit <ENTER> at the end of each line.");
-    collectTextLines(console, count, writer);
+    collectTextLines(console, count, writer, from);
 }
 
-void runClosing(Console& console, QuestionnaireWriter& writer) {
+void runClosing(Console& console, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
     console.clearScreen();
     printBlankLines(console, 2);
     console.printTextLine("Would you like to display any closing comments to the user before ");
     console.printTextLine("they continue the new user process (eg. Thanks for filling out the");
-    if (!askYesNo(console, "questionnaire, or something like that): ")) return;
+    if (!askYesNo(console, "questionnaire, or something like that): ", yesNoOpening(from))) return;
     printBlankLines(console, 2);
-    float count = console.readNumber(" How many lines would you like to use for this statement: ");
+    float count = console.readNumber(" How many lines would you like to use for this statement: ", countOpening(from));
     printBlankLines(console, 1);
     console.printTextLine("Please enter text now (Hit <Enter> at the end of each line):");
     // Written before the count is used: a count below 1 still leaves them.
     writer.emptyLine();
     writer.emptyLine();
-    collectTextLines(console, count, writer);
+    collectTextLines(console, count, writer, from);
 }
 
 }  // namespace question

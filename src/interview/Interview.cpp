@@ -6,6 +6,7 @@
 #include "console/Termination.h"
 #include "interview/FreeText.h"
 #include "interview/QuestionBlocks.h"
+#include "interview/QuestionnaireAnswers.h"
 #include "questionnaire/QuestionnaireWriter.h"
 
 namespace question {
@@ -62,20 +63,21 @@ void creditsScreen(Console& console) {
 
 }  // namespace
 
-void runInterview(Console& console) {
+void runInterview(Console& console, const QuestionnaireAnswers* from) {
     titleScreen(console);
     console.titlePause();
 
     console.clearScreen();
     printBlankLines(console, 2);
     console.printTextLine("Please enter the drive, path, and file name of your Tindrake new user");
-    std::string path = console.readString("questionnaire. (eg. c:\\tk\\work\\tknewu.que): ");
+    std::string path = console.readString("questionnaire. (eg. c:\\tk\\work\\tknewu.que): ",
+                                          from != nullptr ? std::string_view(from->path) : std::string_view());
     console.openForOutput(path, 1);
 
     QuestionnaireWriter writer(console, 1);
-    runIntroduction(console, writer);
-    runQuestionBlocks(console, writer);
-    runClosing(console, writer);
+    runIntroduction(console, writer, from != nullptr ? &from->introduction : nullptr);
+    runQuestionBlocks(console, writer, from);
+    runClosing(console, writer, from != nullptr ? &from->closing : nullptr);
 
     creditsScreen(console);
     console.printText("Press any key to continue....");
@@ -83,14 +85,14 @@ void runInterview(Console& console) {
     console.closeChannel(1);
 }
 
-int runProgram(Console& console) {
+int runProgram(Console& console, const QuestionnaireAnswers* from) {
     try {
         startupChecks(console);
     } catch (const RunTimeError& error) {
         return startupFailure(console, error);
     }
     try {
-        runInterview(console);
+        runInterview(console, from);
         return endProgram(console);
     } catch (const RunTimeError& error) {
         return reportFatalError(console, error);

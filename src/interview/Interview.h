@@ -5,11 +5,14 @@
 
 namespace question {
 
-// The whole interview; returns normally only after the questionnaire is closed.
-void runInterview(Console& console);
+struct QuestionnaireAnswers;
+
+// The whole interview; returns normally only after the questionnaire is
+// closed. With `from`, every read opens with the answer it gives for it.
+void runInterview(Console& console, const QuestionnaireAnswers* from = nullptr);
 
 // Start-up checks, the interview, and whichever end the run comes to;
 // returns the process's exit status.
-int runProgram(Console& console);
+int runProgram(Console& console, const QuestionnaireAnswers* from = nullptr);
 
 }  // namespace question

@@ -5,6 +5,7 @@
 
 #include "console/Keyboard.h"
 #include "console/Numbers.h"
+#include "interview/QuestionnaireAnswers.h"
 
 namespace question {
 
@@ -79,19 +80,22 @@ constexpr std::size_t entryTextOf(Entry entry) {
     return at;
 }
 
-// The marker goes into answer lines; the level into the level line.
-void writeEntry(QuestionnaireWriter& writer, Entry entry, std::string_view marker, float level = 0.0f) {
+}  // namespace
+
+void writeEntry(QuestionnaireLines& lines, Entry entry, std::string_view marker, float level) {
     for (const EntryLine& line : entryTexts[entryTextOf(entry)].lines) {
         switch (line.kind) {
         case End: return;
-        case Display: writer.displayLine(line.text); break;
-        case Answer: writer.answerLine(line.prefix, marker, line.text); break;
-        case ExtraOptional: writer.answerLine("", optionalMarker, ""); break;
-        case Level: writer.levelLine(level); break;
-        case Empty: writer.emptyLine(); break;
+        case Display: lines.displayLine(line.text); break;
+        case Answer: lines.answerLine(line.prefix, marker, line.text); break;
+        case ExtraOptional: lines.answerLine("", optionalMarker, ""); break;
+        case Level: lines.levelLine(level); break;
+        case Empty: lines.emptyLine(); break;
         }
     }
 }
+
+namespace {
 
 // ---------------------------------------------------------------------------
 // The Optional/Required menus.
@@ -193,16 +197,10 @@ std::optional<std::size_t> groupOf(const QuestionBlock& block) {
     return std::nullopt;
 }
 
-void showLead(Console& console, const QuestionBlock& block) {
-    if (block.lead != TwoBlank) console.clearScreen();
-    if (block.lead != ClearOnly) printBlankLines(console, 2);
-    if (!block.displayLine.empty()) console.printTextLine(block.displayLine);
-}
-
-// Runs the blocks in order and keeps what the later ones depend on.
-class BlockRun {
+// Walks the blocks in order and keeps what the later ones depend on.
+class BlockWalk {
 public:
-    BlockRun(Console& console, QuestionnaireWriter& writer) : console_(console), writer_(writer) {}
+    BlockWalk(BlockAnswerer& answerer, QuestionnaireLines& lines) : answerer_(answerer), lines_(lines) {}
 
     void run() {
         for (std::size_t at = 0; at < blockTable.size(); ++at) {
@@ -210,8 +208,8 @@ public:
             if (block.parent && !answeredYes(positionOf(*block.parent))) continue;
             switch (block.kind) {
             case NameChoice: nameBlock(block); break;
-            case YesNo: yesNoBlock(block, at); break;
-            case AccessLevel: accessLevelBlock(block, at); break;
+            case YesNo:
+            case AccessLevel: yesNoBlock(block, at); break;
             }
             closeGroupWhenDone(block, at);
         }
@@ -221,42 +219,32 @@ private:
     bool answeredYes(std::size_t position) const { return yes_[position]; }
 
     void nameBlock(const QuestionBlock& block) {
-        console_.clearScreen();
-        printBlankLines(console_, 1);
-        console_.printTextLine("Do you wish to prompt the user for:   1. Full Name.");
-        console_.printTextLine(std::string(38, ' ') + "2. First/Last name separately.");
-        console_.printTextLine(std::string(38, ' ') + "3. No name prompt.");
-        printBlankLines(console_, 1);
-        float option = console_.readNumber(block.prompt);
+        float option = answerer_.nameOption(block);
         if (numbersEqual(option, 3.0f)) return;
-        std::string_view marker = askMarker(console_, block.menu);
-        writeEntry(writer_, numbersEqual(option, 1.0f) ? Entry::FullName : Entry::FirstAndLastName, marker);
+        std::string_view marker = answerer_.marker(block);
+        writeEntry(lines_, numbersEqual(option, 1.0f) ? Entry::FullName : Entry::FirstAndLastName, marker);
     }
 
     void yesNoBlock(const QuestionBlock& block, std::size_t at) {
-        showLead(console_, block);
-        if (!askYesNo(console_, block.prompt)) return;
+        std::optional<std::size_t> group = groupOf(block);
+        if (!answerer_.yesNo(block, group && openGroup_ != group)) return;
         yes_[at] = true;
-        std::string_view marker = askMarker(console_, block.menu);
+        if (block.kind == AccessLevel) {
+            float level = answerer_.level(block);
+            openGroupFor(block);
+            writeEntry(lines_, block.entry, optionalMarker, level);
+            return;
+        }
+        std::string_view marker = answerer_.marker(block);
         openGroupFor(block);
-        writeEntry(writer_, block.entry, marker);
-    }
-
-    void accessLevelBlock(const QuestionBlock& block, std::size_t at) {
-        showLead(console_, block);
-        if (!askYesNo(console_, block.prompt)) return;
-        yes_[at] = true;
-        printBlankLines(console_, 2);
-        float level = console_.readNumber(" What security level (number) what you like to assign them: ");
-        openGroupFor(block);
-        writeEntry(writer_, block.entry, optionalMarker, level);
+        writeEntry(lines_, block.entry, marker);
     }
 
     // The opening bracket goes just before the first follow-up entry written.
     void openGroupFor(const QuestionBlock& block) {
         std::optional<std::size_t> group = groupOf(block);
         if (!group || openGroup_ == group) return;
-        writer_.bracketLine();
+        lines_.groupStart();
         openGroup_ = group;
     }
 
@@ -267,8 +255,7 @@ private:
         if (!group || openGroup_ != group) return;
         for (std::size_t later = at + 1; later < blockTable.size(); ++later)
             if (groupOf(blockAt(later)) == group && stillAskable(blockAt(later), at)) return;
-        writer_.bracketLine();
-        writer_.emptyLine();
+        lines_.groupEnd();
         openGroup_.reset();
     }
 
@@ -280,15 +267,96 @@ private:
         return stillAskable(blockAt(parent), answeredUpTo);
     }
 
-    Console& console_;
-    QuestionnaireWriter& writer_;
+    BlockAnswerer& answerer_;
+    QuestionnaireLines& lines_;
     std::array<bool, blockTable.size()> yes_{};  // by position; a skipped block counts as no
     std::optional<std::size_t> openGroup_;       // the block whose follow-ups are open
 };
 
+void showLead(Console& console, const QuestionBlock& block) {
+    if (block.lead != TwoBlank) console.clearScreen();
+    if (block.lead != ClearOnly) printBlankLines(console, 2);
+    if (!block.displayLine.empty()) console.printTextLine(block.displayLine);
+}
+
+// The sysop answers at the console; with a questionnaire's answers, each
+// read opens with the one it gives for that read.
+class SysopAnswerer : public BlockAnswerer {
+public:
+    SysopAnswerer(Console& console, const QuestionnaireAnswers* from) : console_(console), from_(from) {}
+
+    float nameOption(const QuestionBlock& block) override {
+        console_.clearScreen();
+        printBlankLines(console_, 1);
+        console_.printTextLine("Do you wish to prompt the user for:   1. Full Name.");
+        console_.printTextLine(std::string(38, ' ') + "2. First/Last name separately.");
+        console_.printTextLine(std::string(38, ' ') + "3. No name prompt.");
+        printBlankLines(console_, 1);
+        return console_.readNumber(block.prompt, opening(block).answer);
+    }
+
+    bool yesNo(const QuestionBlock& block, bool) override {
+        showLead(console_, block);
+        return askYesNo(console_, block.prompt, opening(block).answer);
+    }
+
+    std::string_view marker(const QuestionBlock& block) override {
+        return askMarker(console_, block.menu, opening(block).followUp);
+    }
+
+    float level(const QuestionBlock& block) override {
+        printBlankLines(console_, 2);
+        return console_.readNumber(" What security level (number) what you like to assign them: ",
+                                   opening(block).followUp);
+    }
+
+private:
+    const BlockAnswer& opening(const QuestionBlock& block) const {
+        static const BlockAnswer none;
+        const std::size_t at = positionOf(block.entry);
+        if (from_ == nullptr || at >= from_->blocks.size()) return none;
+        return from_->blocks[at];
+    }
+
+    Console& console_;
+    const QuestionnaireAnswers* from_;
+};
+
+// The file's writer as the walk hands it lines.
+class WriterLines : public QuestionnaireLines {
+public:
+    explicit WriterLines(QuestionnaireWriter& writer) : writer_(writer) {}
+    void displayLine(std::string_view text) override { writer_.displayLine(text); }
+    void answerLine(std::string_view prefix, std::string_view marker, std::string_view prompt) override {
+        writer_.answerLine(prefix, marker, prompt);
+    }
+    void levelLine(float level) override { writer_.levelLine(level); }
+    void emptyLine() override { writer_.emptyLine(); }
+    void groupStart() override { writer_.bracketLine(); }
+    void groupEnd() override {
+        writer_.bracketLine();
+        writer_.emptyLine();
+    }
+
+private:
+    QuestionnaireWriter& writer_;
+};
+
+constexpr std::array allEntries = [] {
+    std::array<Entry, std::size(entryTexts)> entries{};
+    for (std::size_t at = 0; at < entries.size(); ++at) entries[at] = entryTexts[at].entry;
+    return entries;
+}();
+
 }  // namespace
 
 std::span<const QuestionBlock> questionBlocks() { return blockTable; }
+
+std::size_t blockPosition(Entry entry) { return positionOf(entry); }
+
+std::span<const Entry> questionnaireEntries() { return allEntries; }
+
+void walkQuestionBlocks(BlockAnswerer& answerer, QuestionnaireLines& lines) { BlockWalk(answerer, lines).run(); }
 
 void printBlankLines(Console& console, int count) {
     for (int i = 0; i < count; ++i) console.printTextLine("");
@@ -299,20 +367,24 @@ bool isYesAnswer(std::string_view answer) {
     return textEqual(upper, "Y") || textEqual(upper, "YES");
 }
 
-bool askYesNo(Console& console, std::string_view prompt, CallSite site) {
-    return isYesAnswer(console.readString(prompt, site));
+bool askYesNo(Console& console, std::string_view prompt, std::string_view opening, CallSite site) {
+    return isYesAnswer(console.readString(prompt, opening, site));
 }
 
-std::string_view askMarker(Console& console, MarkerMenuWording wording, CallSite site) {
+std::string_view askMarker(Console& console, MarkerMenuWording wording, std::string_view opening, CallSite site) {
     const MarkerMenu& menu = markerMenu(wording);
     printBlankLines(console, menu.blankLinesBefore);
     console.printTextLine(menu.firstLine, site);
     console.printTextLine(
         std::string(static_cast<std::size_t>(menu.secondLineIndent), ' ') + std::string(secondMenuLine), site);
-    float choice = console.readNumber("Please select: ", site);
+    float choice = console.readNumber("Please select: ", opening, site);
     return numbersEqual(choice, 1.0f) ? optionalMarker : requiredMarker;
 }
 
-void runQuestionBlocks(Console& console, QuestionnaireWriter& writer) { BlockRun(console, writer).run(); }
+void runQuestionBlocks(Console& console, QuestionnaireWriter& writer, const QuestionnaireAnswers* from) {
+    SysopAnswerer answerer(console, from);
+    WriterLines lines(writer);
+    walkQuestionBlocks(answerer, lines);
+}
 
 }  // namespace question

@@ -18,6 +18,7 @@
 #include "console/Termination.h"
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
+#include "interview/StartingQuestionnaire.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
@@ -68,7 +69,24 @@ int main(int argc, char** argv) {
     case CommandLine::Request::Help: writeEarly(helpText()); return exitStatus::normal;
     case CommandLine::Request::Version: writeEarly(versionText()); return exitStatus::normal;
     case CommandLine::Request::Refused: writeEarly(commandLine.refusal + "\n", STDERR_FILENO); return exitStatus::usage;
+    case CommandLine::Request::Answers: {
+        PosixFileServices files;
+        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
+        writeEarly(run.errors, STDERR_FILENO);
+        writeEarly(run.output);
+        return run.status;
+    }
     case CommandLine::Request::Interview: break;
+    }
+
+    // The questionnaire every read opens with is read and checked first: a
+    // refused one starts nothing.
+    std::optional<StartingQuestionnaire> from;
+    if (commandLine.from) {
+        PosixFileServices files;
+        from = readStartingQuestionnaire(*commandLine.from, files);
+        writeEarly(remarkLines(*from), STDERR_FILENO);
+        if (!from->answers) return exitStatus::failure;
     }
 
     if (!stackFits()) {
@@ -130,7 +148,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Console console(Platform{display, *keys, files, process});
-        status = runProgram(console);
+        status = runProgram(console, from ? &*from->answers : nullptr);
     }
     process.finish();
     if (terminal) terminal->restore();

@@ -2,6 +2,7 @@
 // Tindrake board by interviewing its sysop, one screen per topic.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "console/Termination.h"
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
+#include "interview/StartingQuestionnaire.h"
 #include "platform/TextDisplay.h"
 #include "platform/windows/ConsoleScreen.h"
 #include "platform/windows/CtrlEvents.h"
@@ -45,7 +47,24 @@ int main(int argc, char** argv) {
     case CommandLine::Request::Refused:
         writeEarly(commandLine.refusal + "\n", STD_ERROR_HANDLE);
         return exitStatus::usage;
+    case CommandLine::Request::Answers: {
+        WindowsFileServices files;
+        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
+        writeEarly(run.errors, STD_ERROR_HANDLE);
+        writeEarly(run.output);
+        return run.status;
+    }
     case CommandLine::Request::Interview: break;
+    }
+
+    // The questionnaire every read opens with is read and checked first: a
+    // refused one starts nothing.
+    std::optional<StartingQuestionnaire> from;
+    if (commandLine.from) {
+        WindowsFileServices files;
+        from = readStartingQuestionnaire(*commandLine.from, files);
+        writeEarly(remarkLines(*from), STD_ERROR_HANDLE);
+        if (!from->answers) return exitStatus::failure;
     }
     installCtrlHandler();
 
@@ -81,7 +100,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Console console(Platform{display, *keys, files, process});
-        status = runProgram(console);
+        status = runProgram(console, from ? &*from->answers : nullptr);
     }
     process.finish();
     if (screen) screen->restore();

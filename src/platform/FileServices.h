@@ -103,6 +103,9 @@ public:
     // (Windows), it begins with its root, a drive ("C:\\tk\\work") or a
     // network share ("\\\\server\\share\\dir"), in the system's spelling.
     virtual FileResult currentDirectory(std::string& directory) = 0;
+    // Reads a whole file (symbolic links followed) into `bytes`; a directory
+    // or a device is refused, as it holds no file's bytes.
+    virtual FileResult readWhole(const std::string& path, std::string& bytes) = 0;
     // The current directory of a drive, where the system keeps one for each
     // (Windows): `drive` is its letter in capitals. No other system is asked.
     virtual FileResult driveDirectory(char drive, std::string& directory) {

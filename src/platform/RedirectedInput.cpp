@@ -18,17 +18,20 @@ void RedirectedInput::setPlainCharacters(const CharacterCodes& codes) {
     plain_ = bytescan::ByteSet(plain);
 }
 
-std::optional<Key> RedirectedInput::translate(std::uint8_t byte) {
-    bool afterCarriageReturn = afterCarriageReturn_;
-    afterCarriageReturn_ = byte == 0x0D;
+Key RedirectedInput::keyOfByte(std::uint8_t byte) {
     switch (byte) {
     case 0x00: return characterKey(254);
     case 0xFE: return namedKey(keyUnmappable);
-    case 0x0A:
-        if (afterCarriageReturn) return std::nullopt;
-        return characterKey(0x0D);
     default: return characterKey(byte);
     }
+}
+
+std::optional<Key> RedirectedInput::translate(std::uint8_t byte) {
+    bool afterCarriageReturn = afterCarriageReturn_;
+    afterCarriageReturn_ = byte == 0x0D;
+    if (byte != 0x0A) return keyOfByte(byte);
+    if (afterCarriageReturn) return std::nullopt;
+    return characterKey(0x0D);
 }
 
 bool RedirectedInput::fill(bool wait) {

@@ -74,6 +74,9 @@ public:
     std::string_view takePlainRun() override;
     std::optional<std::string_view> takePlainLine() override;
 
+    // The key a byte other than a line feed stands for.
+    static Key keyOfByte(std::uint8_t byte);
+
 private:
     // Reads more bytes; with wait, after waiting for them. False when none
     // came (the end, an event, or nothing there without a wait).

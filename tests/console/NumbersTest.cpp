@@ -629,5 +629,44 @@ TEST(NumbersTest, CountedLoopCountsPastSixteenMillion) {
     }
 }
 
+// The answer that a number prompt reads back as a value with a given print.
+TEST(NumbersTest, AnswerForAPrintIsItsDigitsOrNone) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {" 100 ", "100"},
+        {"-5 ", "-5"},
+        {" 0 ", "0"},
+        {"-.5 ", "-.5"},
+        {" 1.234568E+07 ", "1.234568E+07"},
+        {" 3.402823E+38 ", "3.402823E+38"},
+        {" 9.999946E-41 ", "9.999946E-41"},
+        {" 1.0 ", std::nullopt},    // 1 prints as " 1 "
+        {" 100", std::nullopt},     // no trailing blank
+        {"100 ", std::nullopt},     // no sign position
+        {"  100 ", std::nullopt},   // two blanks
+        {" 1E+39 ", std::nullopt},  // beyond single precision
+        {" &H64 ", std::nullopt},   // 100 prints as digits
+        {" ", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [printed, answer] : cases) EXPECT_EQ(answerForPrint(printed), answer) << "[" << printed << "]";
+}
+
+// Every value's print gives an answer that reads back to a value of the same print.
+TEST(NumbersTest, EveryPrintHasAnAnswerThatReadsBackToIt) {
+    std::mt19937 random(2201);
+    for (int i = 0; i < 200000; ++i) {
+        const std::uint32_t bits = random();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) continue;
+        const std::string printed = formatNumber(value);
+        const std::optional<std::string> answer = answerForPrint(printed);
+        ASSERT_TRUE(answer) << "[" << printed << "]";
+        const std::optional<float> back = parseNumberItem(*answer);
+        ASSERT_TRUE(back) << *answer;
+        ASSERT_EQ(formatNumber(*back), printed) << *answer;
+    }
+}
+
 }  // namespace
 }  // namespace question

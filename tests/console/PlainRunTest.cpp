@@ -107,10 +107,14 @@ TEST(PlainRun, RunOfPlainBytesStopsAtTheFirstOtherOne) {
 
 std::string keyText(const std::vector<Key>& keys) {
     std::string text;
-    for (const Key& key : keys)
-        text += key.code == ctrl('M') ? std::string("<Enter>")
-                : key.isCharacter()   ? std::string(1, static_cast<char>(key.code))
-                                      : "<" + std::to_string(key.code) + ">";
+    for (const Key& key : keys) {
+        if (key.code == ctrl('M'))
+            text += "<Enter>";
+        else if (key.isCharacter())
+            text += static_cast<char>(key.code);
+        else
+            text.append("<").append(std::to_string(key.code)).append(">");
+    }
     return text;
 }
 

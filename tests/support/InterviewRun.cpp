@@ -95,7 +95,7 @@ InterviewResult runAnswerFile(const std::string& bytes, const AnswerFileOptions&
     TextDisplay display;
     TracingProcess process(options.outputRedirected, display);
     AnswerFileKeys keys(bytes, process, options.runs, options.chunk);
-    InterviewResult result = runWholeInterview(keys, process, display);
+    InterviewResult result = runWholeInterview(keys, process, display, options.from);
     result.trace = process.trace;
     return result;
 }
@@ -123,7 +123,8 @@ InterviewResult runWholeInterview(const std::vector<Key>& keys, const InterviewO
     return runScript(script, options);
 }
 
-InterviewResult runWholeInterview(KeySource& keys, FakeProcess& process, TextDisplay& display) {
+InterviewResult runWholeInterview(KeySource& keys, FakeProcess& process, TextDisplay& display,
+                                  const QuestionnaireAnswers* from) {
     MemoryFiles files;
     const std::map<std::string, std::string> before = files.files;
 
@@ -131,7 +132,7 @@ InterviewResult runWholeInterview(KeySource& keys, FakeProcess& process, TextDis
     {
         Console console(Platform{display, keys, files, process});
         try {
-            result.status = runProgram(console);
+            result.status = runProgram(console, from);
         } catch (const KeysRanOut&) {
             result.stopped = true;
         }

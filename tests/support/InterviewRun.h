@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "interview/QuestionnaireAnswers.h"
 #include "platform/Key.h"
 #include "platform/KeySource.h"
 #include "platform/TextDisplay.h"
@@ -52,11 +53,14 @@ struct AnswerFileOptions {
     bool outputRedirected = true;
     PlainRuns runs;
     std::size_t chunk = 0;
+    // Every read opens with the answer these give for it (--from).
+    const QuestionnaireAnswers* from = nullptr;
 };
 InterviewResult runAnswerFile(const std::string& bytes, const AnswerFileOptions& options);
 
 // The same on a key source and a process of the caller's, drawn on `display`
 // (which the result copies at the end).
-InterviewResult runWholeInterview(KeySource& keys, FakeProcess& process, TextDisplay& display);
+InterviewResult runWholeInterview(KeySource& keys, FakeProcess& process, TextDisplay& display,
+                                  const QuestionnaireAnswers* from = nullptr);
 
 }  // namespace question::test

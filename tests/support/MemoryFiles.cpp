@@ -153,6 +153,17 @@ FileResult MemoryFiles::currentDirectory(std::string& directory) {
     return {};
 }
 
+FileResult MemoryFiles::readWhole(const std::string& path, std::string& bytes) {
+    ++calls;
+    log.push_back("read " + path);
+    if (directories.contains(path)) return failure(FileFailure::IsDirectory);
+    if (characterDevices.contains(path) || blockDevices.contains(path)) return failure(FileFailure::Other);
+    auto found = files.find(path);
+    if (found == files.end()) return failure(FileFailure::NotFound);
+    bytes = found->second;
+    return {};
+}
+
 FileResult MemoryFiles::driveDirectory(char drive, std::string& directory) {
     auto found = driveDirectories.find(drive);
     if (found == driveDirectories.end()) return failure(FileFailure::NoDevice);

@@ -36,6 +36,7 @@ public:
     FileResult deviceInfo(int handle, DeviceInfo& info) override;
     FileResult setRawOutput(int handle) override;
     FileResult currentDirectory(std::string& directory) override;
+    FileResult readWhole(const std::string& path, std::string& bytes) override;
     FileResult driveDirectory(char drive, std::string& directory) override;
     std::vector<std::string> portPaths(Port port, int number) const override;
     FileResult fileFacts(int handle, FileFacts& facts) override;

@@ -300,7 +300,9 @@ const std::vector<KeyCase> keyCases = {
     // A key held down: one record with a repeat count.
     {"x held for three", {{0x58, 0x2D, 'x', 0, false, 3}}, {characterKey('x'), characterKey('x'), characterKey('x')}},
     {"Left held for two", {{0x25, 0x4B, 0, enhanced, false, 2}}, {namedKey(keyLeft), namedKey(keyLeft)}},
-    {"Backspace held for four", {{0x08, 0x0E, 0x08, 0, false, 4}}, {characterKey(8), characterKey(8), characterKey(8), characterKey(8)}},
+    {"Backspace held for four",
+     {{0x08, 0x0E, 0x08, 0, false, 4}},
+     {characterKey(8), characterKey(8), characterKey(8), characterKey(8)}},
 };
 
 TEST(KeysOnConsole, EveryKeyOfTheTableFromItsKeyRecord) {

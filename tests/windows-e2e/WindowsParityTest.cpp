@@ -70,6 +70,7 @@ void expectSameRun(
     const std::function<void(const ScratchDirectory&)>& prepare = [](const ScratchDirectory&) {}) {
     Outcome posix = runIn(posixProgram, input, prepare);
     Outcome windows = runIn(windowsQuestion(), input, prepare);
+    ASSERT_EQ(wineFailure(windows.run), "");
     EXPECT_EQ(windows.run.status, posix.run.status);
     EXPECT_EQ(windows.run.output, posix.run.output);
     EXPECT_EQ(windows.files, posix.files);
@@ -162,6 +163,7 @@ TEST(CommandLineParity, SameVersionRefusalsAndStatus) {
         SCOPED_TRACE(arguments);
         RunResult posix = runProgram(withArguments(posixProgram, arguments), {});
         RunResult windows = runProgram(withArguments(windowsQuestion(), arguments), {});
+        ASSERT_EQ(wineFailure(windows), "");
         EXPECT_EQ(windows.status, posix.status);
         EXPECT_EQ(windows.output, posix.output);
         EXPECT_EQ(windows.errors, posix.errors);
@@ -198,6 +200,7 @@ TEST(CommandLineParity, HelpInEachProgramsOwnWords) {
         SCOPED_TRACE(arguments);
         RunResult posix = runProgram(withArguments(posixProgram, arguments), {});
         RunResult windows = runProgram(withArguments(windowsQuestion(), arguments), {});
+        ASSERT_EQ(wineFailure(windows), "");
         EXPECT_EQ(posix.status, 0);
         EXPECT_EQ(windows.status, 0);
         EXPECT_EQ(windows.errors, "");
@@ -228,10 +231,27 @@ TEST(CommandLineParity, TheWindowsProgramTakesNoCharacterSet) {
     for (const char* arguments : {"--charset cp437", "--charset=utf-8"}) {
         SCOPED_TRACE(arguments);
         RunResult windows = runProgram(withArguments(windowsQuestion(), arguments), {.input = "out.que\n"});
+        ASSERT_EQ(wineFailure(windows), "");
         EXPECT_EQ(windows.status, 2);
         EXPECT_EQ(windows.output, "");
         EXPECT_EQ(windows.errors, "question: unknown option '--charset' (question --help lists the options)\n");
     }
+}
+
+// A run that wine could not start is told apart from the program's own
+// failures, which show that it ran: its screen text, or its own line on
+// standard error.
+TEST(WineFailure, ToldApartFromTheProgramsOwnFailures) {
+    RunResult missing = runProgram(wineOnAMissingProgram(), {});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(wineFailure(missing), "") << missing.errors;
+    RunResult refused = runProgram(withArguments(windowsQuestion(), "--bogus"), {});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(wineFailure(refused), "");
+    ScratchDirectory dir;
+    RunResult failed = runProgram(windowsQuestion(), {.input = "nodir\\x.que\n", .directory = dir.path()});
+    EXPECT_EQ(failed.status, 1) << failed.output << failed.errors;
+    EXPECT_EQ(wineFailure(failed), "");
 }
 
 }  // namespace

@@ -42,11 +42,23 @@ const std::string& windowsQuestion() {
     return path;
 }
 
-const std::string& consoleDriver() {
-    static const std::string path = wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
-                                                          shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) +
-                                                          " script report");
+const std::string& wineOnAMissingProgram() {
+    static const std::string path = wrapper("missing", shellQuoted(wrappers().file("missing.exe")));
     return path;
+}
+
+const std::string& consoleDriver() {
+    static const std::string path =
+        wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
+                              shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) + " script report");
+    return path;
+}
+
+std::string wineFailure(const RunResult& run) {
+    if (run.status == 0 || !run.output.empty()) return "";
+    if (run.errors.starts_with("question: ") || run.errors.find("\nquestion: ") != std::string::npos) return "";
+    return "wine failed before the Windows program ran: status " + std::to_string(run.status) +
+           (run.errors.empty() ? ", nothing on standard error" : ", standard error:\n" + run.errors);
 }
 
 const std::string& launcher() {

@@ -161,6 +161,32 @@ FileResult PosixFileServices::currentDirectory(std::string& directory) {
     return {};
 }
 
+FileResult PosixFileServices::readWhole(const std::string& path, std::string& bytes) {
+    // Not blocking: a FIFO opened for reading would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return posixFailure(errno);
+    FileResult result;
+    struct stat status {};
+    if (::fstat(fd, &status) < 0)
+        result = posixFailure(errno);
+    else if (S_ISDIR(status.st_mode))
+        result = posixFailure(EISDIR);
+    else if (!S_ISREG(status.st_mode))
+        result = FileResult(FileFailure::Other, "not a regular file");
+    bytes.clear();
+    if (!result.failed()) bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    while (!result.failed()) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) result = posixFailure(errno);
+        if (count <= 0) break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(fd);  // read only: nothing to lose at the close
+    return result;
+}
+
 FileResult PosixFileServices::fileFacts(int handle, FileFacts& facts) {
     struct stat status {};
     if (::fstat(handle, &status) < 0) return posixFailure(errno);

@@ -22,6 +22,7 @@ public:
     FileResult deviceInfo(int handle, DeviceInfo& info) override;
     FileResult setRawOutput(int handle) override;
     FileResult currentDirectory(std::string& directory) override;
+    FileResult readWhole(const std::string& path, std::string& bytes) override;
     std::vector<std::string> portPaths(Port port, int number) const override;
     FileResult fileFacts(int handle, FileFacts& facts) override;
     FileResult resolveLink(const std::string& path, std::string& target) override;

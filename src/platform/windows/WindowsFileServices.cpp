@@ -238,6 +238,31 @@ std::vector<std::string> WindowsFileServices::portPaths(Port port, int number) c
     return {std::string(port == Port::Printer ? "\\\\.\\LPT" : "\\\\.\\COM") + std::to_string(number)};
 }
 
+FileResult WindowsFileServices::readWhole(const std::string& path, std::string& bytes) {
+    // BACKUP_SEMANTICS: a directory opens too, and is then refused as one.
+    HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return lastError();
+    FileResult result;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        result = FileResult(FileFailure::Other, "not a regular file");
+    else if (!GetFileInformationByHandle(file, &information))
+        result = lastError();
+    else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+        result = win32Failure(ERROR_DIRECTORY);
+    bytes.clear();
+    char buffer[65536];
+    while (!result.failed()) {
+        DWORD count = 0;
+        if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) result = lastError();
+        if (result.failed() || count == 0) break;
+        bytes.append(buffer, count);
+    }
+    CloseHandle(file);  // read only: nothing to lose at the close
+    return result;
+}
+
 std::string WindowsFileServices::handOut(std::wstring directory) {
     // The long forms are the calls' own, not the sysop's.
     if (directory.starts_with(L"\\\\?\\UNC\\"))

@@ -39,6 +39,7 @@ public:
     FileResult deviceInfo(int handle, DeviceInfo& info) override;
     FileResult setRawOutput(int handle) override;
     FileResult currentDirectory(std::string& directory) override;
+    FileResult readWhole(const std::string& path, std::string& bytes) override;
     FileResult driveDirectory(char drive, std::string& directory) override;
     std::size_t longestPath() const override;
     std::vector<std::string> portPaths(Port port, int number) const override;

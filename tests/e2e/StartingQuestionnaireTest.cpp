@@ -1,0 +1,192 @@
+// A written questionnaire as the starting point, through the built program:
+// --answers prints the script that writes the file again, --from opens every
+// read with the file's answer, and a file that fits no reading is refused
+// with the line that does not fit, before anything is written.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/BlockAnswers.h"
+#include "support/ProgramRun.h"
+#include "support/RandomAnswers.h"
+
+namespace question::test {
+namespace {
+
+const std::string binary = QUESTION_BINARY;
+
+RunResult run(const std::vector<std::string>& arguments, const std::string& input, const std::string& directory) {
+    return runProgram(binary, {.arguments = arguments, .input = input, .directory = directory});
+}
+
+std::vector<std::string> linesOf(const std::string& script) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = script.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(script.substr(start, end - start));
+    return lines;
+}
+
+// Random runs that end well: each file's script writes it again, --from with
+// Enter alone writes it again, and --from with Esc before each of another
+// run's answers writes that run's file.
+TEST(StartingQuestionnaire, RandomRunsMakeTheRoundTrip) {
+    struct Written {
+        std::string file;
+        std::string script;
+    };
+    std::vector<Written> written;
+    for (std::uint32_t seed = 2201; written.size() < 12 && seed < 2300; ++seed) {
+        ScratchDirectory dir;
+        if (run({}, randomAnswerFile(seed), dir.path()).status != 0) continue;
+        const std::string file = readFile(dir.file("out.que"));
+        const RunResult answers = run({"--answers", "out.que"}, "", dir.path());
+        ASSERT_EQ(answers.status, 0) << "seed " << seed << ": " << answers.errors;
+        EXPECT_EQ(answers.errors, "");
+        written.push_back({file, answers.output});
+    }
+    ASSERT_GE(written.size(), 6u);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i));
+        const Written& one = written[i];
+        {
+            ScratchDirectory dir;
+            const RunResult again = run({}, one.script, dir.path());
+            EXPECT_EQ(again.status, 0);
+            EXPECT_EQ(readFile(dir.file("out.que")), one.file);
+        }
+        {
+            ScratchDirectory dir;
+            writeFile(dir.file("out.que"), one.file);
+            const RunResult enters =
+                run({"--from", "out.que"}, std::string(linesOf(one.script).size(), '\n'), dir.path());
+            EXPECT_EQ(enters.status, 0) << enters.errors;
+            EXPECT_EQ(enters.errors, "");
+            EXPECT_EQ(readFile(dir.file("out.que")), one.file);
+        }
+        {
+            const Written& other = written[(i + 1) % written.size()];
+            std::string replaced;
+            for (const std::string& line : linesOf(other.script)) replaced += "\x1b" + line + "\n";
+            ScratchDirectory dir;
+            writeFile(dir.file("out.que"), one.file);
+            const RunResult changed = run({"--from", "out.que"}, replaced, dir.path());
+            EXPECT_EQ(changed.status, 0) << changed.errors;
+            EXPECT_EQ(readFile(dir.file("out.que")), other.file);
+        }
+        if (HasFailure()) return;
+    }
+}
+
+struct EditedFile {
+    const char* name;
+    std::string bytes;
+    std::string says;  // standard error after "question: live.que:"
+};
+
+void PrintTo(const EditedFile& c, std::ostream* out) { *out << c.name; }
+
+const std::string ageLines = ";Please enter your age: \r\n\r\n";
+const std::string sysopLines = "?;Are you currently a sysop (Y/N): \r\n\r\n";
+const std::string afterAge =
+    "expected a line of a later entry, the two empty lines before the closing text, or the end";
+
+const std::vector<EditedFile> editedFiles = {
+    {"AChangedPromptText", "Welcome\r\n" + ageLines + ";Please enter your AGE: \r\n\r\n",
+     "4: " + afterAge + ", and \";Please enter your AGE: \" stands there"},
+    {"AnUnknownMarker", ageLines + "!Please enter your voice phone #: \r\n\r\n",
+     "3: " + afterAge + ", and \"!Please enter your voice phone #: \" stands there"},
+    {"ALineInsertedBetweenEntries", ageLines + "my note\r\n#;Please enter your voice phone #: \r\n\r\n",
+     "3: " + afterAge + ", and \"my note\" stands there"},
+    {"AnEntryOutOfOrder", "#;Please enter your voice phone #: \r\n\r\n" + ageLines,
+     "3: " + afterAge + ", and \";Please enter your age: \" stands there"},
+    {"TheEmptyLineAfterAnEntryMissing", ";Please enter your age: \r\n#;Please enter your voice phone #: \r\n",
+     "2: expected an empty line, and \"#;Please enter your voice phone #: \" stands there"},
+    {"ALineEndingInLineFeedAlone", "Welcome\r\nto the board\n",
+     "2: expected a line ending in CR LF, and \"to the board\" ends in LF alone"},
+    {"AnEntryLineEndingInLineFeedAlone", ";Please enter your age: \r\n\n",
+     "2: expected an empty line, and \"\" stands there, ending in LF alone"},
+    {"ALastLineWithoutItsLineEnd", ageLines + "\r\n\r\nThanks",
+     "5: expected a line ending in CR LF, and \"Thanks\" ends the file without one"},
+    {"ALineLongerThan255", std::string(256, 'x') + "\r\n",
+     "1: expected a text line of at most 255 characters, and a line of 256 stands there"},
+    {"ATabInFreeText", "Name:\there\r\n",
+     "1: expected a text line that keys can type, and \"Name:\\x09here\" stands there, whose character 09h no key "
+     "types"},
+    {"ALoneCarriageReturn", "one\rtwo\r\n",
+     "1: expected a text line that keys can type, and \"one\\x0Dtwo\" stands there, whose character 0Dh no key types"},
+    {"TheByteThatTheKeypadDrops", "x\xFDy\r\n",
+     "1: expected a text line that keys can type, and \"x\\xFDy\" stands there, whose character FDh no key types"},
+    {"AnEscape", "\x1b[1mBold\r\n",
+     "1: expected a text line that keys can type, and \"\\x1B[1mBold\" stands there, whose character 1Bh no key types"},
+    {"ALevelThatNoNumberPrints",
+     sysopLines + "+\r\n#;Please enter the phone number of your BBS: \r\n\r\n^ 100.0 \r\n+\r\n\r\n",
+     "6: expected a level line (\"^\" and a number as the program prints it), and \"^ 100.0 \" stands there"},
+    {"OneEmptyLineAfterTheEntries", ageLines + "\r\nThanks\r\n",
+     "4: expected the second of the two empty lines before the closing text, and \"Thanks\" stands there"},
+    {"BinaryJunk",
+     std::string("\x7f"
+                 "ELF\x02\x01\x01\0\0\0",
+                 10),
+     "1: expected a line ending in CR LF, and \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\" ends the file without one"},
+};
+
+class EditedFileRun : public ::testing::TestWithParam<EditedFile> {};
+
+// Both options refuse the file alike, and neither writes anything: the
+// script is not printed, no interview starts, the file stays as it is.
+TEST_P(EditedFileRun, IsRefusedWithTheLineThatDoesNotFit) {
+    const EditedFile& c = GetParam();
+    for (const char* option : {"--answers", "--from"}) {
+        SCOPED_TRACE(option);
+        ScratchDirectory dir;
+        writeFile(dir.file("live.que"), c.bytes);
+        const RunResult refused = run({option, "live.que"}, "live.que\n", dir.path());
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, "question: live.que:" + c.says + "\n");
+        EXPECT_EQ(refused.output, "");
+        EXPECT_EQ(readFile(dir.file("live.que")), c.bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EditedFileRun, ::testing::ValuesIn(editedFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A file that cannot be read, and a name the path prompt cannot take.
+TEST(StartingQuestionnaire, AFileThatCannotBeTheStartingPointIsNamedWithTheReason) {
+    ScratchDirectory dir;
+    writeFile(dir.file("a+b.que"), "");
+    const std::string longName(256, 'q');
+    const std::pair<std::string, std::string> cases[] = {
+        {"missing.que", "question: missing.que: No such file or directory\n"},
+        {".", "question: .: Is a directory\n"},
+        {"/dev/null", "question: /dev/null: not a regular file\n"},
+        {"a+b.que", "question: a+b.que: the path prompt cannot take this name: Bad file name\n"},
+        {longName, "question: " + longName +
+                       ": the path prompt cannot take this name (at most 255 characters, each one a key can type)\n"},
+    };
+    for (const auto& [name, says] : cases) {
+        const RunResult refused = run({"--answers", name}, "", dir.path());
+        EXPECT_EQ(refused.status, 1) << name;
+        EXPECT_EQ(refused.errors, says);
+        EXPECT_EQ(refused.output, "");
+    }
+}
+
+// The path line of the script is quoted where the string item needs it.
+TEST(StartingQuestionnaire, TheScriptNamesTheFileAsThePromptTakesIt) {
+    ScratchDirectory dir;
+    writeFile(dir.file(" lead.que"), "");
+    const RunResult answers = run({"--answers", " lead.que"}, "", dir.path());
+    ASSERT_EQ(answers.status, 0) << answers.errors;
+    EXPECT_TRUE(answers.output.starts_with("\" lead.que\"\nN\n3\n")) << answers.output;
+    std::filesystem::remove(dir.file(" lead.que"));
+    EXPECT_EQ(run({}, answers.output, dir.path()).status, 0);
+    EXPECT_TRUE(fileExists(dir.file(" lead.que")));
+}
+
+}  // namespace
+}  // namespace question::test
