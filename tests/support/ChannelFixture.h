@@ -17,7 +17,7 @@ struct ChannelFixture {
     explicit ChannelFixture(bool outputRedirected = false)
         : process(false, outputRedirected),
           screen(display, process),
-          channels(files, screen, process),
+          channels(files, screen),
           print(screen, channels) {
         screen.clearScreen();
     }
