@@ -61,7 +61,8 @@ void openPort(FileServices& files, Port port, int number, ChannelRecord& record)
 
 }  // namespace
 
-FileChannels::FileChannels(FileServices& files, ScreenDevice& screen) : files_(files), screen_(screen) {}
+FileChannels::FileChannels(FileServices& files, ScreenDevice& screen, Process& process)
+    : files_(files), screen_(screen), process_(process) {}
 
 ChannelRecord* FileChannels::channel(int number) {
     if (number < 1 || number > maxChannel) return nullptr;

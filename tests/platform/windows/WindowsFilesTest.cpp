@@ -111,7 +111,7 @@ protected:
     TextDisplay display;
     FakeProcess process;
     Screen screen{display, process};
-    FileChannels channels{files, screen};
+    FileChannels channels{files, screen, process};
     PrintStatement print{screen, channels};
 };
 
