@@ -59,9 +59,6 @@ public:
     PrintStatement print;
     Keyboard keyboard;
 
-    // Set by a fatal error or a break; decides whether the exit prompt runs.
-    int lastErrorCode = 0;
-
 private:
     void enter(const CallSite& site) { callSite_ = site; }
 

@@ -165,7 +165,7 @@ const CharacterCodes& plainCharacters() {
 // ---------------------------------------------------------------------------
 
 LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
-    : screen_(screen), keys_(keys), process_(process), echoes_(watched()) {
+    : screen_(screen), keys_(keys), process_(process), enter_(bindingFor(characterKey(ctrl('M')))), echoes_(watched()) {
     keys_.setPlainCharacters(plainCharacters());
 }
 
@@ -306,14 +306,17 @@ void LineEditor::typeLine(std::string_view text) {
     bool plain = false;
     if (line_.text.empty() && line_.pending.empty() && groupFits(text.size())) {
         // Typed into an empty line, no group can be refused: the groups side
-        // by side are the text, drawn as they would have been, and a run
-        // holds no byte below 20h.
-        putGroup(text, text.size());
+        // by side are the text, put at its end as putGroup puts a group
+        // there (without a second look at the limit), and a run holds no
+        // byte below 20h.
+        line_.text.append(text);
+        line_.cursor = text.size();
+        redraw(0, 0);
         plain = true;
     } else {
         typeRun(text);
     }
-    perform(bindingFor(characterKey(ctrl('M'))), plain);
+    perform(enter_, plain);
 }
 
 void LineEditor::settle() {

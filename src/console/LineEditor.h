@@ -162,6 +162,8 @@ private:
     Screen& screen_;
     KeySource& keys_;
     Process& process_;
+    // The row of the Enter that ends a whole line, looked up once.
+    const KeyBinding& enter_;
     EditLine line_;
     int originRow_ = 1;
     int originColumn_ = 1;

@@ -43,10 +43,9 @@ std::optional<float> parseNumberItem(std::string_view line);
 // nearest to it that prints so, with as many digits as it takes.
 std::optional<std::string> answerForPrint(std::string_view printed);
 
-// Comparisons are exact on the stored values, with no tolerance. Named so the
+// The comparison is exact on the stored values, with no tolerance. Named so the
 // interview says what it compares.
 inline bool numbersEqual(float left, float right) { return left == right; }
-inline bool numberAtMost(float left, float right) { return left <= right; }
 
 // A counted loop: runs body() for the whole numbers 1, 2, 3, ... while they
 // are at most `limit` (taken once, before the first pass), and returns the

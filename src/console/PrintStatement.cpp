@@ -5,7 +5,7 @@
 namespace question {
 
 void PrintStatement::selectChannel(int number) {
-    if (number < 1 || number > 255 || channels_.channel(number) == nullptr) raiseError(err::badFileNameOrNumber);
+    if (channels_.channel(number) == nullptr) raiseError(err::badFileNameOrNumber);  // also a number out of range
     target_ = number;
 }
 

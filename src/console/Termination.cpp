@@ -21,10 +21,14 @@ std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     if (!place.reason.empty()) line += " (" + place.reason + ")";
     if (!place.advice.empty()) line += "; " + place.advice;
     if (!place.keptName.empty()) line += "; kept in " + place.keptName;
+    if (place.replacedUnconfirmed) line += "; the new questionnaire is in place, not confirmed on the disk";
     return line;
 }
 
 std::string keptFileLine(const FileChannels& channels) {
+    if (!channels.unconfirmedReplacement().empty())
+        return "\r\n" + channels.unconfirmedReplacement() +
+               " holds the new questionnaire; the disk did not confirm its directory entry\r\n";
     if (channels.keptFile().empty()) return "";
     return "\r\n" + channels.keptFileFor() + " is unchanged; what was written is in " + channels.keptFile() + "\r\n";
 }
@@ -50,7 +54,6 @@ bool closeRemaining(Console& console, EndReport end = {}) {
             console.channels.closeAllChannels();
         } catch (const RunTimeError& error) {
             failed = true;
-            console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
             console.screen.writeDirect(fatalReport(error, console.callSite()));
             lines.push_back(diagnosticLine(error.message(), error.place()));
         } catch (const InterruptedCall&) {
@@ -61,19 +64,24 @@ bool closeRemaining(Console& console, EndReport end = {}) {
     if (!kept.empty()) console.screen.writeDirect(kept);
     if (!end.text.empty()) {
         end.place.keptName = console.channels.keptFile();
+        end.place.replacedUnconfirmed = !console.channels.unconfirmedReplacement().empty();
         lines.insert(lines.begin(), diagnosticLine(end.text, end.place));
     }
     for (const std::string& line : lines) console.process.writeDiagnostic(line);
     return failed;
 }
 
-// terminateProgram, with the line for standard error. A signal that ends
-// the exit prompt ends the run with that signal's status.
-int finishRun(Console& console, int status, EndReport end) {
+// terminateProgram, with the line for standard error. The exit prompt runs
+// after a fatal error or a break (`errorEnded`), and after a failed close;
+// a signal that ends it ends the run with that signal's status.
+int finishRun(Console& console, int status, bool errorEnded, EndReport end) {
     // A file that could not be closed lost data: a script must see a
     // failure, whatever ended the run.
-    if (closeRemaining(console, std::move(end))) status = exitStatus::failure;
-    if (console.lastErrorCode != 0)
+    if (closeRemaining(console, std::move(end))) {
+        status = exitStatus::failure;
+        errorEnded = true;
+    }
+    if (errorEnded)
         if (Ending ending = exitPrompt(console); ending.cause != EndingCause::None) status = endingStatus(ending);
     console.process.present();
     return status;
@@ -95,37 +103,32 @@ Ending exitPrompt(Console& console) {
     return {};
 }
 
-int terminateProgram(Console& console, int status) { return finishRun(console, status, {}); }
+int terminateProgram(Console& console, int status) { return finishRun(console, status, false, {}); }
 
 int reportFatalError(Console& console, const RunTimeError& error) {
     console.print.abandon();
-    console.lastErrorCode = error.number() == 0 ? err::unprintable : error.number();
     console.screen.writeDirect(fatalReport(error, console.callSite()));
-    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
+    return finishRun(console, exitStatus::failure, true, {error.message(), error.place()});
 }
 
 int breakProgram(Console& console) {
     console.print.abandon();
     console.keys.discardTypeAhead();
-    console.lastErrorCode = -1;  // a break has no error number, but counts as one
     console.screen.writeDirect("*Break*");
-    return finishRun(console, endingStatus({EndingCause::Break}), {"*Break*", {}});
+    return finishRun(console, endingStatus({EndingCause::Break}), true, {"*Break*", {}});
 }
 
-int endProgram(Console& console) {
-    console.lastErrorCode = 0;
-    return terminateProgram(console, exitStatus::normal);
-}
+int endProgram(Console& console) { return terminateProgram(console, exitStatus::normal); }
 
 int startupFailure(Console& console, const RunTimeError& error) {
     console.screen.writeDirect(fatalReport(error, {}));
-    console.lastErrorCode = 0;  // no exit prompt after a start-up failure
-    return finishRun(console, exitStatus::failure, {error.message(), error.place()});
+    // No exit prompt after a start-up failure.
+    return finishRun(console, exitStatus::failure, false, {error.message(), error.place()});
 }
 
 int terminateOnSignal(Console& console, const Ending& ending) {
     console.print.abandon();
-    console.lastErrorCode = 0;  // nobody to answer an exit prompt
+    // Nobody to answer an exit prompt.
     closeRemaining(console, {endingWords(ending), {}});
     console.process.present();
     return endingStatus(ending);

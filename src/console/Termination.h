@@ -9,14 +9,13 @@
 
 namespace question {
 
+// The statuses of the ends the program decides itself; a run ended from
+// outside has the status its platform gives (endingStatus).
 namespace exitStatus {
 inline constexpr int normal = 0;
-inline constexpr int failure = 1;       // a fatal run-time report, or a failed start-up check
-inline constexpr int usage = 2;         // an unknown option or argument
-inline constexpr int breakKey = 130;    // Ctrl-C or Ctrl-Break, as a shell reports an interrupt
-inline constexpr int lowLevel = 255;    // the low-level start-up failures
-inline constexpr int signalBase = 128;  // plus the signal's number
-inline constexpr int hangUp = 129;      // the terminal ended, as a shell reports a SIGHUP
+inline constexpr int failure = 1;     // a fatal run-time report, or a failed start-up check
+inline constexpr int usage = 2;       // an unknown option or argument
+inline constexpr int lowLevel = 255;  // the low-level start-up failures
 }  // namespace exitStatus
 
 // The report line of a fatal error: CR LF, the text, and for numbered errors
@@ -29,7 +28,8 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location);
 std::string diagnosticLine(std::string_view text, const FailurePlace& place = {});
 
 // The line that names the file a run kept beside a questionnaire it did not
-// replace (in the report's form), or "" when none was kept.
+// replace, or the questionnaire replaced whose directory the disk did not
+// confirm (in the report's form); "" when neither.
 std::string keptFileLine(const FileChannels& channels);
 
 int reportFatalError(Console& console, const RunTimeError& error);

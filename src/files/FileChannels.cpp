@@ -65,20 +65,17 @@ FileChannels::FileChannels(FileServices& files, ScreenDevice& screen, Process& p
     : files_(files), screen_(screen), process_(process) {}
 
 ChannelRecord* FileChannels::channel(int number) {
-    // Every print statement to a channel looks it up twice: the last one
-    // found is kept (a record stays where it is in the map until erased).
-    if (number == lastNumber_ && lastRecord_ != nullptr) return lastRecord_;
-    auto found = channels_.find(number);
-    if (found == channels_.end()) return nullptr;
-    lastNumber_ = number;
-    lastRecord_ = &found->second;
-    return lastRecord_;
+    if (number < 1 || number > maxChannel) return nullptr;
+    return channels_[number].get();
 }
 
-void FileChannels::erase(int number) {
-    if (number == lastNumber_) lastRecord_ = nullptr;
-    channels_.erase(number);
+int FileChannels::firstOpen() const {
+    for (int number = 1; number <= maxChannel; ++number)
+        if (channels_[number]) return number;
+    return 0;
 }
+
+void FileChannels::erase(int number) { channels_[number].reset(); }
 
 void FileChannels::openForOutput(std::string_view name, int number) {
     if (name.empty()) raiseError(err::badFileNameOrNumber);
@@ -93,8 +90,8 @@ void FileChannels::openForOutput(std::string_view name, int number) {
         error.place().advice = shellExpansionAdvice(name);
         throw;
     }
-    if (number < 1 || number > 255) raiseError(err::badFileNameOrNumber);
-    if (channels_.contains(number)) raiseError(err::fileAlreadyOpen);
+    if (number < 1 || number > maxChannel) raiseError(err::badFileNameOrNumber);
+    if (channels_[number]) raiseError(err::fileAlreadyOpen);
 
     if (resolved.device) {
         openDevice(resolved, record);
@@ -107,7 +104,7 @@ void FileChannels::openForOutput(std::string_view name, int number) {
         }
     }
     record.buffer.resize(record.bufferSize);
-    channels_.emplace(number, std::move(record));
+    channels_[number] = std::make_unique<ChannelRecord>(std::move(record));
 }
 
 void FileChannels::openPath(const std::string& path, ChannelRecord& record) {
@@ -146,37 +143,83 @@ void FileChannels::openPath(const std::string& path, ChannelRecord& record) {
     }
     if (info.isCharacterDevice)
         useAsCharacterDevice(files_, record, info);
-    else if (!existed || !replaceBeside(record))
+    else if (existed)
+        replaceOrWriteInPlace(record);
+    else
         record.truncatePending = true;
 }
 
+namespace {
+
+// Why an existing file is written in place rather than replaced: what the
+// board's file has that a new one put in its place could not keep. Each is
+// told on standard error.
+constexpr std::string_view secondLink = "it has another link, which a new file would not be";
+constexpr std::string_view ownAccessList = "it has an access list, which a new file would not get";
+constexpr std::string_view mountedOnItsName = "it is mounted on its name, where no other file can be put";
+constexpr std::string_view ownerNotKept = "a new file cannot be given its owner, group and mode";
+constexpr std::string_view directoryAccessList = "a new file would get the directory's access list";
+constexpr std::string_view directoryClosed = "the directory takes no new file from this user";
+
+}  // namespace
+
 // An existing file is replaced whole at the run's close: until then it stays
-// as it is, for the board and its callers. Where the new file could not keep
-// who may read it (another owner, hard links, an access list) or the
-// directory takes no new file, the file is written in place instead.
-bool FileChannels::replaceBeside(ChannelRecord& record) {
+// as it is, for the board and its callers. Only where a new file could not
+// keep what the old one has (a second link, an access list, its owner, its
+// own mount) or the directory takes no new file from the user is the file
+// written in place, and standard error says why. Any other failure to make
+// the new file (no handle, no room, no inode, an I/O error) is the open's
+// failure: writing in place then would lose the old file to a run that ends
+// early.
+void FileChannels::replaceOrWriteInPlace(ChannelRecord& record) {
+    std::string_view inPlace = replaceBeside(record);
+    if (inPlace.empty()) return;
+    record.truncatePending = true;
+    process_.writeDiagnostic("question: " + record.typedName + ": written in place: " + std::string(inPlace));
+}
+
+std::string_view FileChannels::replaceBeside(ChannelRecord& record) {
     FileFacts old;
-    if (files_.fileFacts(record.handle, old).failed() || old.links != 1 || old.hasAccessList) return false;
+    if (FileResult result = files_.fileFacts(record.handle, old); result.failed()) refuseReplacement(record, result);
+    if (old.links != 1) return secondLink;
+    if (old.hasAccessList) return ownAccessList;
+    if (old.mountRoot) return mountedOnItsName;
     std::string target;
-    if (files_.resolveLink(record.pathName, target).failed()) return false;
+    if (FileResult result = files_.resolveLink(record.pathName, target); result.failed())
+        refuseReplacement(record, result);
     std::string created;
     FileResult made = files_.createBeside(target, created);
-    if (made.failed()) return false;
+    if (made.failure == FileFailure::AccessRefused) return directoryClosed;
+    if (made.failed()) refuseReplacement(record, made);
     const int handle = made.handle();
+    FileResult given = files_.setOwnerAndMode(handle, old);
     FileFacts fresh;
-    bool same = !files_.setOwnerAndMode(handle, old).failed() && !files_.fileFacts(handle, fresh).failed() &&
-                fresh.owner == old.owner && fresh.group == old.group && fresh.mode == old.mode &&
-                fresh.access == old.access && !fresh.hasAccessList;
-    if (!same) {
+    if (!given.failed()) given = files_.fileFacts(handle, fresh);
+    // The system may take the call and not all of it (a set-group-id bit).
+    const bool kept = !given.failed() && fresh.owner == old.owner && fresh.group == old.group &&
+                      fresh.mode == old.mode && fresh.access == old.access;
+    std::string_view inPlace;
+    if (given.failure == FileFailure::AccessRefused || (!given.failed() && !kept))
+        inPlace = ownerNotKept;
+    else if (kept && fresh.hasAccessList)
+        inPlace = directoryAccessList;
+    if (given.failed() || !inPlace.empty()) {
         files_.close(handle);  // never written: results not checked
         files_.remove(created);
-        return false;
+        if (inPlace.empty()) refuseReplacement(record, given);
+        return inPlace;
     }
     files_.close(record.handle);  // only opened, never written: result not checked
     record.handle = handle;
     record.replacementPath = created;
     record.replacedPath = target;
-    return true;
+    return {};
+}
+
+void FileChannels::refuseReplacement(ChannelRecord& record, const FileResult& result) {
+    files_.close(record.handle);  // the old file, only opened: result not checked
+    if (result.failure == FileFailure::Interrupted) throw InterruptedCall{};
+    fail(record, createErrorNumber(result.failure), result.reason);
 }
 
 void FileChannels::openDevice(const OutputName& name, ChannelRecord& record) {
@@ -346,7 +389,7 @@ void FileChannels::failAndRelease(ChannelRecord& channel, int number, const std:
 void FileChannels::closeChannel(int number) { close(number, true); }
 
 void FileChannels::closeAllChannels() {
-    while (!channels_.empty()) close(channels_.begin()->first, false);
+    for (int number = firstOpen(); number != 0; number = firstOpen()) close(number, false);
 }
 
 void FileChannels::close(int number, bool runFinished) {
@@ -382,7 +425,8 @@ void FileChannels::close(int number, bool runFinished) {
 
 // The end of a run that wrote a replacement: its bytes on the disk, then the
 // one rename that swaps it in. Before the rename, any failure leaves the old
-// file as it was and keeps the complete new one under its own name.
+// file as it was and keeps the complete new one under its own name; after
+// it, a failure says the new one is in place.
 void FileChannels::replace(ChannelRecord& channel) {
     ChannelRecord record = std::move(channel);
     erase(record.number);
@@ -400,8 +444,12 @@ void FileChannels::replace(ChannelRecord& channel) {
         keepReplacement(record, true);
         fail(record, closeErrorNumber(result.failure), result.reason);
     }
-    if (result = files_.syncDirectory(record.replacedPath); result.failed())
+    // After the rename the new questionnaire is in place, whatever follows:
+    // only its directory entry may not be on the disk yet.
+    if (result = files_.syncDirectory(record.replacedPath); result.failed()) {
+        unconfirmed_ = record.pathName;
         fail(record, closeErrorNumber(result.failure), result.reason);
+    }
 }
 
 }  // namespace question

@@ -4,8 +4,9 @@
 // (or, where that cannot keep who may read it, the deferred truncation in
 // place), line ends per device, and every failure as its run-time error.
 
+#include <array>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ struct ChannelRecord {
 
 class FileChannels {
 public:
+    // Channels are numbered 1 to maxChannel.
+    static constexpr int maxChannel = 255;
+
     FileChannels(FileServices& files, ScreenDevice& screen, Process& process);
 
     void openForOutput(std::string_view name, int number);
@@ -54,14 +58,18 @@ public:
     // the same, the error is raised, and the channels after it stay open for
     // the next call.
     void closeAllChannels();
-    bool anyOpen() const { return !channels_.empty(); }
+    bool anyOpen() const { return firstOpen() != 0; }
 
     // The file left beside a questionnaire that was not replaced, holding
     // what the run wrote; empty when there is none.
     const std::string& keptFile() const { return keptFile_; }
     // The questionnaire that file was to replace.
     const std::string& keptFileFor() const { return keptFileFor_; }
+    // A questionnaire replaced by the run's close whose directory could not
+    // be synced: the new file is in place, not known to be on the disk.
+    const std::string& unconfirmedReplacement() const { return unconfirmed_; }
 
+    // The open channel of that number, or null (also for a number out of range).
     ChannelRecord* channel(int number);
 
     // The print statement's pieces on a channel.
@@ -71,7 +79,14 @@ public:
 private:
     void openDevice(const OutputName& name, ChannelRecord& record);
     void openPath(const std::string& path, ChannelRecord& record);
-    bool replaceBeside(ChannelRecord& record);
+    void replaceOrWriteInPlace(ChannelRecord& record);
+    // Sets the record up to write a new file beside the old one; or why the
+    // old one is written in place instead. Raises the open's error when the
+    // new file cannot be made.
+    std::string_view replaceBeside(ChannelRecord& record);
+    // The new file cannot be made: the old one is closed as it was and the
+    // open fails as a create does.
+    [[noreturn]] void refuseReplacement(ChannelRecord& record, const FileResult& result);
     void writeByte(ChannelRecord& channel, std::uint8_t byte);
     // A disk file, whose bytes go into its buffer as they stand: runs of
     // them are copied in whole.
@@ -80,7 +95,8 @@ private:
                !channel.isCharacterDevice;
     }
     void putBlock(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
-    // Drops a channel's record (and the one kept from the last look-up).
+    // The lowest number of an open channel, or 0.
+    int firstOpen() const;
     void erase(int number);
     // `column` after these bytes went out (a carriage return sets it to 0).
     static void advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
@@ -93,12 +109,13 @@ private:
 
     FileServices& files_;
     ScreenDevice& screen_;
-    Process& process_;
-    std::map<int, ChannelRecord> channels_;
-    int lastNumber_ = 0;
-    ChannelRecord* lastRecord_ = nullptr;
+    Process& process_;  // its standard error, for a file written in place
+    // The open channels by their number; a record stays where it is until
+    // its channel is closed.
+    std::array<std::unique_ptr<ChannelRecord>, maxChannel + 1> channels_;
     std::string keptFile_;
     std::string keptFileFor_;
+    std::string unconfirmed_;
 };
 
 }  // namespace question

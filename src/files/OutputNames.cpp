@@ -84,11 +84,12 @@ bool isShareName(std::string_view name) { return name.size() >= 2 && isSeparator
 
 // The components of a directory the system gave, split at its separators.
 std::vector<std::string> splitDirectory(std::string_view text, bool backslashSeparates) {
+    auto separates = [backslashSeparates](char c) { return c == '/' || (backslashSeparates && c == '\\'); };
     std::vector<std::string> components;
     std::size_t start = 0;
     while (start <= text.size()) {
         std::size_t end = start;
-        while (end < text.size() && text[end] != '/' && !(backslashSeparates && text[end] == '\\')) ++end;
+        while (end < text.size() && !separates(text[end])) ++end;
         if (end > start) components.emplace_back(text.substr(start, end - start));
         start = end + 1;
     }

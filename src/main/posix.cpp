@@ -54,6 +54,18 @@ void openClosedStandardStreams() {
     }
 }
 
+// The terminal of standard input, for drawing the screen on: opened again
+// by its name for writing (standard input may be open for reading only),
+// else standard input itself. It need not be the controlling terminal.
+int openInputTerminal() {
+    if (const char* name = ttyname(STDIN_FILENO)) {
+        int fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 && sameFile(fd, STDIN_FILENO)) return fd;
+        if (fd >= 0) close(fd);
+    }
+    return STDIN_FILENO;
+}
+
 // Written before anything else exists; nothing checks the result.
 void writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
     [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
@@ -113,15 +125,15 @@ int main(int argc, char** argv) {
         charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
 
     // The screen is standard output when that is a terminal; with only the
-    // keyboard on a terminal it is the controlling terminal. A dumb terminal
-    // is no screen: the program writes to it and reads from it as streams,
-    // and leaves it in its own line mode.
+    // keyboard on a terminal it is that terminal. A dumb terminal is no
+    // screen: the program writes to it and reads from it as streams, and
+    // leaves it in its own line mode.
     int screenFd = -1;
     if (!capabilities.lineMode) {
         if (outputIsTerminal)
             screenFd = STDOUT_FILENO;
         else if (inputIsTerminal)
-            screenFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+            screenFd = openInputTerminal();
     }
 
     std::unique_ptr<TerminalSession> terminal;

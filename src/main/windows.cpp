@@ -36,6 +36,44 @@ void writeEarly(const std::string& text, DWORD stream = STD_OUTPUT_HANDLE) {
     WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+#ifdef QUESTION_COUNTED_BELLS
+// The console tests' build: a pseudo console shows no bell, so the bells
+// the run rings are counted, and the count is written at the end to the
+// file QUESTION_BELLS names. Its clock moves on a second at every reading,
+// as the tests' in-process runs' does, so that keys typed faster than a
+// person types still ring each bell they ring there.
+class RunProcess : public WindowsProcess {
+public:
+    using WindowsProcess::WindowsProcess;
+    void bell() override {
+        ++bells_;
+        WindowsProcess::bell();
+    }
+    std::chrono::steady_clock::time_point now() const override { return clock_ += std::chrono::seconds(1); }
+    void reportBells() const {
+        wchar_t name[MAX_PATH];
+        const DWORD length = GetEnvironmentVariableW(L"QUESTION_BELLS", name, MAX_PATH);
+        if (length == 0 || length >= MAX_PATH) return;
+        HANDLE file = CreateFileW(name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return;
+        const std::string count = std::to_string(bells_) + "\n";
+        DWORD written = 0;
+        WriteFile(file, count.data(), static_cast<DWORD>(count.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+
+private:
+    int bells_ = 0;
+    mutable std::chrono::steady_clock::time_point clock_{};
+};
+#else
+class RunProcess : public WindowsProcess {
+public:
+    using WindowsProcess::WindowsProcess;
+    void reportBells() const {}
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,7 +125,7 @@ int main(int argc, char** argv) {
     if (screenHandle) screen = std::make_unique<ConsoleScreen>(screenHandle, inputIsConsole ? input : nullptr);
 
     TextDisplay display(80, 25);
-    WindowsProcess process(display, screen.get(), !inputIsConsole, !outputIsConsole);
+    RunProcess process(display, screen.get(), !inputIsConsole, !outputIsConsole);
     if (screen) screen->enterRaw();
 
     WindowsFileServices files;
@@ -104,6 +142,7 @@ int main(int argc, char** argv) {
     }
     process.finish();
     if (screen) screen->restore();
-    releaseCtrlHandler();
+    process.reportBells();
+    endHeldProcess(status);
     return status;
 }

@@ -70,6 +70,12 @@ struct FileFacts {
     unsigned mode = 0644;  // permission bits, set-id and sticky bits included
     unsigned links = 1;
     bool hasAccessList = false;  // an access control list beyond the mode bits, or no way to tell
+    // The file is a mount of its own (a file bound over its name): no other
+    // file can be put in its place.
+    bool mountRoot = false;
+    // The user's own extended attributes (name, value), which a new file
+    // carries too.
+    std::vector<std::pair<std::string, std::string>> attributes;
     // Where the system says who may use a file by a list of its own
     // (Windows), that list in the system's text form; a new file must get it.
     std::string access;
@@ -121,14 +127,17 @@ public:
     // never a part.
 
     virtual FileResult fileFacts(int handle, FileFacts& facts) = 0;
-    // The file a path names, symbolic links followed (the path itself when it
-    // is no link).
+    // The file a path names, every symbolic link on the way followed: the
+    // real path of its directory and its own name, or for a link the real
+    // path of the file it names.
     virtual FileResult resolveLink(const std::string& path, std::string& target) = 0;
     // Creates a new file in the directory of `target`, under a unique name
     // made from target's own that says what it is, readable and writable by
     // its owner only, open for writing. Returns a handle; `created` is its path.
     virtual FileResult createBeside(const std::string& target, std::string& created) = 0;
-    // Gives an open file an owner, a group, permission bits and access list.
+    // Gives an open file the attributes, owner, group, permission bits and
+    // access list of `facts`. AccessRefused: the owner or group cannot be
+    // given.
     virtual FileResult setOwnerAndMode(int handle, const FileFacts& facts) = 0;
     // Waits until the file's bytes are on the disk.
     virtual FileResult sync(int handle) = 0;

@@ -567,24 +567,6 @@ TEST(NumbersTest, MenuChoicesEqualToOne) {
     }
 }
 
-TEST(NumbersTest, AtMostIsTheOrderOfRealNumbers) {
-    const struct {
-        float left, right;
-        bool atMost;
-    } cases[] = {
-        {1.0f, 2.0f, true},
-        {2.0f, 1.0f, false},
-        {2.0f, 2.0f, true},
-        {-0.0f, 0.0f, true},
-        {std::nextafter(1.0f, 2.0f), 1.0f, false},
-        {-5.0f, -4.5f, true},
-        {FLT_MAX, -FLT_MAX, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(numberAtMost(c.left, c.right), c.atMost) << c.left << " <= " << c.right;
-    }
-}
-
 TEST(NumbersTest, CountedLoopPasses) {
     const struct {
         float limit;

@@ -101,6 +101,11 @@ TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
     place.keptName = "x.que.partial";
     EXPECT_EQ(diagnosticLine("Disk full", place),
               "question: nodir/x.que: Disk full (No such file or directory); kept in x.que.partial");
+    place.keptName.clear();
+    place.replacedUnconfirmed = true;
+    EXPECT_EQ(diagnosticLine("Device I/O error", place),
+              "question: nodir/x.que: Device I/O error (No such file or directory); the new questionnaire is in "
+              "place, not confirmed on the disk");
 }
 
 TEST(LowLevelReport, CodeAndTextOnLinesOfTheirOwn) {
@@ -110,22 +115,22 @@ TEST(LowLevelReport, CodeAndTextOnLinesOfTheirOwn) {
 TEST(ExitStatus, OnlyTheNormalEndIsZero) {
     EXPECT_EQ(exitStatus::normal, 0);
     EXPECT_EQ(exitStatus::failure, 1);
-    EXPECT_EQ(exitStatus::breakKey, 130);
+    EXPECT_EQ(endingStatus({EndingCause::Break}), 130);
     EXPECT_EQ(exitStatus::lowLevel, 255);
-    EXPECT_EQ(exitStatus::signalBase + SIGTERM, 143);
-    EXPECT_EQ(exitStatus::signalBase + hangUpSignal, 129);
-    EXPECT_EQ(exitStatus::hangUp, 129);
+    EXPECT_EQ(endingStatus({EndingCause::Terminate}), 128 + SIGTERM);
+    EXPECT_EQ(endingStatus({EndingCause::HangUp}), 128 + hangUpSignal);
+    EXPECT_EQ(endingStatus({EndingCause::None}), 0);
 }
 
 // Every way a run is ended from outside gives the status a shell reports for
-// the signal that ends it so, on every platform.
+// the signal that ends it so (128 plus its number), on every platform.
 TEST(ExitStatus, EachEndingGivesTheStatusOfItsSignal) {
-    EXPECT_EQ(endingStatus({EndingCause::Break}), exitStatus::breakKey);
-    EXPECT_EQ(endingStatus({EndingCause::HangUp}), exitStatus::hangUp);
-    EXPECT_EQ(endingStatus({EndingCause::TerminalGone}), exitStatus::hangUp);
-    EXPECT_EQ(endingStatus({EndingCause::Terminate}), exitStatus::signalBase + SIGTERM);
-    EXPECT_EQ(endingStatus({EndingCause::Quit}), exitStatus::signalBase + 3);
-    EXPECT_EQ(endingStatus({EndingCause::OtherSignal, userSignal}), exitStatus::signalBase + userSignal);
+    EXPECT_EQ(endingStatus({EndingCause::Break}), 130);
+    EXPECT_EQ(endingStatus({EndingCause::HangUp}), 129);
+    EXPECT_EQ(endingStatus({EndingCause::TerminalGone}), 129);
+    EXPECT_EQ(endingStatus({EndingCause::Terminate}), 143);
+    EXPECT_EQ(endingStatus({EndingCause::Quit}), 131);
+    EXPECT_EQ(endingStatus({EndingCause::OtherSignal, userSignal}), 128 + userSignal);
 }
 
 // ---------------------------------------------------------------------------
@@ -502,13 +507,19 @@ TEST(WholeRun, FaultOnEachFileCallOverAnExistingFile) {
                 continue;
             }
             EXPECT_EQ(status, 1);
-            EXPECT_TRUE(finalReport(run.process.output) || run.process.output.ends_with(keptLine()))
-                << run.process.output.substr(run.process.output.size() - 200);
             if (call.starts_with("sync directory")) {
                 EXPECT_EQ(now, full) << "the rename was done";
                 EXPECT_TRUE(others.empty());
+                const std::string line =
+                    "\r\n" + questionnairePath +
+                    " holds the new questionnaire; the disk did not confirm its directory entry\r\n";
+                ASSERT_TRUE(run.process.output.ends_with(line))
+                    << run.process.output.substr(run.process.output.size() - 200);
+                EXPECT_TRUE(finalReport(run.process.output.substr(0, run.process.output.size() - line.size())));
                 continue;
             }
+            EXPECT_TRUE(finalReport(run.process.output) || run.process.output.ends_with(keptLine()))
+                << run.process.output.substr(run.process.output.size() - 200);
             EXPECT_EQ(now, oldQuestionnaire) << "the old file is left as it was";
             if (others.empty()) {
                 EXPECT_EQ(count(run.process.output, " is unchanged; "), 0u);

@@ -165,6 +165,42 @@ TEST(FailureRun, NoFreeHandleIsTooManyFiles) {
         {"no free handle", "q.que", "Too many files", "Too many open files", [](const ScratchDirectory&) {}, rlim_t{5}});
 }
 
+// Over an existing questionnaire, each small limit of open files around the
+// edge where the run has just enough: the open is refused (Too many files)
+// with the old file as it was and nothing made beside it, or the run gets
+// its new file beside the old one, which an early end keeps. The old file
+// is never written in place, where an early end would lose it.
+TEST(FailureRun, OpenFilesLimitAroundTheEdgeNeverWritesAnOldFileInPlace) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own";
+    const std::string old = "OLD\r\nline2\r\n";
+    bool refused = false, kept = false;
+    for (rlim_t limit = 3; limit <= 10; ++limit) {
+        SCOPED_TRACE("RLIMIT_NOFILE " + std::to_string(limit));
+        ScratchDirectory dir;
+        writeFile(dir.file("q.que"), old);
+        // One line of introduction, then the input ends.
+        RunResult run =
+            runProgram(binary, {.input = "q.que\ny\n1\nhello\n", .directory = dir.path(), .openFilesLimit = limit});
+        EXPECT_EQ(run.status, 1) << run.output << run.errors;
+        EXPECT_EQ(readFile(dir.file("q.que")), old) << "the old file as it was";
+        std::vector<std::string> others;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            if (entry.path().filename() != "q.que") others.push_back(entry.path().string());
+        if (afterPath(run.output, "q.que").starts_with("\r\nToo many files in module QUESTION at address ")) {
+            refused = true;
+            EXPECT_EQ(run.errors, "question: q.que: Too many files (Too many open files)\n");
+            EXPECT_TRUE(others.empty()) << others.front();
+        } else {
+            kept = true;
+            EXPECT_NE(run.output.find("\r\nInput past end of file in module QUESTION"), std::string::npos)
+                << run.output;
+            ASSERT_EQ(others.size(), 1u);
+            EXPECT_EQ(readFile(others.front()), "hello\r\n");
+        }
+    }
+    EXPECT_TRUE(refused && kept) << "the limits reach both sides of the edge";
+}
+
 TEST(FailureRun, FullDeviceRefusesTheFirstByte) {
     ScratchDirectory dir;
     RunResult run = runProgram(binary, {.input = "/dev/full\n" + longAnswers(), .directory = dir.path()});

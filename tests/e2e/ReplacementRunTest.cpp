@@ -325,5 +325,182 @@ TEST(ReplacementRun, LoopDeviceIsRefusedWithNothingWritten) {
     EXPECT_EQ(readFile(image), std::string(65536, 'Z'));
 }
 
+// ---------------------------------------------------------------------------
+// Real faults around the replacement.
+
+// Runs a shell command as the test's set-up; its status.
+int setUp(const std::string& command) { return runProgram("/bin/sh", {.input = command + "\n"}).status; }
+
+// A small ext4 file system of its own, on a loop device, mounted at `mount`
+// for the test's length. Needs root and a loop device.
+struct SmallFileSystem {
+    SmallFileSystem(const ScratchDirectory& dir, const std::string& options)
+        : image(dir.file("disk.img")), mount(dir.file("mnt")) {
+        fs::create_directory(mount);
+        mounted = setUp("truncate -s 8M '" + image + "' && mkfs.ext4 -q -F " + options + " '" + image +
+                        "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + mount + "' 2>/dev/null") == 0;
+    }
+    ~SmallFileSystem() {
+        if (mounted) setUp("umount '" + mount + "'");
+    }
+    std::string file(const std::string& name) const { return mount + "/" + name; }
+    std::string image;
+    std::string mount;
+    bool mounted = false;
+};
+
+// A file system out of inodes: the new file cannot be made, so the open is
+// refused before a byte is written, and the old questionnaire stays whole;
+// nothing is left beside it.
+TEST(ReplacementRun, FileSystemOutOfInodesRefusesTheOpenAndKeepsTheOldFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
+    ScratchDirectory dir;
+    SmallFileSystem disk(dir, "-N 64 -b 1024");
+    if (!disk.mounted) GTEST_SKIP() << "no loop device or mkfs.ext4 here";
+    writeFile(disk.file("q.que"), oldBytes);
+    ASSERT_EQ(setUp("i=0; while touch '" + disk.file("") + "f'$i 2>/dev/null; do i=$((i+1)); done; [ $i -gt 0 ]"), 0);
+    const std::vector<std::string> before = namesIn(disk.mount);
+
+    RunResult run = runProgram(binary, {.input = "q.que\n" + introductionThenDeclined(30), .directory = disk.mount});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("q.que\r\n\r\nToo many files in module QUESTION at address "), std::string::npos)
+        << run.output.substr(run.output.size() - 200);
+    EXPECT_EQ(run.output.find("Introduction 1:"), std::string::npos) << "refused before any question";
+    EXPECT_EQ(run.errors, "question: q.que: Too many files (No space left on device)\n");
+    EXPECT_EQ(readFile(disk.file("q.que")), oldBytes);
+    EXPECT_EQ(namesIn(disk.mount), before) << "nothing made beside it";
+}
+
+// The directory's sync after the rename fails (a fault injected by strace):
+// the new questionnaire is in place, and the run says so on the screen and
+// on standard error, with status 1.
+TEST(ReplacementRun, FailureAfterTheRenameSaysTheNewFileIsInPlace) {
+    if (setUp("strace -f -o /dev/null true 2>/dev/null") != 0) GTEST_SKIP() << "strace cannot trace here";
+    ScratchDirectory reference;
+    RunResult whole =
+        runProgram(binary, {.input = "q.que\n" + introductionThenDeclined(30), .directory = reference.path()});
+    ASSERT_EQ(whole.status, 0);
+    const std::string full = readFile(reference.file("q.que"));
+
+    struct Case {
+        const char* what;
+        std::vector<std::string> injection;  // strace's options
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{
+              "the directory's fsync, the run's second", {"-e", "inject=fsync:error=EIO:when=2"}, "Input/output error"},
+          Case{"the directory's open",
+               {"-e", "trace=openat", "-e", "inject=openat:error=EMFILE"},
+               "Too many open files"}}) {
+        SCOPED_TRACE(c.what);
+        ScratchDirectory dir;
+        writeFile(dir.file("q.que"), oldBytes);
+        std::vector<std::string> arguments = {"-f", "-o", "/dev/null"};
+        if (c.injection[1].starts_with("trace="))
+            arguments.insert(arguments.end(), {"-P", fs::canonical(dir.path()).string()});
+        arguments.insert(arguments.end(), c.injection.begin(), c.injection.end());
+        arguments.push_back(binary);
+        RunResult run = runProgram(
+            "/usr/bin/strace",
+            {.arguments = arguments, .input = "q.que\n" + introductionThenDeclined(30), .directory = dir.path()});
+        EXPECT_EQ(run.status, 1) << run.errors;
+        EXPECT_EQ(readFile(dir.file("q.que")), full) << "the new questionnaire is in place";
+        EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"q.que"});
+        const std::string line = "\r\n" + dir.file("q.que") +
+                                 " holds the new questionnaire; the disk did not confirm its directory entry\r\n";
+        EXPECT_TRUE(run.output.ends_with(line)) << run.output.substr(run.output.size() - 200);
+        EXPECT_NE(run.output.find("\r\nDevice I/O error in module QUESTION at address "), std::string::npos);
+        EXPECT_EQ(run.errors, "question: q.que: Device I/O error (" + c.reason +
+                                  "); the new questionnaire is in place, not confirmed on the disk\n");
+    }
+}
+
+// A questionnaire that is a file bound over its name (mount --bind) cannot
+// be replaced by a rename: this is found at the open, and the file is
+// written in place, as standard error says.
+TEST(ReplacementRun, BindMountedFileIsWrittenInPlace) {
+    if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    ScratchDirectory dir;
+    fs::create_directory(dir.file("src"));
+    fs::create_directory(dir.file("dst"));
+    writeFile(dir.file("src/real.que"), oldBytes);
+    writeFile(dir.file("dst/q.que"), "");
+    if (setUp("mount --bind '" + dir.file("src/real.que") + "' '" + dir.file("dst/q.que") + "' 2>/dev/null") != 0)
+        GTEST_SKIP() << "no bind mount here";
+    RunResult run =
+        runProgram(binary, {.input = "q.que\n" + introductionThenDeclined(2), .directory = dir.file("dst")});
+    setUp("umount '" + dir.file("dst/q.que") + "'");
+    EXPECT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_EQ(run.errors,
+              "question: q.que: written in place: it is mounted on its name, where no other file can be put\n");
+    EXPECT_EQ(readFile(dir.file("src/real.que")).size(), 2u * 42) << "the bound file has the new questionnaire";
+    EXPECT_EQ(namesIn(dir.file("src")), std::vector<std::string>{"real.que"});
+    EXPECT_EQ(namesIn(dir.file("dst")), std::vector<std::string>{"q.que"});
+}
+
+// The user's extended attributes of the old file are the new file's.
+TEST(ReplacementRun, UserAttributesAreKept) {
+    ScratchDirectory dir;
+    writeFile(dir.file("q.que"), oldBytes);
+    if (setxattr(dir.file("q.que").c_str(), "user.board", "keep", 4, 0) != 0)
+        GTEST_SKIP() << "this file system keeps no user attributes";
+    struct stat before {};
+    ASSERT_EQ(stat(dir.file("q.que").c_str(), &before), 0);
+    RunResult run = runProgram(binary, {.input = "q.que\n" + introductionThenDeclined(2), .directory = dir.path()});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    struct stat after {};
+    ASSERT_EQ(stat(dir.file("q.que").c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "replaced by a new file";
+    char value[16] = {};
+    EXPECT_EQ(getxattr(dir.file("q.que").c_str(), "user.board", value, sizeof value), 4);
+    EXPECT_EQ(std::string(value), "keep");
+}
+
+// The questionnaire's directory reached through a link that is changed
+// while the run waits: the run keeps to the directory it opened at the
+// start. An early end names the file kept there; the normal end replaces
+// the file there, and the directory the link now names is not touched.
+TEST(ReplacementRun, DirectoryLinkChangedDuringTheRunKeepsToTheDirectoryOpened) {
+    for (bool finish : {false, true}) {
+        SCOPED_TRACE(finish ? "the normal end" : "Ctrl-C");
+        ScratchDirectory dir;
+        fs::create_directory(dir.file("real1"));
+        fs::create_directory(dir.file("real2"));
+        writeFile(dir.file("real1/q.que"), oldBytes);
+        writeFile(dir.file("real2/q.que"), "OTHER\r\n");
+        fs::create_directory_symlink("real1", dir.file("d"));
+        TmuxSession tmux(binary, dir.path());
+        ASSERT_TRUE(tmux.waitForText("questionnaire. (eg. c:\\tk\\work\\tknewu.que):")) << tmux.dump();
+        tmux.answer({"d/q.que", "y", "2", "first line"});
+        ASSERT_TRUE(tmux.waitForText("first line")) << tmux.dump();
+        fs::remove(dir.file("d"));
+        fs::create_directory_symlink("real2", dir.file("d"));
+        if (finish) {
+            tmux.answer(Answers{"second line"} + blockAnswers() + Answers{"n", ""});
+            EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+            EXPECT_EQ(readFile(dir.file("real1/q.que")), "first line\r\nsecond line\r\n");
+            EXPECT_EQ(namesIn(dir.file("real1")), std::vector<std::string>{"q.que"});
+        } else {
+            tmux.sendKeys({"C-c"});
+            ASSERT_TRUE(tmux.waitForText("Hit any key to return to system")) << tmux.dump();
+            tmux.sendKeys({"q"});
+            EXPECT_EQ(tmux.waitForExit(), 130) << tmux.dump();
+            EXPECT_EQ(readFile(dir.file("real1/q.que")), oldBytes);
+            std::optional<std::string> kept = keptBeside(dir.file("real1"), "q.que");
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(readFile(dir.file("real1/" + *kept)), "first line\r\n");
+            const std::string where = fs::canonical(dir.file("real1")).string() + "/" + *kept;
+            EXPECT_TRUE(tmux.waitFor([&](const std::vector<std::string>& rows) {
+                std::string joined;
+                for (const auto& row : rows) joined += row;
+                return joined.find("is unchanged; what was written is in " + where) != std::string::npos;
+            })) << tmux.dump();
+        }
+        EXPECT_EQ(readFile(dir.file("real2/q.que")), "OTHER\r\n");
+        EXPECT_EQ(namesIn(dir.file("real2")), std::vector<std::string>{"q.que"});
+    }
+}
+
 }  // namespace
 }  // namespace question::test

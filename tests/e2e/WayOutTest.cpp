@@ -2,10 +2,10 @@
 // default, a file-size limit with SIGXFSZ at its default, a signal while the
 // program is blocked opening a FIFO nobody reads or writing into a full pipe,
 // a hang-up at the exit prompt, closed standard streams, a stop from outside
-// after which the shell's line mode is back, and keys typed while the program
-// starts. Each run checks the exit status, the terminal's settings before and
-// after, and the questionnaire's bytes. Waits poll the screen and the
-// process's state, never the clock.
+// after which the shell's line mode is back, a stop the system discards, and
+// keys typed while the program starts. Each run checks the exit status, the
+// terminal's settings before and after, and the questionnaire's bytes. Waits
+// poll the screen and the process's state, never the clock.
 
 #include <gtest/gtest.h>
 
@@ -263,6 +263,34 @@ TEST(WayOut, ContinueAfterAStopFromOutsidePutsRawModeBack) {
     ASSERT_TRUE(pollUntil([&] { return terminalSettings(device) == raw; })) << "raw mode not put back";
 
     tmux.type("qx.que");
+    tmux.sendKeys({"Left", "Left", "Left", "Left", "Left"});
+    tmux.type("q");  // overwrites the x
+    tmux.sendKeys({"Enter"});
+    ASSERT_TRUE(tmux.waitForText("questionnaire begins prompting the user for information:")) << tmux.dump();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(tmux.waitForExit(), 128 + SIGTERM) << tmux.dump();
+    EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
+    EXPECT_TRUE(fileExists(dir.file("qq.que"))) << "the path as edited with Left";
+}
+
+// The program as its terminal's own command (tmux runs it so) is a process
+// group no shell of its session can continue: the system discards its
+// SIGTSTP. Raw mode is then back at once, so Left moves and Enter ends the
+// answer, as before the signal.
+TEST(WayOut, StopThatTheSystemDiscardsPutsRawModeBackAtOnce) {
+    ScratchDirectory dir;
+    TmuxSession tmux(binary, dir.path());
+    int pid = tmux.programPid();
+    ASSERT_TRUE(tmux.waitForText(pathPromptShown)) << tmux.dump();
+    const std::string device = tmux.paneTerminal();
+    ASSERT_FALSE(device.empty());
+    const std::string raw = terminalSettings(device);
+
+    kill(pid, SIGTSTP);
+    tmux.type("qx.que");
+    ASSERT_TRUE(tmux.waitForText("qx.que")) << tmux.dump();
+    EXPECT_NE(processState(pid), 'T') << "not stopped";
+    EXPECT_EQ(terminalSettings(device), raw);
     tmux.sendKeys({"Left", "Left", "Left", "Left", "Left"});
     tmux.type("q");  // overwrites the x
     tmux.sendKeys({"Enter"});

@@ -44,7 +44,7 @@ TEST(DriveNames, TheTypedDriveOrTheCurrentOneBeginsThePath) {
         {"d:\\boards\\tknewu.que", "D:\\boards\\tknewu.que"},
         {"D:/boards/tknewu.que", "D:\\boards\\tknewu.que"},
         {"\\tknewu.que", "C:\\tknewu.que"},
-        {"c:tknewu.que", "C:\\tk\\work\\tknewu.que"},     // relative on the current drive
+        {"c:tknewu.que", "C:\\tk\\work\\tknewu.que"},      // relative on the current drive
         {"d:tknewu.que", "D:\\boards\\main\\tknewu.que"},  // relative on another: its own current directory
         {"d:..\\tknewu.que", "D:\\boards\\tknewu.que"},
         {"d:..\\..\\..\\tknewu.que", "error 64"},  // above that drive's root
@@ -66,7 +66,7 @@ TEST(DriveNames, ATypedShareIsThatShareWhateverTheCurrentDirectory) {
         {"\\\\server\\share\\x.que", "\\\\server\\share\\x.que"},
         {"//server/share/bbs/x.que", "\\\\server\\share\\bbs\\x.que"},
         {"\\\\server\\share\\bbs\\..\\x.que", "\\\\server\\share\\x.que"},
-        {"\\\\server\\share\\..\\x.que", "error 64"},  // above the share's root
+        {"\\\\server\\share\\..\\x.que", "error 64"},                  // above the share's root
         {"\\\\10.0.0.5\\share\\x.que", "\\\\10.0.0.5\\share\\x.que"},  // a server's name may hold dots
         {"\\\\server", "error 64"},                                    // no share
         {"\\\\server\\\\x.que", "error 64"},                           // an empty share name

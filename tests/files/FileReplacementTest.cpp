@@ -82,6 +82,19 @@ TEST(FileReplacement, NewFileIsCreatedInPlaceAsBefore) {
                                                      "write 3", "seek", "close"}));
 }
 
+TEST(FileReplacement, UserAttributesAreTheNewFilesToo) {
+    ReplacementFixture f;
+    const std::vector<std::pair<std::string, std::string>> attributes = {{"user.board", "keep"}, {"user.empty", ""}};
+    f.files.facts[path].attributes = attributes;
+    f.channels.openForOutput(path, 1);
+    EXPECT_EQ(f.files.facts[partial].attributes, attributes) << "given before a byte is written";
+    f.line("new");
+    f.channels.closeChannel(1);
+    EXPECT_EQ(f.files.files[path], "new\r\n");
+    EXPECT_EQ(f.files.facts[path].attributes, attributes);
+    EXPECT_TRUE(f.process.diagnostics.empty());
+}
+
 TEST(FileReplacement, SymbolicLinkStaysALinkAndItsTargetIsReplaced) {
     ReplacementFixture f;
     f.files.directories.insert("/board");
@@ -104,24 +117,34 @@ TEST(FileReplacement, DanglingSymbolicLinkIsFileNotFound) {
     EXPECT_EQ(f.files.openHandles(), 0);
 }
 
-// Where a new file would change who may read the board's file, or cannot be
-// made, the old one is written in place: cut at the first flush, as the PC did.
+// Where a new file could not keep what the board's file has, or the user
+// may make none, the old one is written in place: cut at the first flush,
+// as the PC did; standard error says why.
 TEST(FileReplacement, WrittenInPlaceWhereANewFileCouldNotKeepWhoMayReadIt) {
     struct Case {
         const char* what;
         std::function<void(MemoryFiles&)> prepare;
+        const char* why;  // the line's end on standard error
     };
     const std::vector<Case> cases = {
-        {"a second link", [](MemoryFiles& files) { files.facts[path].links = 2; }},
-        {"an access list", [](MemoryFiles& files) { files.facts[path].hasAccessList = true; }},
-        {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerFailure = FileFailure::AccessRefused; }},
-        {"a directory that takes no new file", [](MemoryFiles& files) { files.closedDirectories.insert("/work"); }},
+        {"a second link", [](MemoryFiles& files) { files.facts[path].links = 2; },
+         "it has another link, which a new file would not be"},
+        {"an access list", [](MemoryFiles& files) { files.facts[path].hasAccessList = true; },
+         "it has an access list, which a new file would not get"},
+        {"a file mounted on its name", [](MemoryFiles& files) { files.facts[path].mountRoot = true; },
+         "it is mounted on its name, where no other file can be put"},
+        {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerFailure = FileFailure::AccessRefused; },
+         "a new file cannot be given its owner, group and mode"},
+        {"a directory that takes no new file", [](MemoryFiles& files) { files.closedDirectories.insert("/work"); },
+         "the directory takes no new file from this user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ReplacementFixture f;
         c.prepare(f.files);
         f.channels.openForOutput(path, 1);
+        EXPECT_EQ(f.process.diagnostics,
+                  std::vector<std::string>{"question: " + path + ": written in place: " + c.why});
         f.writeSixHundredBytes();
         EXPECT_EQ(f.files.files[path], sixHundredBytes().substr(0, 512));
         EXPECT_TRUE(f.others().empty());
@@ -200,6 +223,8 @@ TEST_P(ReplacementFaults, OldFileIsLeftAsItWasUnlessTheRenameWasDone) {
     const std::string kept = fault.kept;
     const std::string all = sixHundredBytes();
     std::string expected = kept == "block" ? all.substr(0, 512) : kept == "100" ? all.substr(0, 100) : all;
+    // Only a failure after the rename leaves the new file in place unconfirmed.
+    EXPECT_EQ(f.channels.unconfirmedReplacement(), fault.replaced && fault.number != 0 ? path : "");
     if (kept.empty()) {
         EXPECT_TRUE(f.others().empty()) << f.others().front();
         EXPECT_TRUE(f.channels.keptFile().empty());
@@ -214,8 +239,16 @@ TEST_P(ReplacementFaults, OldFileIsLeftAsItWasUnlessTheRenameWasDone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, ReplacementFaults,
-    ::testing::Values(ReplacementFault{"resolve", 1, FileFailure::IoError, 0, true, ""},
-                      ReplacementFault{"create beside", 1, FileFailure::DiskFull, 0, true, ""},
+    ::testing::Values(ReplacementFault{"resolve", 1, FileFailure::IoError, err::deviceIoError, false, ""},
+                      // The new file cannot be made: the open fails as a create does.
+                      ReplacementFault{"create beside", 1, FileFailure::NoFreeHandle, err::tooManyFiles, false, ""},
+                      ReplacementFault{"create beside", 1, FileFailure::DiskFull, err::tooManyFiles, false, ""},
+                      ReplacementFault{"create beside", 1, FileFailure::QuotaExceeded, err::tooManyFiles, false, ""},
+                      ReplacementFault{"create beside", 1, FileFailure::IoError, err::deviceIoError, false, ""},
+                      // The directory gone since the open.
+                      ReplacementFault{"create beside", 1, FileFailure::NotFound, err::pathNotFound, false, ""},
+                      ReplacementFault{"owner and mode", 1, FileFailure::DiskFull, err::tooManyFiles, false, ""},
+                      // An owner that cannot be given: written in place.
                       ReplacementFault{"owner and mode", 1, FileFailure::AccessRefused, 0, true, ""},
                       ReplacementFault{"close", 1, FileFailure::IoError, 0, true, ""},  // the old file's, only opened
                       ReplacementFault{"write 512", 1, FileFailure::None, err::diskFull, false, "100"},

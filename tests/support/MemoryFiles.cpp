@@ -211,6 +211,7 @@ FileResult MemoryFiles::setOwnerAndMode(int handle, const FileFacts& wanted) {
     kept.owner = wanted.owner;
     kept.group = wanted.group;
     kept.mode = wanted.mode;
+    kept.attributes = wanted.attributes;
     return {};
 }
 

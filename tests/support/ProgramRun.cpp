@@ -52,6 +52,12 @@ RunResult runProgram(const std::string& binary, const RunOptions& options) {
             rlimit limit{*options.openFilesLimit, *options.openFilesLimit};
             setrlimit(RLIMIT_NOFILE, &limit);
         }
+        if (!options.blockedSignals.empty()) {
+            sigset_t blocked;
+            sigemptyset(&blocked);
+            for (int signal : options.blockedSignals) sigaddset(&blocked, signal);
+            sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        }
         if (options.userId) {
             gid_t group = static_cast<gid_t>(*options.userId);
             if (setgroups(0, nullptr) != 0 || setgid(group) != 0 || setuid(static_cast<uid_t>(*options.userId)) != 0)

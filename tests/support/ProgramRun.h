@@ -24,6 +24,7 @@ struct RunOptions {
     std::optional<rlim_t> fileSizeLimit;          // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
     std::optional<rlim_t> openFilesLimit;         // RLIMIT_NOFILE
     std::optional<int> userId;                    // run as this user and group (needs root)
+    std::vector<int> blockedSignals;              // blocked in the mask the run starts with
     int timeoutSeconds = 30;
 };
 

@@ -36,6 +36,13 @@ pid_t PseudoTerminal::start(const std::string& binary, const std::string& direct
     if (slave < 0 || chdir(directory.c_str()) != 0) _exit(126);
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, fd);
     close(slave);
+    if (!options.outputFile.empty()) {
+        int output = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (output < 0) _exit(126);
+        dup2(output, STDOUT_FILENO);
+        dup2(output, STDERR_FILENO);
+        close(output);
+    }
     close(master_);
     for (const auto& name : options.unset) unsetenv(name.c_str());
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
@@ -91,6 +98,34 @@ void PseudoTerminal::send(const std::string& bytes) {
         }
         if (wait.revents & (POLLHUP | POLLERR)) return;
     }
+}
+
+bool PseudoTerminal::sendUnread(const std::string& bytes, int patienceMs) {
+    // Never blocked in a write: what the terminal cannot take now waits.
+    const int flags = fcntl(master_, F_GETFL);
+    fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    std::size_t sent = 0;
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+    while (sent < bytes.size() && std::chrono::steady_clock::now() < giveUp) {
+        ssize_t written = write(master_, bytes.data() + sent, bytes.size() - sent);
+        if (written < 0 && errno != EINTR && errno != EAGAIN) break;
+        if (written > 0) {
+            sent += static_cast<std::size_t>(written);
+            giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(patienceMs);
+        } else {
+            poll(nullptr, 0, 20);
+        }
+    }
+    fcntl(master_, F_SETFL, flags);
+    return sent == bytes.size();
+}
+
+termios PseudoTerminal::settings() const {
+    // Asked of this side, the system answers with the other side's settings
+    // (opening that side would hang up the terminal when it is closed again).
+    termios settings{};
+    tcgetattr(master_, &settings);
+    return settings;
 }
 
 void PseudoTerminal::hangUp() {

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <sys/types.h>
+#include <termios.h>
 #include <vector>
 
 namespace question::test {
@@ -14,6 +15,9 @@ struct TerminalRunOptions {
     std::map<std::string, std::string> environment = {{"TERM", "xterm"}};  // set in the program's environment
     std::vector<std::string> unset;                                       // variables removed
     std::vector<std::string> arguments;                                   // after the program's name
+    // Standard output and error go to this file instead: the terminal is
+    // standard input only.
+    std::string outputFile;
 };
 
 class PseudoTerminal {
@@ -36,6 +40,11 @@ public:
     void readRest();
     // Writes bytes as typed (or pasted) keys, reading the output meanwhile.
     void send(const std::string& bytes);
+    // Writes bytes as typed keys and reads nothing: false once the terminal
+    // has taken no more of them for `patienceMs` (the program reads no keys).
+    bool sendUnread(const std::string& bytes, int patienceMs = 2000);
+    // The program's side of the terminal: its settings now.
+    termios settings() const;
     void hangUp();
 
     // Everything the terminal received, from the start.

@@ -165,6 +165,7 @@ public:
         std::vector<std::string> shown;  // the picture of each expect, as the console last showed it
         std::string ending;              // the program's status and the console's state after it
         std::string questionnaire;
+        int bells = -1;            // the bells the program rang, as it counted them
         InterviewResult expected;  // the whole run in-process
     };
 
@@ -189,6 +190,7 @@ public:
         if (status != std::string::npos) result.ending = report.substr(status);
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
             if (entry.path().extension() == ".que") result.questionnaire = readFile(entry.path().string());
+        result.bells = fileExists(dir.file("bells")) ? std::stoi(readFile(dir.file("bells"))) : -1;
         result.expected = runWholeInterview(keys_);
         return result;
     }
@@ -202,6 +204,7 @@ public:
         EXPECT_EQ(result.ending, "status " + std::to_string(status) + "\nconsole as found\n");
         EXPECT_EQ(result.expected.status, status);
         EXPECT_EQ(result.questionnaire, result.expected.questionnaire);
+        EXPECT_EQ(result.bells, result.expected.bells) << "the bells rung";
     }
 
 private:

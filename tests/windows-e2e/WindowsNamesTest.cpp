@@ -44,7 +44,8 @@ std::vector<std::string> filesIn(const std::string& directory) {
 // under dosdevices/unc, a drive's letter), for as long as the object lives.
 class PrefixLink {
 public:
-    PrefixLink(const std::string& place, const std::string& target) : link_(std::string(QUESTION_WINEPREFIX) + "/dosdevices/" + place) {
+    PrefixLink(const std::string& place, const std::string& target)
+        : link_(std::string(QUESTION_WINEPREFIX) + "/dosdevices/" + place) {
         std::filesystem::create_directories(std::filesystem::path(link_).parent_path());
         std::filesystem::remove(link_);
         std::filesystem::create_directory_symlink(target, link_);
@@ -109,7 +110,8 @@ TEST(NamesOnWindows, ADriveWithoutABackslashIsThatDrivesCurrentDirectory) {
     PrefixLink link(letter + ":", drive.path());
     const std::string upper(1, static_cast<char>(letter[0] - 'a' + 'A'));
 
-    RunResult run = launch({"--env", "=" + upper + ":=" + upper + ":\\sub"}, letter + ":x.que\n" + declined(), start.path());
+    RunResult run =
+        launch({"--env", "=" + upper + ":=" + upper + ":\\sub"}, letter + ":x.que\n" + declined(), start.path());
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_TRUE(fileExists(drive.file("sub/x.que")));
 
@@ -193,6 +195,22 @@ TEST(NamesOnWindows, MessagesNameTheFileWithBackslashes) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find('/'), std::string::npos) << run.output;
+}
+
+// The program file carries the manifest that makes it long-path aware,
+// which Windows reads where its LongPathsEnabled policy is set.
+TEST(NamesOnWindows, TheProgramIsLongPathAware) {
+    const std::string program = readFile(QUESTION_WINDOWS_BINARY);
+    const std::size_t manifest = program.find("<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\"");
+    ASSERT_NE(manifest, std::string::npos);
+    const std::size_t end = program.find("</assembly>", manifest);
+    ASSERT_NE(end, std::string::npos);
+    const std::string text = program.substr(manifest, end - manifest);
+    EXPECT_NE(
+        text.find(
+            "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"),
+        std::string::npos)
+        << text;
 }
 
 }  // namespace

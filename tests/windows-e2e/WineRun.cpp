@@ -31,8 +31,10 @@ std::string script(const std::string& name, const std::string& body) {
 
 std::string wrapper(const std::string& name, const std::string& command) {
     return script(name, "export WINEPREFIX=" + shellQuoted(QUESTION_WINEPREFIX) +
-                            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='\nexec " + shellQuoted(QUESTION_WINE) +
-                            " " + command);
+                            " WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='"
+                            // where the console tests' build counts its bells
+                            " QUESTION_BELLS=bells\nexec " +
+                            shellQuoted(QUESTION_WINE) + " " + command);
 }
 
 }  // namespace
@@ -50,7 +52,7 @@ const std::string& wineOnAMissingProgram() {
 const std::string& consoleDriver() {
     static const std::string path =
         wrapper("driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
-                              shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) + " script report");
+                              shellQuoted(windowsPath(QUESTION_WINDOWS_COUNTED_BELLS)) + " script report");
     return path;
 }
 

@@ -16,7 +16,9 @@ const std::string& windowsQuestion();
 const std::string& wineOnAMissingProgram();
 
 // Runs the pseudo-console driver on question.exe with the script "script"
-// and the report "report" of the directory it runs in.
+// and the report "report" of the directory it runs in. The program is the
+// build that counts its bells into the file "bells" there, since a pseudo
+// console shows none.
 const std::string& consoleDriver();
 
 // Empty for a run in which the Windows program ran; otherwise says that wine

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,6 +38,71 @@ bool hasAccessList(int handle) {
 #endif
 }
 
+// The user's own extended attributes of a file (user.*), name and value. A
+// file system that keeps none gives none.
+FileResult userAttributes(int handle, std::vector<std::pair<std::string, std::string>>& attributes) {
+    attributes.clear();
+#if defined(__linux__)
+    std::vector<char> names;
+    for (;;) {
+        ssize_t size = ::flistxattr(handle, nullptr, 0);
+        if (size < 0) return errno == ENOTSUP ? FileResult() : posixFailure(errno);
+        names.resize(static_cast<std::size_t>(size));
+        size = ::flistxattr(handle, names.data(), names.size());
+        if (size >= 0) {
+            names.resize(static_cast<std::size_t>(size));
+            break;
+        }
+        if (errno != ERANGE) return posixFailure(errno);  // ERANGE: the list grew meanwhile
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        std::string name(names.data() + at);
+        at += name.size() + 1;
+        if (!name.starts_with("user.")) continue;
+        std::string value;
+        for (;;) {
+            ssize_t size = ::fgetxattr(handle, name.c_str(), nullptr, 0);
+            if (size < 0 && errno == ENODATA) break;  // removed meanwhile
+            if (size < 0) return posixFailure(errno);
+            value.resize(static_cast<std::size_t>(size));
+            size = ::fgetxattr(handle, name.c_str(), value.data(), value.size());
+            if (size >= 0) {
+                value.resize(static_cast<std::size_t>(size));
+                attributes.emplace_back(std::move(name), std::move(value));
+                break;
+            }
+            if (errno != ERANGE) return posixFailure(errno);
+        }
+    }
+#else
+    (void)handle;
+#endif
+    return {};
+}
+
+// Whether the file is the root of a mount of its own (a file bound over its
+// name, which no rename can replace). Where the system does not say, it is
+// taken as none, and a rename over it fails at the end instead.
+bool isMountRoot(int handle) {
+#if defined(__linux__) && defined(STATX_ATTR_MOUNT_ROOT)
+    struct statx status {};
+    if (::statx(handle, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS, &status) != 0) return false;
+    return (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+           (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+#else
+    (void)handle;
+    return false;
+#endif
+}
+
+// Puts a terminal's settings back once its output has drained; a signal
+// that ends the run cuts the wait for a terminal that does not read, and
+// the settings are put back at once.
+void putBackSettings(int handle, const termios& settings) {
+    if (retryUnlessEnding([&] { return tcsetattr(handle, TCSADRAIN, &settings); }) < 0 && errno == EINTR)
+        tcsetattr(handle, TCSANOW, &settings);
+}
+
 // Six letters or digits that no other run is likely to choose.
 std::string randomToken() {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -63,7 +129,7 @@ int syncErrno(int handle) {
 }  // namespace
 
 PosixFileServices::~PosixFileServices() {
-    for (auto& [handle, settings] : rawTerminals_) tcsetattr(handle, TCSADRAIN, &settings);
+    for (auto& [handle, settings] : rawTerminals_) putBackSettings(handle, settings);
 }
 
 // An open may wait (a FIFO with no reader, a serial line without carrier);
@@ -119,7 +185,7 @@ FileResult PosixFileServices::seekToEnd(int handle) {
 
 FileResult PosixFileServices::close(int handle) {
     if (auto raw = rawTerminals_.find(handle); raw != rawTerminals_.end()) {
-        tcsetattr(handle, TCSADRAIN, &raw->second);
+        putBackSettings(handle, raw->second);
         rawTerminals_.erase(raw);
     }
     // POSIX leaves the descriptor closed even when close reports an error.
@@ -195,20 +261,25 @@ FileResult PosixFileServices::fileFacts(int handle, FileFacts& facts) {
     facts.mode = status.st_mode & 07777;
     facts.links = static_cast<unsigned>(status.st_nlink);
     facts.hasAccessList = hasAccessList(handle);
-    return {};
+    facts.mountRoot = isMountRoot(handle);
+    return userAttributes(handle, facts.attributes);
 }
 
 FileResult PosixFileServices::resolveLink(const std::string& path, std::string& target) {
+    // The directory by its real path, as it is now: the new file is made
+    // there, and a message about it names that directory, even if a link on
+    // the way is changed during the run.
     struct stat status {};
     if (::lstat(path.c_str(), &status) < 0) return posixFailure(errno);
-    if (!S_ISLNK(status.st_mode)) {
-        target = path;
-        return {};
-    }
-    char* resolved = ::realpath(path.c_str(), nullptr);
+    const bool link = S_ISLNK(status.st_mode);
+    char* resolved = ::realpath(link ? path.c_str() : directoryOf(path).c_str(), nullptr);
     if (resolved == nullptr) return posixFailure(errno);
     target = resolved;
     std::free(resolved);
+    if (!link) {
+        if (target != "/") target += '/';
+        target += path.substr(path.find_last_of('/') + 1);
+    }
     return {};
 }
 
@@ -235,8 +306,16 @@ FileResult PosixFileServices::createBeside(const std::string& target, std::strin
 }
 
 FileResult PosixFileServices::setOwnerAndMode(int handle, const FileFacts& facts) {
-    // The owner first: changing it clears the set-id bits the mode then sets.
-    if (::fchown(handle, facts.owner, facts.group) < 0) return posixFailure(errno);
+    // The attributes while the file is still the user's to write.
+#if defined(__linux__)
+    for (const auto& [name, value] : facts.attributes)
+        if (::fsetxattr(handle, name.c_str(), value.data(), value.size(), 0) < 0) return posixFailure(errno);
+#endif
+    // The owner next: changing it clears the set-id bits the mode then sets.
+    // An owner the user may not give, or that the system cannot name, is
+    // one that cannot be kept.
+    if (::fchown(handle, facts.owner, facts.group) < 0)
+        return errno == EINVAL ? FileResult(FileFailure::AccessRefused, std::strerror(errno)) : posixFailure(errno);
     if (::fchmod(handle, static_cast<mode_t>(facts.mode)) < 0) return posixFailure(errno);
     return {};
 }

@@ -27,15 +27,16 @@ std::optional<Key> SignalWaits::takeSignals() {
         switch (signal) {
         case SIGINT: return namedKey(keyBreak);
         case SIGWINCH: process_.repaint(); break;
+        case SIGTSTP:
+            stoppedProcess = &process_;
+            if (stopProcess(suspendTerminal)) break;
+            // The system discarded the stop: the terminal is put back at once.
+            [[fallthrough]];
         case SIGCONT:
             // However the stop came about (SIGSTOP, SIGTTIN, SIGTTOU, SIGTSTP),
             // the shell may have set the terminal back to its line mode.
             if (process_.terminal()) process_.terminal()->resume();
             process_.repaint();
-            break;
-        case SIGTSTP:
-            stoppedProcess = &process_;
-            stopProcess(suspendTerminal);
             break;
         default: return Key{keyTerminate, 0, endingForSignal(signal)};  // every other signal taken ends the run
         }

@@ -66,7 +66,9 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
         terminal_->size(rows, columns);
         presenter_.setSize(rows, columns);
         terminal_->setRestoreBytes(presenter_.restore());
-        errorsOnScreen_ = sameFile(STDERR_FILENO, terminal_->fd());
+        // The report stands on the screen only when standard output is
+        // the screen; with it redirected, the screen shows the echo alone.
+        errorsOnScreen_ = !outputRedirected_ && sameFile(STDERR_FILENO, terminal_->fd());
         errorsAfterRestore_ = !errorsOnScreen_ && isatty(STDERR_FILENO) == 1;
     }
 }
@@ -141,7 +143,6 @@ void PosixProcess::writeDiagnostic(std::string_view line) {
 
 void PosixProcess::writeTerminal(const std::string& bytes) {
     if (!terminal_ || bytes.empty()) return;
-    terminalBytes_ += bytes.size();
     send(terminal_->fd(), bytes.data(), bytes.size());
 }
 

@@ -46,8 +46,6 @@ public:
     void finish();
 
     TerminalSession* terminal() { return terminal_; }
-    // Bytes sent to the terminal so far (for the presenter's benchmark).
-    std::size_t terminalBytes() const { return terminalBytes_; }
 
 private:
     void writeTerminal(const std::string& bytes);
@@ -82,7 +80,6 @@ private:
     std::unique_ptr<char[]> output_;
     std::size_t outputFill_ = 0;
     std::string glyphText_;  // a dumb terminal's glyph bytes of one piece
-    std::size_t terminalBytes_ = 0;
     bool finished_ = false;
     std::vector<int> cut_;  // descriptors given up after a blocked write was cut short
 };

@@ -23,6 +23,7 @@ volatile std::sig_atomic_t arrival[NSIG] = {};
 volatile std::sig_atomic_t arrivals = 0;
 volatile std::sig_atomic_t anyWaiting = 0;
 volatile std::sig_atomic_t endingArrived = 0;
+volatile std::sig_atomic_t continues = 0;  // SIGCONTs that arrived
 sigset_t takenMask;
 
 // The signals whose default action ends the process (SIGPIPE and SIGXFSZ
@@ -73,6 +74,7 @@ void recordSignal(int signal) {
             arrival[signal] = arrivals;
         }
         anyWaiting = 1;
+        if (signal == SIGCONT) continues = continues + 1;
         if (kinds[signal] == ending) {
             endingArrived = 1;
             if (inBlockingCall && !kickRunning) setKick(true);
@@ -84,6 +86,9 @@ void recordSignal(int signal) {
 }
 
 void crashSignal(int signal) {
+    // The run ends here: the restore's writes give up on a terminal that
+    // does not read, as after an ending signal.
+    endingArrived = 1;
     if (emergencyRestore) emergencyRestore();
     struct sigaction action {};
     action.sa_handler = SIG_DFL;
@@ -149,6 +154,14 @@ void installSignalHandlers() {
     alternate.ss_size = sizeof crashStack;
     int onStack = sigaltstack(&alternate, nullptr) == 0 ? SA_ONSTACK : 0;
     for (int signal : crashSignals) handle(signal, crashSignal, SA_RESETHAND | onStack);
+
+    // A mask inherited from the parent (a blocked SIGTERM) would leave the
+    // signals taken here waiting forever: they are unblocked, now that their
+    // handlers are in place, and with them the kick and the crash signals.
+    sigset_t unblocked = takenMask;
+    sigaddset(&unblocked, SIGURG);
+    for (int signal : crashSignals) sigaddset(&unblocked, signal);
+    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
 }
 
 int signalWakeDescriptor() { return wakePipe[0]; }
@@ -192,12 +205,17 @@ void endBlockingCall() {
     if (kickRunning) setKick(false);
 }
 
-void stopProcess(void (*suspend)()) {
+bool stopProcess(void (*suspend)()) {
     suspend();
+    const std::sig_atomic_t continuesBefore = continues;
     handle(SIGTSTP, SIG_DFL, 0);
     raise(SIGTSTP);
-    // Continued: the SIGCONT is taken next and puts the terminal back.
     handle(SIGTSTP, recordSignal, SA_RESTART, &takenMask);
+    // Stopped and continued, the SIGCONT's handler has run before raise
+    // returns, and the SIGCONT is taken next. The system discards a stop of
+    // a process group that no shell of its session can continue (the
+    // terminal's own command): then nothing stopped, and no SIGCONT comes.
+    return continues != continuesBefore;
 }
 
 void setEmergencyRestore(EmergencyRestore restore) { emergencyRestore = restore; }

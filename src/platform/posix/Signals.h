@@ -9,10 +9,11 @@
 
 namespace question {
 
-// Installs the handlers. SIGPIPE is ignored, so a closed standard output
-// never ends the run, and SIGXFSZ too, so that a write past the file-size
-// limit fails as a full disk does. An ending signal that the program was
-// started with ignored (nohup) stays ignored.
+// Installs the handlers and unblocks the signals they take, whatever mask
+// the program was started with. SIGPIPE is ignored, so a closed standard
+// output never ends the run, and SIGXFSZ too, so that a write past the
+// file-size limit fails as a full disk does. An ending signal that the
+// program was started with ignored (nohup) stays ignored.
 void installSignalHandlers();
 
 // The read end of the self-pipe: readable while a signal waits to be taken.
@@ -61,8 +62,9 @@ long retryUnlessEnding(Call call) {
 
 // A stop from outside (SIGTSTP): the terminal is left as found by `suspend`
 // and the process stops. The SIGCONT that continues it is taken like any
-// other continue.
-void stopProcess(void (*suspend)());
+// other continue. False when the system discarded the stop (an orphaned
+// process group): the process went on at once, and no SIGCONT follows.
+bool stopProcess(void (*suspend)());
 
 // Called from the crash handlers before the default action; must be
 // async-signal-safe.

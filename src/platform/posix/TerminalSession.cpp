@@ -20,11 +20,28 @@ constexpr std::string_view keypadApplication = "\x1b=";  // DECKPAM: the keypad 
 constexpr std::string_view keypadNumeric = "\x1b>";      // DECKPNM at restore: no terminal can be asked
                                                          // which mode it was in, and numeric is the usual
 
-// Cannot fail in a way that matters: a terminal that takes no more bytes
-// is gone, and the settings are restored all the same.
-void writeSequence(int fd, std::string_view sequence) {
-    [[maybe_unused]] ssize_t ignored = write(fd, sequence.data(), sequence.size());
+// Writes what the terminal takes. Once the run is ending (an ending signal
+// arrived, or a crash), a terminal that takes nothing for 20 ms is given
+// up, so that a way out never waits on one that does not read. Cannot fail
+// in a way that matters: the settings are restored all the same. Safe in a
+// signal handler.
+void writeBounded(int fd, const char* bytes, std::size_t count) {
+    beginBlockingCall();
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+        } else if (written < 0 && errno == EINTR && !endingSignalArrived()) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    endBlockingCall();
 }
+
+void writeSequence(int fd, std::string_view sequence) { writeBounded(fd, sequence.data(), sequence.size()); }
 
 // What the crash handlers need, in plain static storage: they may only call
 // write() and tcsetattr().
@@ -39,19 +56,19 @@ struct Emergency {
 };
 Emergency emergency;
 
-void emergencyRestore() {
-    if (emergency.fd < 0) return;
-    if (emergency.length > 0) {
-        [[maybe_unused]] ssize_t ignored = write(emergency.fd, emergency.bytes, emergency.length);  // best effort
-    }
-    if (emergency.keypadSet) writeSequence(emergency.fd, keypadNumeric);
-    if (emergency.haveSettings) tcsetattr(emergency.settingsFd, TCSAFLUSH, &emergency.settings);
+// Puts the saved settings back at once, not after the output has drained
+// (a terminal that does not read never drains), and throws away the keys
+// typed ahead, so that they never reach the shell. Safe in a signal handler.
+void setSettings(int fd, const termios& settings) {
+    for (int attempt = 0; attempt < 3 && tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR; ++attempt) {}
+    tcflush(fd, TCIFLUSH);
 }
 
-// Puts the saved settings back; a signal that interrupts the wait for the
-// output to drain does not leave them unset.
-void setSettings(int fd, const termios& settings) {
-    while (tcsetattr(fd, TCSAFLUSH, &settings) != 0 && errno == EINTR) {}
+void emergencyRestore() {
+    if (emergency.fd < 0) return;
+    writeBounded(emergency.fd, emergency.bytes, emergency.length);
+    if (emergency.keypadSet) writeSequence(emergency.fd, keypadNumeric);
+    if (emergency.haveSettings) setSettings(emergency.settingsFd, emergency.settings);
 }
 
 }  // namespace
@@ -132,9 +149,7 @@ void TerminalSession::setRestoreBytes(const std::string& bytes) {
 
 void TerminalSession::restore() {
     if (emergency.fd != fd_) return;  // already done
-    if (emergency.length > 0) {
-        [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // nothing to do if it fails
-    }
+    writeBounded(fd_, emergency.bytes, emergency.length);
     if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
     emergency.keypadSet = false;
     if (saved_) setSettings(settingsFd_, original_);
@@ -148,9 +163,7 @@ void TerminalSession::restore() {
 namespace question {
 
 void TerminalSession::suspend() {
-    if (emergency.length > 0) {
-        [[maybe_unused]] ssize_t ignored = write(fd_, emergency.bytes, emergency.length);  // best effort
-    }
+    writeBounded(fd_, emergency.bytes, emergency.length);
     if (emergency.keypadSet) writeSequence(fd_, keypadNumeric);
     emergency.keypadSet = false;
     if (saved_) setSettings(settingsFd_, original_);

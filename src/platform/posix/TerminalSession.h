@@ -37,7 +37,9 @@ public:
     // ahead.
     void enterRaw();
     // Writes the bytes that leave the terminal's modes as found and restores
-    // the saved settings. Safe to call twice.
+    // the saved settings, throwing away keys typed ahead. Once the run is
+    // ending, a terminal that does not read is not waited for. Safe to call
+    // twice.
     void restore();
 
     // The bytes restore() writes before the settings; kept current by the

@@ -41,8 +41,6 @@ public:
     // The terminal's size in rows and columns; a change repaints fully. A
     // size of 0 or less (the size could not be read) counts as 80x25.
     void setSize(int rows, int columns);
-    int terminalRows() const { return terminalRows_; }
-    int terminalColumns() const { return terminalColumns_; }
 
     // The bytes that bring the terminal from what it last showed to the
     // display. The first call turns autowrap off and clears the terminal.

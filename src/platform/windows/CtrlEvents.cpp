@@ -9,6 +9,7 @@ namespace {
 
 std::atomic<int> pendingBreaks{0};
 std::atomic<int> pendingEnd{0};  // a CtrlEvent, or 0
+std::atomic<bool> held{false};   // a handler waits for the end of the run
 HANDLE wake = nullptr;
 HANDLE released = nullptr;
 HANDLE mainThread = nullptr;
@@ -25,11 +26,14 @@ BOOL WINAPI onCtrlEvent(DWORD type) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+        // The process would end when this returns: it is held until the
+        // questionnaire is closed and the console put back, and the main
+        // flow ends it then (endHeldProcess). The system allows a few
+        // seconds.
+        held.store(true);
         pendingEnd.store(static_cast<int>(type == CTRL_CLOSE_EVENT ? CtrlEvent::Close : CtrlEvent::Shutdown));
         SetEvent(wake);
         CancelSynchronousIo(mainThread);
-        // The process ends when this returns: not before the questionnaire
-        // is closed. The system allows a few seconds.
         WaitForSingleObject(released, INFINITE);
         return TRUE;
     default: return FALSE;
@@ -65,7 +69,11 @@ CtrlEvent takeCtrlEvent() {
 
 bool ctrlEventWaiting() { return pendingEnd.load() != 0 || pendingBreaks.load() > 0; }
 
-void releaseCtrlHandler() {
+void endHeldProcess(int status) {
+    // An event that ends the process came: its handler is held (or about to
+    // wait). The process ends now, with every other thread, the handler's
+    // among them.
+    if (held.load()) ExitProcess(static_cast<UINT>(status));
     if (released) SetEvent(released);
 }
 

@@ -1,5 +1,5 @@
 // rand_s, for the partial's name.
-#define _CRT_RAND_S
+#define _CRT_RAND_S  // NOLINT(bugprone-reserved-identifier): the C run-time's own switch for it
 #include "platform/windows/WindowsFileServices.h"
 
 #include <algorithm>
@@ -146,7 +146,8 @@ FileResult WindowsFileServices::open(const std::string& path, unsigned long disp
     if (disposition == OPEN_EXISTING && plainFile) {
         deleteRefused = deleteAccessRefusal(name);
         if (deleteRefused == ERROR_SHARING_VIOLATION)
-            return FileResult(FileFailure::InUse, "another program holds the file open and keeps it from being replaced");
+            return FileResult(FileFailure::InUse,
+                              "another program holds the file open and keeps it from being replaced");
     }
     // Others may read and write meanwhile, as on DOS without SHARE: the board
     // may have the file open.
@@ -337,10 +338,11 @@ FileResult WindowsFileServices::createBeside(const std::string& target, std::str
     constexpr std::size_t nameMax = 255;
     if (name.size() + tail.size() + 6 > nameMax) name.resize(nameMax - tail.size() - 6);
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string path = directory + name + tail + randomToken();
-        HANDLE file =
-            CreateFileW(systemName(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        std::string path = directory;
+        path.append(name).append(tail).append(randomToken());
+        HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
             return static_cast<long>(adopt(file));

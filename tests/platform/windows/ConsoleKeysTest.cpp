@@ -32,7 +32,8 @@ Key fromConsole(WORD virtualKey, DWORD state) {
 struct GreyKey {
     const char* name;
     WORD virtualKey;
-    const char* xtermFinal;  // the key's xterm sequence with a modifier parameter: "D" for CSI 1;m D, "3~" for CSI 3;m ~
+    const char*
+        xtermFinal;  // the key's xterm sequence with a modifier parameter: "D" for CSI 1;m D, "3~" for CSI 3;m ~
 };
 
 // xterm's modifier parameter: Shift 2, Alt 3, Alt-Shift 4, Ctrl 5, Ctrl-Shift 6.
@@ -44,10 +45,9 @@ std::string xterm(const GreyKey& key, int modifier) {
 
 TEST(ConsoleKeys, ShiftWithAGreyKeyIsWhatTheTerminalsBytesForItAre) {
     const GreyKey keys[] = {
-        {"Up", VK_UP, "A"},         {"Down", VK_DOWN, "B"},     {"Right", VK_RIGHT, "C"},
-        {"Left", VK_LEFT, "D"},     {"Home", VK_HOME, "H"},     {"End", VK_END, "F"},
-        {"PgUp", VK_PRIOR, "5~"},   {"PgDn", VK_NEXT, "6~"},    {"Ins", VK_INSERT, "2~"},
-        {"Del", VK_DELETE, "3~"},
+        {"Up", VK_UP, "A"},       {"Down", VK_DOWN, "B"},   {"Right", VK_RIGHT, "C"}, {"Left", VK_LEFT, "D"},
+        {"Home", VK_HOME, "H"},   {"End", VK_END, "F"},     {"PgUp", VK_PRIOR, "5~"}, {"PgDn", VK_NEXT, "6~"},
+        {"Ins", VK_INSERT, "2~"}, {"Del", VK_DELETE, "3~"},
     };
     struct Modifiers {
         const char* name;

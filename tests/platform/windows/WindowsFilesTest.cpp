@@ -217,7 +217,8 @@ TEST_F(WindowsFiles, TheBoardHoldingTheFileIsJudgedByItsSharingAtTheOpen) {
     };
     for (const ShareCase& c : cases) {
         write(L"held.que", "the board's");
-        HANDLE board = CreateFileW(path(L"held.que").c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE board =
+            CreateFileW(path(L"held.que").c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(board, INVALID_HANDLE_VALUE) << c.name;
         std::string reason;
         int error = 0;
@@ -349,7 +350,6 @@ TEST_F(WindowsFiles, ANameTooLongForThePlainFormGoesToTheCallsInTheLongForm) {
     // The system's own full name: what it drops from a name stays dropped.
     EXPECT_EQ(files.systemName("C:\\tk\\x.que."), L"C:\\tk\\x.que");
 }
-
 
 TEST_F(WindowsFiles, RefusedNamesAreTheirRunTimeErrors) {
     write(L"ro.que", "keep");

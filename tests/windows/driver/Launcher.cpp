@@ -70,7 +70,8 @@ int main(int argc, char** argv) {
             if (handle == INVALID_HANDLE_VALUE) return refuse("cannot hold", file);
             held.push_back(handle);
         } else {
-            std::fprintf(stderr, "usage: launcher [--cd DIR] [--env NAME=VALUE]... [--hold FILE SHARE]... -- PROGRAM ...\n");
+            std::fprintf(stderr,
+                         "usage: launcher [--cd DIR] [--env NAME=VALUE]... [--hold FILE SHARE]... -- PROGRAM ...\n");
             return 125;
         }
     }
