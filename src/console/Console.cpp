@@ -8,7 +8,7 @@ Console::Console(const Platform& platform)
     : process(platform.process),
       keys(platform.keys),
       screen(platform.display, platform.process),
-      channels(platform.files, screen),
+      channels(platform.files, screen, platform.process),
       print(screen, channels),
       keyboard(screen, platform.keys, platform.process) {}
 

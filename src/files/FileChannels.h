@@ -14,6 +14,7 @@
 #include "files/OutputNames.h"
 #include "files/ScreenDevice.h"
 #include "platform/FileServices.h"
+#include "platform/Process.h"
 
 namespace question {
 
@@ -44,7 +45,7 @@ public:
     // Channels are numbered 1 to maxChannel.
     static constexpr int maxChannel = 255;
 
-    FileChannels(FileServices& files, ScreenDevice& screen);
+    FileChannels(FileServices& files, ScreenDevice& screen, Process& process);
 
     void openForOutput(std::string_view name, int number);
     // The run's own close: writes out what is buffered and closes; a file
@@ -108,6 +109,7 @@ private:
 
     FileServices& files_;
     ScreenDevice& screen_;
+    Process& process_;  // its standard error, for a file written in place
     // The open channels by their number; a record stays where it is until
     // its channel is closed.
     std::array<std::unique_ptr<ChannelRecord>, maxChannel + 1> channels_;

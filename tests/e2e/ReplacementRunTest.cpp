@@ -401,9 +401,11 @@ TEST(ReplacementRun, FailureAfterTheRenameSaysTheNewFileIsInPlace) {
             arguments.insert(arguments.end(), {"-P", fs::canonical(dir.path()).string()});
         arguments.insert(arguments.end(), c.injection.begin(), c.injection.end());
         arguments.push_back(binary);
-        RunResult run = runProgram(
-            "/usr/bin/strace",
-            {.arguments = arguments, .input = "q.que\n" + introductionThenDeclined(30), .directory = dir.path()});
+        // The leak checker of a sanitized build cannot work under a tracer.
+        RunResult run = runProgram("/usr/bin/strace", {.arguments = arguments,
+                                                       .input = "q.que\n" + introductionThenDeclined(30),
+                                                       .directory = dir.path(),
+                                                       .environment = {{"ASAN_OPTIONS", "detect_leaks=0"}}});
         EXPECT_EQ(run.status, 1) << run.errors;
         EXPECT_EQ(readFile(dir.file("q.que")), full) << "the new questionnaire is in place";
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"q.que"});

@@ -17,7 +17,7 @@ struct ChannelFixture {
     explicit ChannelFixture(bool outputRedirected = false)
         : process(false, outputRedirected),
           screen(display, process),
-          channels(files, screen),
+          channels(files, screen, process),
           print(screen, channels) {
         screen.clearScreen();
     }

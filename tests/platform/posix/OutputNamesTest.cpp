@@ -209,7 +209,7 @@ TEST(OutputNames, RelativeNamesOpenTheirFilesInTheCurrentDirectory) {
     TextDisplay display;
     FakeProcess process;
     Screen screen(display, process);
-    FileChannels channels(files, screen);
+    FileChannels channels(files, screen, process);
     PrintStatement print(screen, channels);
 
     int opened = 0;
