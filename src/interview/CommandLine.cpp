@@ -69,7 +69,7 @@ std::vector<OptionRow> buildOptionTable() {
 // The exit statuses every program gives; the platform's follow them.
 constexpr std::array commonStatuses{
     StatusLine{"0", "the interview ran to its end and the questionnaire was closed"},
-    StatusLine{"1", "a fatal error (the report names it)"},
+    StatusLine{"1", "a fatal error (the report names it), or a FILE refused"},
     StatusLine{"2", "an unknown option or argument"},
 };
 
@@ -184,6 +184,16 @@ std::string helpText() {
         "the screen text goes there. A run that is cut short also writes one line to\n"
         "standard error, naming the file and the system's reason:\n"
         "  question < answers > transcript\n"
+        "Standard error also names the input line of each answer refused, and the\n"
+        "first line left unread when the interview ends.\n"
+        "\n"
+        "To change a questionnaire: --from FILE opens every answer with what FILE\n"
+        "says (Enter keeps it; Esc erases it for a new one). --answers FILE prints\n"
+        "the answers that write FILE again, one line each, for a batch run:\n"
+        "  question --answers live.que > answers     # edit a line, then\n"
+        "  question < answers\n"
+        "A FILE that no run of the interview writes is refused with the line that\n"
+        "does not fit, as FILE:LINE: on standard error.\n"
         "\n"
         "Exit status:\n";
     text += statuses.text();

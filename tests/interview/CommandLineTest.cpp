@@ -121,7 +121,7 @@ TEST(HelpText, ListsTheExitStatusesOfEveryProgramThenThePlatformsOwn) {
     auto heading = std::find(lines.begin(), lines.end(), "Exit status:");
     ASSERT_NE(heading, lines.end());
     std::vector<StatusLine> expected = {{"0", "the interview ran to its end and the questionnaire was closed"},
-                                        {"1", "a fatal error (the report names it)"},
+                                        {"1", "a fatal error (the report names it), or a FILE refused"},
                                         {"2", "an unknown option or argument"}};
     expected.insert(expected.end(), programWords().statuses.begin(), programWords().statuses.end());
     std::size_t column = 0;
