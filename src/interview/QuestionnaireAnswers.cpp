@@ -5,9 +5,12 @@
 
 namespace question {
 
+// Cold, as the reader (see QuestionnaireReader.cpp): only --answers and
+// --from come here.
+
 std::string countAnswer(const FreeTextAnswers& text) { return std::to_string(text.lines.size()); }
 
-std::string pathAnswer(std::string_view path) {
+[[gnu::cold]] std::string pathAnswer(std::string_view path) {
     // As it stands, unless the string item would change it (blanks at its
     // ends, a comma, a double quote first): then between double quotes.
     std::string quoted(1, '"');
@@ -20,7 +23,7 @@ std::string pathAnswer(std::string_view path) {
     return {};
 }
 
-bool inputBytesFor(std::string_view text, std::string& bytes) {
+[[gnu::cold]] bool inputBytesFor(std::string_view text, std::string& bytes) {
     bytes.clear();
     for (char c : text) {
         const std::optional<char> byte = inputByteFor(static_cast<unsigned char>(c));
@@ -32,14 +35,14 @@ bool inputBytesFor(std::string_view text, std::string& bytes) {
 
 namespace {
 
-void addLine(std::string& script, std::string_view answer) {
+[[gnu::cold]] void addLine(std::string& script, std::string_view answer) {
     std::string bytes;
     inputBytesFor(answer, bytes);  // the reader gives only texts that keys type
     script += bytes;
     script += '\n';
 }
 
-void addFreeText(std::string& script, const FreeTextAnswers& text) {
+[[gnu::cold]] void addFreeText(std::string& script, const FreeTextAnswers& text) {
     addLine(script, text.wanted ? "Y" : "N");
     if (!text.wanted) return;
     addLine(script, countAnswer(text));
@@ -48,7 +51,7 @@ void addFreeText(std::string& script, const FreeTextAnswers& text) {
 
 }  // namespace
 
-std::string answerScript(const QuestionnaireAnswers& answers) {
+[[gnu::cold]] std::string answerScript(const QuestionnaireAnswers& answers) {
     std::string script;
     addLine(script, answers.path);
     addFreeText(script, answers.introduction);

@@ -9,6 +9,10 @@
 
 namespace question {
 
+// The reader runs once, before any interview, and only for --answers and
+// --from: its functions are marked cold, so that the compiler puts their code
+// apart from the pages an ordinary run touches.
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -39,12 +43,12 @@ public:
     }
 
     std::size_t size() const { return lines_.size(); }
-    const FileLine& at(std::size_t index) const {
+    [[gnu::cold]] const FileLine& at(std::size_t index) const {
         static const FileLine pastEnd{{}, LineEnding::PastEnd};
         return index < lines_.size() ? lines_[index] : pastEnd;
     }
     // A whole line of exactly this text.
-    bool holds(std::size_t index, std::string_view text) const {
+    [[gnu::cold]] bool holds(std::size_t index, std::string_view text) const {
         const FileLine& line = at(index);
         return line.ending == LineEnding::CrLf && line.text == text;
     }
@@ -53,13 +57,13 @@ private:
     std::vector<FileLine> lines_;
 };
 
-std::string shown(std::string_view text) {
+[[gnu::cold]] std::string shown(std::string_view text) {
     constexpr std::size_t most = 60;
     if (text.size() <= most) return quotedForScript(text);
     return quotedForScript(text.substr(0, most)) + "...";
 }
 
-std::string standsThere(const FileLine& line) {
+[[gnu::cold]] std::string standsThere(const FileLine& line) {
     switch (line.ending) {
     case LineEnding::CrLf: break;
     case LineEnding::LfAlone: return shown(line.text) + " stands there, ending in LF alone";
@@ -69,12 +73,12 @@ std::string standsThere(const FileLine& line) {
     return shown(line.text) + " stands there";
 }
 
-FileRemark remark(std::size_t index, const std::string& expected, const std::string& found) {
+[[gnu::cold]] FileRemark remark(std::size_t index, const std::string& expected, const std::string& found) {
     return FileRemark{static_cast<long>(index) + 1, "expected " + expected + ", and " + found};
 }
 
 // A line of free text: as the whole-line read takes it and a run writes it.
-std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
+[[gnu::cold]] std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
     const FileLine& line = lines.at(index);
     if (line.ending == LineEnding::LfAlone)
         return remark(index, "a line ending in CR LF", shown(line.text) + " ends in LF alone");
@@ -95,7 +99,7 @@ std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t inde
 }
 
 // A level line: "^" and a number as numbers print, with the answer that reads it back.
-std::optional<std::string> levelAnswer(const FileLine& line) {
+[[gnu::cold]] std::optional<std::string> levelAnswer(const FileLine& line) {
     if (line.ending != LineEnding::CrLf || !line.text.starts_with('^')) return std::nullopt;
     return answerForPrint(line.text.substr(1));
 }
@@ -111,7 +115,7 @@ struct WrittenLine {
 class CollectedLines : public QuestionnaireLines {
 public:
     void displayLine(std::string_view text) override { lines.push_back({false, std::string(text)}); }
-    void answerLine(std::string_view prefix, std::string_view marker, std::string_view prompt) override {
+    [[gnu::cold]] void answerLine(std::string_view prefix, std::string_view marker, std::string_view prompt) override {
         lines.push_back({false, std::string(prefix) + std::string(marker) + std::string(prompt)});
     }
     void levelLine(float) override { lines.push_back({true, ""}); }
@@ -129,7 +133,7 @@ struct EntryForms {
     std::vector<WrittenLine> required;
 };
 
-const std::vector<EntryForms>& entryForms() {
+[[gnu::cold]] const std::vector<EntryForms>& entryForms() {
     static const std::vector<EntryForms> forms = [] {
         std::vector<EntryForms> all;
         for (Entry entry : questionnaireEntries()) {
@@ -143,7 +147,7 @@ const std::vector<EntryForms>& entryForms() {
     return forms;
 }
 
-const EntryForms& formsOf(Entry entry) {
+[[gnu::cold]] const EntryForms& formsOf(Entry entry) {
     for (const EntryForms& forms : entryForms())
         if (forms.entry == entry) return forms;
     return entryForms().front();  // not reached: every entry has its lines
@@ -156,12 +160,12 @@ struct EntryStart {
     std::string_view marker;  // empty when its marked line holds neither marker
 };
 
-bool lineMatches(const FileLines& lines, std::size_t index, const WrittenLine& written) {
+[[gnu::cold]] bool lineMatches(const FileLines& lines, std::size_t index, const WrittenLine& written) {
     if (written.level) return levelAnswer(lines.at(index)).has_value();
     return lines.holds(index, written.text);
 }
 
-EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
+[[gnu::cold]] EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
     const EntryForms& forms = formsOf(entry);
     EntryStart start;
     std::size_t first = 0;
@@ -182,7 +186,7 @@ EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
     return start;
 }
 
-bool beginsEntry(const FileLines& lines, std::size_t at) {
+[[gnu::cold]] bool beginsEntry(const FileLines& lines, std::size_t at) {
     for (Entry entry : questionnaireEntries())
         if (entryStart(lines, at, entry).begins) return true;
     return false;
@@ -197,7 +201,7 @@ public:
     MatchedLines(const FileLines& lines, std::size_t start) : lines_(lines), cursor(start) {}
 
     void displayLine(std::string_view text) override { expect(lines_.holds(cursor, text), shown(text)); }
-    void answerLine(std::string_view prefix, std::string_view marker, std::string_view prompt) override {
+    [[gnu::cold]] void answerLine(std::string_view prefix, std::string_view marker, std::string_view prompt) override {
         const std::string front(prefix);
         const std::string back(prompt);
         if (!marker.empty()) {
@@ -210,14 +214,14 @@ public:
         expect(lines_.holds(cursor, optional) || lines_.holds(cursor, required),
                shown(optional) + " or " + shown(required));
     }
-    void levelLine(float level) override {
+    [[gnu::cold]] void levelLine(float level) override {
         const FileLine& line = lines_.at(cursor);
         expect(levelAnswer(line) && line.text.substr(1) == formatNumber(level),
                "a level line (\"^\" and a number as the program prints it)");
     }
     void emptyLine() override { expect(lines_.holds(cursor, ""), "an empty line"); }
 
-    void groupStart() override {
+    [[gnu::cold]] void groupStart() override {
         if (refusal) return;
         openedAt_ = cursor;
         startMissing_ = !lines_.holds(cursor, "+");
@@ -229,7 +233,7 @@ public:
                                 "no bracket line \"+\" opens the group of follow-ups here, as the PC wrote it;"
                                 " written again, the group opens with one"};
     }
-    void groupEnd() override {
+    [[gnu::cold]] void groupEnd() override {
         if (refusal) return;
         if (lines_.holds(cursor, "+")) {
             ++cursor;
@@ -253,7 +257,7 @@ public:
     std::vector<FileRemark> mends;
 
 private:
-    void expect(bool matches, const std::string& expected) {
+    [[gnu::cold]] void expect(bool matches, const std::string& expected) {
         if (refusal) return;
         if (matches) {
             ++cursor;
@@ -274,7 +278,7 @@ public:
     FileAnswerer(const FileLines& lines, MatchedLines& matched, std::vector<BlockAnswer>& answers)
         : lines_(lines), matched_(matched), answers_(answers) {}
 
-    float nameOption(const QuestionBlock& block) override {
+    [[gnu::cold]] float nameOption(const QuestionBlock& block) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, '3');
         if (matched_.refusal) return 3.0f;
@@ -288,7 +292,7 @@ public:
         return 3.0f;
     }
 
-    bool yesNo(const QuestionBlock& block, bool groupStartFirst) override {
+    [[gnu::cold]] bool yesNo(const QuestionBlock& block, bool groupStartFirst) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, 'N');
         if (matched_.refusal) return false;
@@ -306,13 +310,13 @@ public:
         return true;
     }
 
-    std::string_view marker(const QuestionBlock& block) override {
+    [[gnu::cold]] std::string_view marker(const QuestionBlock& block) override {
         // A marked line with neither marker is refused where it stands.
         answers_[blockPosition(block.entry)].followUp.assign(1, marker_ == requiredMarker ? '2' : '1');
         return marker_;
     }
 
-    float level(const QuestionBlock& block) override {
+    [[gnu::cold]] float level(const QuestionBlock& block) override {
         if (!level_) return 0.0f;  // refused where it stands
         answers_[blockPosition(block.entry)].followUp = *level_;
         return parseNumberItem(*level_).value_or(0.0f);
@@ -343,7 +347,7 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
 
 }  // namespace
 
-QuestionnaireReading readQuestionnaire(std::string_view bytes) {
+[[gnu::cold]] QuestionnaireReading readQuestionnaire(std::string_view bytes) {
     QuestionnaireReading reading;
     QuestionnaireAnswers& answers = reading.answers;
     answers.blocks.resize(questionBlocks().size());

@@ -7,7 +7,9 @@
 
 namespace question {
 
-StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files) {
+// Cold, as the reader (see QuestionnaireReader.cpp).
+
+[[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files) {
     StartingQuestionnaire starting;
     const std::string named = "question: " + std::string(path) + ": ";
     auto refuse = [&](const std::string& why) {
@@ -46,13 +48,13 @@ StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServi
     return starting;
 }
 
-std::string remarkLines(const StartingQuestionnaire& starting) {
+[[gnu::cold]] std::string remarkLines(const StartingQuestionnaire& starting) {
     std::string lines;
     for (const std::string& remark : starting.remarks) lines += remark + "\n";
     return lines;
 }
 
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files) {
+[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files);
     AnswerScriptRun run;
     run.errors = remarkLines(starting);
