@@ -146,11 +146,22 @@ void Keyboard::waitForKey() {
         // At the end of redirected input there is nobody to wait for.
         if (key.code == keyEndOfInput) return;
         if (key.code == keyTerminate) throw TerminationRequest{key.ending};
-        if (key.isCharacter() && key.code == ctrl('M')) editor_.countInputLine();
+        keyTaken_ = true;
+        keyEndedLine_ = key.isCharacter() && key.code == ctrl('M');
+        if (keyEndedLine_) editor_.countInputLine();
         // A terminal in its own line mode gives keys only a line at a time:
         // the wait takes the whole line, so none of it is left to the shell.
         if (!process_.inputIsLineTerminal() || key.code == ctrl('M') || key.code == keyBreak) return;
     }
+}
+
+void Keyboard::reportInputLeft() {
+    if (!process_.inputRedirected() || process_.inputIsLineTerminal() || !keyTaken_) return;
+    if (!keys_.inputLeftAfterLine(keyEndedLine_)) return;
+    // The key wait's own line counts as used, ended or not.
+    const long firstUnused = editor_.lastInputLine() + (keyEndedLine_ ? 1 : 2);
+    process_.writeDiagnostic("question: input line " + std::to_string(firstUnused) +
+                             ": not read, the interview had ended");
 }
 
 }  // namespace question

@@ -26,6 +26,9 @@ public:
     // The line read stays valid until the next read.
     const std::string& readLine(std::string_view opening = {});
     void waitForKey();
+    // At the normal end of a batch run: says on standard error where input
+    // already read was left unused.
+    void reportInputLeft();
 
 private:
     // The prompted read: prompt, edit, line end, then the item; a wrong answer
@@ -44,6 +47,9 @@ private:
     KeySource& keys_;
     Process& process_;
     LineEditor editor_;
+    // The key wait took a key of the input, and it was a line end.
+    bool keyTaken_ = false;
+    bool keyEndedLine_ = false;
 };
 
 // The string item of a one-item answer; nothing when the answer is wrong

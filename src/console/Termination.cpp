@@ -118,7 +118,10 @@ int breakProgram(Console& console) {
     return finishRun(console, endingStatus({EndingCause::Break}), true, {"*Break*", {}});
 }
 
-int endProgram(Console& console) { return terminateProgram(console, exitStatus::normal); }
+int endProgram(Console& console) {
+    console.keyboard.reportInputLeft();
+    return terminateProgram(console, exitStatus::normal);
+}
 
 int startupFailure(Console& console, const RunTimeError& error) {
     console.screen.writeDirect(fatalReport(error, {}));

@@ -156,6 +156,7 @@ namespace {
 // told on standard error.
 constexpr std::string_view secondLink = "it has another link, which a new file would not be";
 constexpr std::string_view ownAccessList = "it has an access list, which a new file would not get";
+constexpr std::string_view notDeletable = "its access list does not let this user delete it, as replacing it would";
 constexpr std::string_view mountedOnItsName = "it is mounted on its name, where no other file can be put";
 constexpr std::string_view ownerNotKept = "a new file cannot be given its owner, group and mode";
 constexpr std::string_view directoryAccessList = "a new file would get the directory's access list";
@@ -183,6 +184,7 @@ std::string_view FileChannels::replaceBeside(ChannelRecord& record) {
     if (FileResult result = files_.fileFacts(record.handle, old); result.failed()) refuseReplacement(record, result);
     if (old.links != 1) return secondLink;
     if (old.hasAccessList) return ownAccessList;
+    if (old.deleteRefused) return notDeletable;
     if (old.mountRoot) return mountedOnItsName;
     std::string target;
     if (FileResult result = files_.resolveLink(record.pathName, target); result.failed())

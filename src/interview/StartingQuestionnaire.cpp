@@ -1,7 +1,7 @@
 #include "interview/StartingQuestionnaire.h"
 
-#include "errors/RunTimeError.h"
 #include "console/Termination.h"
+#include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
 #include "interview/QuestionnaireReader.h"
 

@@ -79,6 +79,9 @@ struct FileFacts {
     // Where the system says who may use a file by a list of its own
     // (Windows), that list in the system's text form; a new file must get it.
     std::string access;
+    // The user may write the file but its access list lets them not delete
+    // it (Windows), which putting another file in its place does.
+    bool deleteRefused = false;
 };
 
 // The PC's printer and serial ports, each numbered from 1.

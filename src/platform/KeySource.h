@@ -47,6 +47,14 @@ public:
     // when the line end is not waiting without a wait, when anything else
     // comes first, or when a signal is waiting to be taken.
     virtual std::optional<std::string_view> takePlainLine() { return std::nullopt; }
+
+    // At the normal end of a run: whether input already read is left after
+    // the line the last key came from (that line counted whole, up to its
+    // line end; lineEnded: the key was that line end). Nothing more is read.
+    virtual bool inputLeftAfterLine(bool lineEnded) const {
+        (void)lineEnded;
+        return false;
+    }
 };
 
 }  // namespace question

@@ -140,4 +140,20 @@ std::optional<std::string_view> RedirectedInput::takePlainLine() {
     return bytes.substr(start, length);
 }
 
+bool RedirectedInput::inputLeftAfterLine(bool lineEnded) const {
+    // A terminal in its own line mode holds what a person typed, not a script.
+    if (lineCharacters_) return false;
+    const std::string_view bytes = waiting();
+    std::size_t at = 0;
+    bool afterCarriageReturn = afterCarriageReturn_;
+    if (!lineEnded) {
+        while (at < bytes.size() && bytes[at] != 0x0D && bytes[at] != 0x0A) ++at;
+        if (at == bytes.size()) return false;  // the rest of the line is not read yet
+        afterCarriageReturn = bytes[at++] == 0x0D;
+    }
+    // A line feed that ends a carriage return's line is part of that line.
+    if (afterCarriageReturn && at < bytes.size() && bytes[at] == 0x0A) ++at;
+    return at < bytes.size();
+}
+
 }  // namespace question

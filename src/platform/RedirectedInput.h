@@ -74,6 +74,8 @@ public:
     std::string_view takePlainRun() override;
     std::optional<std::string_view> takePlainLine() override;
 
+    bool inputLeftAfterLine(bool lineEnded) const override;
+
     // The key a byte other than a line feed stands for.
     static Key keyOfByte(std::uint8_t byte);
 

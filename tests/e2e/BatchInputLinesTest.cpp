@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,8 +41,9 @@ const std::vector<RefusedInput> refusedInputs = {
      "question: input line 2: \"\\\"y\\\" x\" has more after its closing quote (Redo from start)\n"},
     {"BytesShownInHex", Answers{"y", "t\xe9st\x01", "0"} + declinedAfterIntroduction,
      "question: input line 3: \"t\\xE9st\\x01\" is not a number (Redo from start)\n"},
-    {"EveryRefusalItsOwnLine", Answers{"n", "two", "", "3"} + blockAnswers() + Answers{"n", ""},
-     "question: input line 3: \"two\" is not a number (Redo from start)\n"},
+    {"EveryRefusalItsOwnLine", Answers{"n", "two", "1,5"} + blockAnswers() + Answers{"n", ""},
+     "question: input line 3: \"two\" is not a number (Redo from start)\n"
+     "question: input line 4: \"1,5\" holds a comma (Redo from start)\n"},
 };
 
 class BatchInputLines : public ::testing::TestWithParam<RefusedInput> {};
@@ -73,6 +75,44 @@ TEST(BatchInputLines, AShiftedScriptSaysWhereItWentWrong) {
               "question: input line 4: \"r\" is not a number (Redo from start)\n");
     EXPECT_NE(run.errors.find("question: input line 5: \"y\" is not a number (Redo from start)\n"), std::string::npos)
         << run.errors;
+}
+
+// Input already read and left unused at the normal end: the first line not
+// used, the rest of the key wait's own line counting as used.
+TEST(BatchInputLines, InputLeftAtTheEndIsNamedByItsFirstLine) {
+    const std::string interview = answerKeys(Answers{"out.que", "n"} + blockAnswers() + Answers{"n"}, "\n");
+    const long keyWaitLine = static_cast<long>(std::count(interview.begin(), interview.end(), '\n')) + 1;
+    const std::string unused = "question: input line " + std::to_string(keyWaitLine + 1) +
+                               ": not read, the interview had ended\n";
+    const struct {
+        const char* name;
+        std::string after;  // after the interview's answers
+        std::string errors;
+    } cases[] = {
+        {"the key wait's Enter alone", "\n", ""},
+        {"the key wait's line with more on it", "x and more\n", ""},
+        {"the key wait's line without its end", "x", ""},
+        {"a carriage return and its line feed", "\r\n", ""},
+        {"a line after the key wait's", "\nleft over\n", unused},
+        {"an empty line after the key wait's", "\r\n\r\n", unused},
+        {"lines after a key wait's line with more on it", "x\nn\ny\n", unused},
+    };
+    for (const auto& c : cases) {
+        ScratchDirectory dir;
+        const RunResult run = runProgram(binary, {.input = interview + c.after, .directory = dir.path()});
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.errors, c.errors) << c.name;
+    }
+}
+
+// A writer that keeps the pipe open does not hold the end up: the program
+// reads nothing more to count what is left.
+TEST(BatchInputLines, InputThatNeverEndsDoesNotHoldTheEndUp) {
+    ScratchDirectory dir;
+    const std::string interview = answerKeys(Answers{"out.que", "n"} + blockAnswers() + Answers{"n", "", ""}, "\n");
+    const RunResult run = runProgram(binary, {.input = interview, .keepInputOpen = true, .directory = dir.path()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.errors.find(": not read, the interview had ended"), std::string::npos) << run.errors;
 }
 
 }  // namespace

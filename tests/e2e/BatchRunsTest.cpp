@@ -21,7 +21,7 @@ const std::string binary = QUESTION_BINARY;
 // The built program on the input, read as options say, against the input
 // taken key by key in-process.
 void expectKeyByKeyResult(const std::string& input, std::size_t pieceSize, const std::string& what) {
-    const InterviewResult expected = runAnswerFile(input, AnswerFileOptions{true, PlainRuns::Off, 0});
+    const InterviewResult expected = runAnswerFile(input, AnswerFileOptions{true, PlainRuns::Off, pieceSize});
     ScratchDirectory directory;
     RunOptions options;
     options.input = input;

@@ -131,6 +131,8 @@ TEST(FileReplacement, WrittenInPlaceWhereANewFileCouldNotKeepWhoMayReadIt) {
          "it has another link, which a new file would not be"},
         {"an access list", [](MemoryFiles& files) { files.facts[path].hasAccessList = true; },
          "it has an access list, which a new file would not get"},
+        {"an access list that refuses its deletion", [](MemoryFiles& files) { files.facts[path].deleteRefused = true; },
+         "its access list does not let this user delete it, as replacing it would"},
         {"a file mounted on its name", [](MemoryFiles& files) { files.facts[path].mountRoot = true; },
          "it is mounted on its name, where no other file can be put"},
         {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerFailure = FileFailure::AccessRefused; },

@@ -46,6 +46,10 @@ public:
     // The program's side of the terminal: its settings now.
     termios settings() const;
     void hangUp();
+    // Sets the terminal's size, as a terminal window does when resized. No
+    // SIGWINCH comes with it: the terminal is not the program's controlling
+    // terminal.
+    void resize(int rows, int columns);
 
     // Everything the terminal received, from the start.
     const std::string& output() const { return output_; }

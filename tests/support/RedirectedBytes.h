@@ -52,6 +52,7 @@ public:
     void setPlainCharacters(const CharacterCodes& codes) override { reader_.setPlainCharacters(codes); }
     std::string_view takePlainRun() override;
     std::optional<std::string_view> takePlainLine() override;
+    bool inputLeftAfterLine(bool lineEnded) const override { return reader_.inputLeftAfterLine(lineEnded); }
 
 private:
     RedirectedInput reader_;

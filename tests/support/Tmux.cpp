@@ -24,7 +24,8 @@ std::string trimmed(std::string text) {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& binary, const std::string& directory, int columns, int rows,
-                         const std::string& environment, const std::string& before) {
+                         const std::string& environment, const std::string& before,
+                         const std::vector<std::string>& arguments) {
     static std::atomic<int> counter{0};
     socket_ = "question-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     const std::string& dir = state_.path();
@@ -32,6 +33,7 @@ TmuxSession::TmuxSession(const std::string& binary, const std::string& directory
     // program runs in the terminal's foreground group as from a shell.
     std::string inner = "echo $$ > " + shellQuoted(dir + "/pid") + "; " + (before.empty() ? "" : before + "; ") +
                         "exec env " + environment + " " + shellQuoted(binary);
+    for (const std::string& argument : arguments) inner += " " + shellQuoted(argument);
     std::string script = "cd " + shellQuoted(directory) + " || exit 1; stty -g > " + shellQuoted(dir + "/before") +
                          "; sh -c " + shellQuoted(inner) + "; echo $? > " + shellQuoted(dir + "/status.tmp") +
                          "; stty -g > " + shellQuoted(dir + "/after") + "; mv " + shellQuoted(dir + "/status.tmp") +

@@ -18,8 +18,10 @@ public:
     // recorded before and after the run, and the exit status at its end.
     // `before`: shell commands run first in the program's own process, such
     // as a limit (ulimit -f 2), a redirection (exec <&-) or a wait.
+    // `arguments`: the program's command line after its name.
     TmuxSession(const std::string& binary, const std::string& directory, int columns = 80, int rows = 25,
-                const std::string& environment = "", const std::string& before = "");
+                const std::string& environment = "", const std::string& before = "",
+                const std::vector<std::string>& arguments = {});
     ~TmuxSession();
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;

@@ -103,13 +103,15 @@ struct ConsoleSetting {
     int rows = 25;
     char fill = '#';
     int codePage = 850;
+    int history = 0;  // rows of the buffer above the window
 };
 
 class ConsoleRun {
 public:
     explicit ConsoleRun(ConsoleSetting setting = {}) : rows_(setting.rows), columns_(setting.columns) {
-        script_ = "console " + std::to_string(setting.columns) + " " + std::to_string(setting.rows) + "\nfill " +
-                  std::string(1, setting.fill) + "\ncodepage " + std::to_string(setting.codePage) + "\n";
+        script_ = "console " + std::to_string(setting.columns) + " " + std::to_string(setting.rows) + "\nhistory " +
+                  std::to_string(setting.history) + "\nfill " + std::string(1, setting.fill) + "\ncodepage " +
+                  std::to_string(setting.codePage) + "\n";
         expectScreen();  // the first read, before any key: nothing is typed in cooked mode
     }
 
@@ -153,6 +155,16 @@ public:
         rows_ = rows;
     }
 
+    // The console's window moved to row `top` of its buffer, as the user
+    // scrolls back into the history.
+    void scroll(int top) { script_ += "scroll " + std::to_string(top) + "\n"; }
+
+    // The buffer's first `rows` rows still hold what filled them: the
+    // driver's report says.
+    void checkKept(char fill, int rows) {
+        script_ += "kept " + std::string(1, fill) + " " + std::to_string(rows) + "\n";
+    }
+
     // A Ctrl-C event sent to the console's processes, as Ctrl-Break or a
     // program outside sends one: no key record, the control handler's.
     void interrupt() {
@@ -166,6 +178,7 @@ public:
         std::string ending;              // the program's status and the console's state after it
         std::string questionnaire;
         int bells = -1;            // the bells the program rang, as it counted them
+        std::string history;       // the driver's word on the history above the interview
         InterviewResult expected;  // the whole run in-process
     };
 
@@ -186,6 +199,8 @@ public:
             result.shown.push_back(report.substr(at, end - at));
             at = end;
         }
+        std::size_t history = report.find("history ");
+        if (history != std::string::npos) result.history = report.substr(history, report.find('\n', history) - history);
         std::size_t status = report.find("status ");
         if (status != std::string::npos) result.ending = report.substr(status);
         for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -356,6 +371,24 @@ TEST(KeysOnConsole, AConsoleLargerThanTheGridIsBlankAroundIt) {
     run.expectScreen("the first question");
     run.type(answers(Script{}) + " ");
     run.check(run.finish(), 0);
+}
+
+// The user scrolls the window up into the history while a question waits:
+// the next key brings it back to the interview's rows, and the history is
+// never painted over.
+TEST(KeysOnConsole, AWindowScrolledIntoTheHistoryIsBroughtBackBeforeTheScreenIsDrawn) {
+    ConsoleRun run({.history = 40});
+    run.type("history.que\r");
+    run.expectScreen("the first question");
+    run.scroll(0);
+    run.type("y");
+    run.expectScreen("the window back at the interview, the key shown");
+    run.checkKept('#', 40);
+    run.press({0x1B, 0x01, 0x1B, 0}, {characterKey(0x1B)});
+    run.type(answers(Script{}) + " ");
+    ConsoleRun::Result result = run.finish();
+    run.check(result, 0);
+    EXPECT_EQ(result.history, "history kept");
 }
 
 // A control event (Ctrl-Break, or Ctrl-C from outside) is the same break.

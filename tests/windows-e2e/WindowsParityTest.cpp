@@ -27,7 +27,8 @@ struct Outcome {
 };
 
 Outcome runIn(const std::string& program, const std::string& input,
-              const std::function<void(const ScratchDirectory&)>& prepare) {
+              const std::function<void(const ScratchDirectory&)>& prepare,
+              const std::vector<std::string>& arguments = {}) {
     ScratchDirectory dir;
     prepare(dir);
     Outcome outcome;
@@ -35,7 +36,7 @@ Outcome runIn(const std::string& program, const std::string& input,
     // the same one.
     std::string typed = input;
     for (std::size_t at; (at = typed.find("@DIR@")) != std::string::npos;) typed.replace(at, 5, dir.path());
-    outcome.run = runProgram(program, {.input = typed, .directory = dir.path()});
+    outcome.run = runProgram(program, {.arguments = arguments, .input = typed, .directory = dir.path()});
     std::vector<std::filesystem::path> entries;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) entries.push_back(entry.path());
     std::sort(entries.begin(), entries.end());
@@ -67,9 +68,10 @@ std::string withoutReasons(const std::string& errors) {
 
 void expectSameRun(
     const std::string& input,
-    const std::function<void(const ScratchDirectory&)>& prepare = [](const ScratchDirectory&) {}) {
-    Outcome posix = runIn(posixProgram, input, prepare);
-    Outcome windows = runIn(windowsQuestion(), input, prepare);
+    const std::function<void(const ScratchDirectory&)>& prepare = [](const ScratchDirectory&) {},
+    const std::vector<std::string>& arguments = {}) {
+    Outcome posix = runIn(posixProgram, input, prepare, arguments);
+    Outcome windows = runIn(windowsQuestion(), input, prepare, arguments);
     ASSERT_EQ(wineFailure(windows.run), "");
     EXPECT_EQ(windows.run.status, posix.run.status);
     EXPECT_EQ(windows.run.output, posix.run.output);
@@ -152,6 +154,30 @@ TEST(BatchParity, RandomAnswerFilesGiveTheSameRun) {
     for (std::uint32_t seed = 2001; seed <= 2006; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         expectSameRun(randomAnswerFile(seed));
+        if (HasFailure()) return;
+    }
+}
+
+// A written questionnaire as the starting point: both programs print the
+// same script for it (or refuse it with the same line), and --from with
+// Enter alone on every read writes it again in both.
+TEST(StartingQuestionnaireParity, SameScriptRefusalAndRewrittenFile) {
+    // A few golden files (every entry among them), the PC's one-bracket
+    // group, and two refused files.
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < 4; ++i) files.push_back(goldenQuestionnaires()[i].expected);
+    files.push_back("?;Are you currently a sysop (Y/N): \r\n\r\n+\r\n;Please enter the name of your BBS: \r\n\r\n");
+    files.push_back("Welcome\r\n;Please enter your age: \r\nthe empty line missing\r\n");
+    files.push_back("caf\x82 \xFE\x01\r\n\r\n\r\nbye\n");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE("file " + std::to_string(i));
+        const std::string& file = files[i];
+        auto prepare = [&file](const ScratchDirectory& dir) { writeFile(dir.file("live.que"), file); };
+        expectSameRun("", prepare, {"--answers", "live.que"});
+        const Outcome script = runIn(posixProgram, "", prepare, {"--answers", "live.que"});
+        const std::size_t reads = static_cast<std::size_t>(std::count(script.run.output.begin(),
+                                                                      script.run.output.end(), '\n'));
+        expectSameRun(std::string(std::max<std::size_t>(reads, 1), '\n'), prepare, {"--from", "live.que"});
         if (HasFailure()) return;
     }
 }

@@ -62,9 +62,9 @@ std::wstring callName(std::wstring full) {
 // An open handle on the old file with the right to delete it, every other
 // program's access shared: refused when another program holds the file
 // without letting it be deleted, so that it could not be replaced.
-DWORD deleteAccessRefusal(const std::wstring& name) {
-    HANDLE probe = CreateFileW(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+DWORD deleteAccessRefusal(const WindowsFileCalls& calls, const std::wstring& name) {
+    HANDLE probe = calls.openForDelete(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) return GetLastError();
     CloseHandle(probe);
     return ERROR_SUCCESS;
@@ -144,7 +144,7 @@ FileResult WindowsFileServices::open(const std::string& path, unsigned long disp
     // reports a board that opens the file later.
     DWORD deleteRefused = ERROR_SUCCESS;
     if (disposition == OPEN_EXISTING && plainFile) {
-        deleteRefused = deleteAccessRefusal(name);
+        deleteRefused = deleteAccessRefusal(calls, name);
         if (deleteRefused == ERROR_SHARING_VIOLATION)
             return FileResult(FileFailure::InUse,
                               "another program holds the file open and keeps it from being replaced");
@@ -317,8 +317,9 @@ FileResult WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
     // Who may use the file stays with it: the replacement takes the old
     // file's access list and attributes as it takes its place. Only a list
     // that refuses deleting the old file keeps it from being replaced.
-    facts.hasAccessList = notReplaceable_.contains(handle);
+    facts.hasAccessList = false;
     facts.access.clear();
+    facts.deleteRefused = notReplaceable_.contains(handle);
     return {};
 }
 

@@ -21,6 +21,8 @@ namespace question {
 // The system calls whose failures the tests bring about, each as the
 // system's own function unless a test puts another in its place.
 struct WindowsFileCalls {
+    // The look at the old file, at the open, for the right to delete it.
+    HANDLE(WINAPI* openForDelete)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = CreateFileW;
     BOOL(WINAPI* replaceFile)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) = ReplaceFileW;
     BOOL(WINAPI* moveFile)(LPCWSTR, LPCWSTR, DWORD) = MoveFileExW;
 };

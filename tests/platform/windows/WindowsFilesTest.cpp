@@ -294,6 +294,38 @@ TEST_F(WindowsFiles, AReplacementTheSystemCannotFinishLeavesTheOldFileInItsPlace
     }
 }
 
+// A file whose access list lets the user write it but not delete it cannot
+// be replaced: it is written in place, and standard error says why. (wine
+// keeps no access lists: the refusal is brought about in place of the look.)
+HANDLE WINAPI deleteRefused(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                            DWORD flags, HANDLE model) {
+    if (access == DELETE) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+TEST_F(WindowsFiles, AFileTheUserMayNotDeleteIsWrittenInPlaceAndSaysSo) {
+    write(L"kept.que", std::string(3000, 'x'));
+    files.calls.openForDelete = deleteRefused;
+    std::string during;
+    int filesDuring = 0;
+    EXPECT_EQ(writeQuestionnaire("kept.que",
+                                 [&] {
+                                     during = read(L"kept.que");
+                                     filesDuring = count();
+                                 }),
+              0);
+    EXPECT_EQ(during, std::string(3000, 'x')) << "written in place: kept until the first flush cuts it";
+    EXPECT_EQ(filesDuring, 1) << "nothing beside it";
+    EXPECT_EQ(read(L"kept.que"), questionnaire);
+    ASSERT_EQ(process.diagnostics.size(), 1u);
+    EXPECT_NE(process.diagnostics[0].find("written in place: its access list does not let this user delete it"),
+              std::string::npos)
+        << process.diagnostics[0];
+}
+
 // The old file is replaced with what the system keeps of it: its
 // attributes (a hidden questionnaire stays hidden), and no backup is left.
 TEST_F(WindowsFiles, TheReplacementKeepsTheOldFilesAttributes) {

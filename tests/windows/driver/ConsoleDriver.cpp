@@ -15,12 +15,15 @@
 //   console COLUMNS ROWS     the pseudo console's size (the first line, if given)
 //   fill CHAR                every cell of the screen buffer holds CHAR
 //   codepage N               the console's input and output code pages
+//   history ROWS             ROWS rows of buffer above the window, which stands at its foot
 // then those played at the program:
 //   key VK SCAN CHAR STATE [REPEAT]
 //                            a key pressed and released (hexadecimal fields;
 //                            the press's repeat count, 1 when not given)
 //   up VK SCAN CHAR STATE    a key released only
 //   resize ROWS              the console's window and buffer made ROWS rows high
+//   scroll TOP               the window moved to row TOP of the buffer (0 the first)
+//   kept CHAR ROWS           reports whether the buffer's first ROWS rows hold only CHAR
 //   interrupt                a Ctrl-C control event to every process of the console
 //   expect FILE              wait until the screen is FILE's picture (10 s); if it
 //                            never comes, the run stops there
@@ -157,6 +160,18 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
             DWORD done = 0;
             FillConsoleOutputCharacterW(output, static_cast<WCHAR>(character[0]),
                                         static_cast<DWORD>(info.dwSize.X * info.dwSize.Y), COORD{0, 0}, &done);
+        } else if (command == "history") {
+            // ROWS rows of history above the window: the buffer made taller
+            // and the window moved to its foot.
+            int history = 0;
+            fields >> history;
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            GetConsoleScreenBufferInfo(output, &info);
+            const SHORT windowRows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+            SetConsoleScreenBufferSize(output, COORD{info.dwSize.X, static_cast<SHORT>(windowRows + history)});
+            SMALL_RECT window{0, static_cast<SHORT>(history), static_cast<SHORT>(info.dwSize.X - 1),
+                              static_cast<SHORT>(history + windowRows - 1)};
+            SetConsoleWindowInfo(output, TRUE, &window);
         } else if (command == "codepage") {
             UINT page = 437;
             fields >> page;
@@ -217,6 +232,32 @@ int agent(const char* program, const char* scriptPath, const char* reportPath) {
             SMALL_RECT window{0, 0, static_cast<SHORT>(info.dwSize.X - 1), static_cast<SHORT>(newRows - 1)};
             SetConsoleWindowInfo(output, TRUE, &window);
             SetConsoleScreenBufferSize(output, COORD{info.dwSize.X, static_cast<SHORT>(newRows)});
+        } else if (command == "scroll") {
+            // The window moved to row TOP of the buffer (0: the top of the
+            // history), as the user scrolls back.
+            int top = 0;
+            fields >> std::dec >> top;
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            GetConsoleScreenBufferInfo(output, &info);
+            const SHORT windowRows = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+            SMALL_RECT window{info.srWindow.Left, static_cast<SHORT>(top), info.srWindow.Right,
+                              static_cast<SHORT>(top + windowRows - 1)};
+            SetConsoleWindowInfo(output, TRUE, &window);
+        } else if (command == "kept") {
+            // Whether the first ROWS rows of the buffer still hold only CHAR.
+            std::string character;
+            int keptRows = 0;
+            fields >> character >> std::dec >> keptRows;
+            CONSOLE_SCREEN_BUFFER_INFO info{};
+            GetConsoleScreenBufferInfo(output, &info);
+            bool kept = true;
+            for (SHORT row = 0; row < keptRows && kept; ++row) {
+                std::vector<WCHAR> text(info.dwSize.X);
+                DWORD read = 0;
+                ReadConsoleOutputCharacterW(output, text.data(), info.dwSize.X, COORD{0, row}, &read);
+                for (WCHAR c : text) kept = kept && c == static_cast<WCHAR>(character[0]);
+            }
+            report << "history " << (kept ? "kept" : "changed") << "\n";
         } else if (command == "interrupt") {
             // wine generates no Ctrl-Break event; a Ctrl-C event goes the
             // same way, through the program's control handler.

@@ -1,0 +1,90 @@
+// --from on a real terminal: every read opens with the file's answer drawn
+// as if typed, the cursor after it; Enter alone on every read writes the
+// file again, and Esc with a new text changes one answer.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "interview/GoldenQuestionnaires.h"
+#include "support/ProgramRun.h"
+#include "support/Tmux.h"
+
+namespace question::test {
+namespace {
+
+const std::string binary = QUESTION_BINARY;
+
+const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
+const std::string introductionPrompt = "questionnaire begins prompting the user for information: ";
+const std::string exitPrompt = "Press any key to continue....";
+
+const GoldenQuestionnaire& documentedExample() { return goldenQuestionnaires().front(); }
+
+// How many reads the file's run has: the lines of its answer script.
+std::size_t readsOf(const std::string& directory) {
+    const RunResult answers = runProgram(binary, {.arguments = {"--answers", "live.que"}, .directory = directory});
+    EXPECT_EQ(answers.status, 0) << answers.errors;
+    return static_cast<std::size_t>(std::count(answers.output.begin(), answers.output.end(), '\n'));
+}
+
+bool rowIs(const std::vector<std::string>& rows, const std::string& text) {
+    return std::find(rows.begin(), rows.end(), text) != rows.end();
+}
+
+TEST(TerminalFrom, EnterAloneOnEveryOpenedReadWritesTheFileAgain) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), documentedExample().expected);
+    const std::size_t reads = readsOf(dir.path());
+    TmuxSession session(binary, dir.path(), 80, 25, "", "", {"--from", "live.que"});
+
+    // The path prompt shows the path, the cursor after it.
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return rowIs(rows, pathPrompt + "live.que"); }))
+        << session.dump();
+    const auto [row, column] = session.cursor();
+    EXPECT_EQ(session.screen()[static_cast<std::size_t>(row - 1)], pathPrompt + "live.que");
+    EXPECT_EQ(column, static_cast<int>(pathPrompt.size() + std::string("live.que").size()) + 1);
+
+    // The next read opens with the introduction's yes.
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return rowIs(rows, introductionPrompt + "Y"); }))
+        << session.dump();
+    EXPECT_EQ(session.cursor().second, static_cast<int>(introductionPrompt.size()) + 2);
+
+    for (std::size_t read = 1; read < reads; ++read) session.sendKeys({"Enter"});
+    EXPECT_EQ(session.waitForExit(), 0) << session.dump();
+    EXPECT_EQ(readFile(dir.file("live.que")), documentedExample().expected);
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore());
+}
+
+TEST(TerminalFrom, EscAndANewTextChangeOneAnswer) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), documentedExample().expected);
+    const std::size_t reads = readsOf(dir.path());
+    TmuxSession session(binary, dir.path(), 80, 25, "", "", {"--from", "live.que"});
+    ASSERT_TRUE(session.waitForText(pathPrompt + "live.que")) << session.dump();
+
+    // Up to the closing text's line, the last read before the final key wait.
+    for (std::size_t read = 0; read + 2 < reads; ++read) session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return rowIs(rows, "Thank you."); })) << session.dump();
+    // A lone Esc is told from the start of a key's sequence by a pause: the
+    // text is typed once the Esc has erased the line.
+    session.sendKeys({"Escape"});
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return !rowIs(rows, "Thank you."); })) << session.dump();
+    EXPECT_EQ(session.cursor().second, 1);
+    session.type("Thanks a lot.");
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return rowIs(rows, "Thanks a lot."); })) << session.dump();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText(exitPrompt)) << session.dump();
+    session.sendKeys({"Enter"});
+    EXPECT_EQ(session.waitForExit(), 0) << session.dump();
+
+    std::string changed = documentedExample().expected;
+    changed.replace(changed.find("Thank you."), 10, "Thanks a lot.");
+    EXPECT_EQ(readFile(dir.file("live.que")), changed);
+}
+
+}  // namespace
+}  // namespace question::test
