@@ -174,6 +174,7 @@ public:
 
     struct Result {
         int driverStatus = -1;
+        std::string notRun;              // set when wine failed before the driver wrote its report
         std::vector<std::string> shown;  // the picture of each expect, as the console last showed it
         std::string ending;              // the program's status and the console's state after it
         std::string questionnaire;
@@ -191,6 +192,9 @@ public:
         Result result;
         result.driverStatus = run.status;
         std::string report = fileExists(dir.file("report")) ? readFile(dir.file("report")) : "";
+        if (report.empty() && run.status != 0)
+            result.notRun = "no report from the console driver: wine's status " + std::to_string(run.status) +
+                            ", standard error:\n" + run.errors;
         std::size_t at = 0;
         while ((at = report.find("screen\n", at)) != std::string::npos) {
             at += 7;
@@ -211,6 +215,7 @@ public:
     }
 
     void check(const Result& result, int status) const {
+        ASSERT_EQ(result.notRun, "");
         // The driver stops at the first picture that does not come.
         for (std::size_t index = 0; index < result.shown.size(); ++index)
             EXPECT_EQ(pictureDifferences(result.shown[index], pictures_[index].second), "")
