@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,13 @@ void expectSameRun(
     const std::vector<std::string>& arguments = {}) {
     Outcome posix = runIn(posixProgram, input, prepare, arguments);
     Outcome windows = runIn(windowsQuestion(), input, prepare, arguments);
+    // wine has been seen to fail before the program starts when many runs
+    // begin at once. The program has not run then (it always shows its title
+    // first), so the run is made again, twice at most, and the log says so.
+    for (int again = 0; again < 2 && !wineFailure(windows.run).empty(); ++again) {
+        std::cerr << wineFailure(windows.run) << "\nrunning it again\n";
+        windows = runIn(windowsQuestion(), input, prepare, arguments);
+    }
     ASSERT_EQ(wineFailure(windows.run), "");
     EXPECT_EQ(windows.run.status, posix.run.status);
     EXPECT_EQ(windows.run.output, posix.run.output);

@@ -315,9 +315,19 @@ int main(int argc, char** argv) {
     HANDLE inputRead, inputWrite, outputRead, outputWrite;
     CreatePipe(&inputRead, &inputWrite, nullptr, 0);
     CreatePipe(&outputRead, &outputWrite, nullptr, 0);
+    // wine's pseudo console (the console host it starts for one) has been
+    // seen not to come up at the very start of a stage whose runs all begin
+    // at once. The program under test is not started yet, so the driver
+    // asks again a few times before it says so.
     HPCON console{};
-    if (FAILED(CreatePseudoConsole(COORD{columns, rows}, inputRead, outputWrite, 0, &console))) {
-        std::fprintf(stderr, "no pseudo console\n");
+    HRESULT made = E_FAIL;
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        made = CreatePseudoConsole(COORD{columns, rows}, inputRead, outputWrite, 0, &console);
+        if (SUCCEEDED(made)) break;
+        Sleep(static_cast<DWORD>(100 * attempt));
+    }
+    if (FAILED(made)) {
+        std::fprintf(stderr, "no pseudo console (HRESULT %08lx)\n", static_cast<unsigned long>(made));
         return 3;
     }
     // What the pseudo console sends on is not looked at, but must be taken.
