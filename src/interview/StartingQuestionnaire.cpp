@@ -1,5 +1,7 @@
 #include "interview/StartingQuestionnaire.h"
 
+#include <utility>
+
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
@@ -64,6 +66,29 @@ namespace question {
     }
     run.output = answerScript(*starting.answers);
     return run;
+}
+
+RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
+                  const EarlyWriter& standardError) {
+    switch (commandLine.request) {
+    case CommandLine::Request::Help: standardOutput(helpText()); return RunStart{exitStatus::normal, {}};
+    case CommandLine::Request::Version: standardOutput(versionText()); return RunStart{exitStatus::normal, {}};
+    case CommandLine::Request::Refused:
+        standardError(commandLine.refusal + "\n");
+        return RunStart{exitStatus::usage, {}};
+    case CommandLine::Request::Answers: {
+        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
+        standardError(run.errors);
+        standardOutput(run.output);
+        return RunStart{run.status, {}};
+    }
+    case CommandLine::Request::Interview: break;
+    }
+    if (!commandLine.from) return RunStart{};
+    StartingQuestionnaire from = readStartingQuestionnaire(*commandLine.from, files);
+    standardError(remarkLines(from));
+    if (!from.answers) return RunStart{exitStatus::failure, {}};
+    return RunStart{{}, std::move(from)};
 }
 
 }  // namespace question

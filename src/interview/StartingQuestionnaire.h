@@ -2,11 +2,13 @@
 // A questionnaire named on the command line as the starting point of a run
 // (--answers, --from): read whole and checked before anything else happens.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "interview/CommandLine.h"
 #include "interview/QuestionnaireAnswers.h"
 #include "platform/FileServices.h"
 
@@ -34,5 +36,18 @@ AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files);
 
 // The lines for standard error, each with its line end.
 std::string remarkLines(const StartingQuestionnaire& starting);
+
+// What a run does with its command line before the interview, the same on
+// every platform: --help, --version, a refused option and --answers end the
+// run with their status; --from reads and checks its questionnaire, and a
+// refused one ends the run too. The console is not made yet, so what is
+// said goes through the two writers.
+struct RunStart {
+    std::optional<int> exitStatus;              // the run ends here with it
+    std::optional<StartingQuestionnaire> from;  // what --from named, read and accepted
+};
+using EarlyWriter = std::function<void(const std::string&)>;
+RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
+                  const EarlyWriter& standardError);
 
 }  // namespace question

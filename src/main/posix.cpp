@@ -11,6 +11,7 @@
 #include <string_view>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "console/Console.h"
@@ -77,28 +78,16 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
-    switch (commandLine.request) {
-    case CommandLine::Request::Help: writeEarly(helpText()); return exitStatus::normal;
-    case CommandLine::Request::Version: writeEarly(versionText()); return exitStatus::normal;
-    case CommandLine::Request::Refused: writeEarly(commandLine.refusal + "\n", STDERR_FILENO); return exitStatus::usage;
-    case CommandLine::Request::Answers: {
-        PosixFileServices files;
-        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
-        writeEarly(run.errors, STDERR_FILENO);
-        writeEarly(run.output);
-        return run.status;
-    }
-    case CommandLine::Request::Interview: break;
-    }
-
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
-    if (commandLine.from) {
+    {
         PosixFileServices files;
-        from = readStartingQuestionnaire(*commandLine.from, files);
-        writeEarly(remarkLines(*from), STDERR_FILENO);
-        if (!from->answers) return exitStatus::failure;
+        RunStart start = startRun(
+            commandLine, files, [](const std::string& text) { writeEarly(text); },
+            [](const std::string& text) { writeEarly(text, STDERR_FILENO); });
+        if (start.exitStatus) return *start.exitStatus;
+        from = std::move(start.from);
     }
 
     if (!stackFits()) {

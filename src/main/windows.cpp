@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 #include <windows.h>
 
@@ -79,30 +80,16 @@ public:
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
-    switch (commandLine.request) {
-    case CommandLine::Request::Help: writeEarly(helpText()); return exitStatus::normal;
-    case CommandLine::Request::Version: writeEarly(versionText()); return exitStatus::normal;
-    case CommandLine::Request::Refused:
-        writeEarly(commandLine.refusal + "\n", STD_ERROR_HANDLE);
-        return exitStatus::usage;
-    case CommandLine::Request::Answers: {
-        WindowsFileServices files;
-        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
-        writeEarly(run.errors, STD_ERROR_HANDLE);
-        writeEarly(run.output);
-        return run.status;
-    }
-    case CommandLine::Request::Interview: break;
-    }
-
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
-    if (commandLine.from) {
+    {
         WindowsFileServices files;
-        from = readStartingQuestionnaire(*commandLine.from, files);
-        writeEarly(remarkLines(*from), STD_ERROR_HANDLE);
-        if (!from->answers) return exitStatus::failure;
+        RunStart start = startRun(
+            commandLine, files, [](const std::string& text) { writeEarly(text); },
+            [](const std::string& text) { writeEarly(text, STD_ERROR_HANDLE); });
+        if (start.exitStatus) return *start.exitStatus;
+        from = std::move(start.from);
     }
     installCtrlHandler();
 
