@@ -13,6 +13,7 @@
 #include <sys/xattr.h>
 #endif
 
+#include "platform/PartialName.h"
 #include "platform/posix/PosixFileErrors.h"
 #include "platform/posix/Signals.h"
 
@@ -103,19 +104,16 @@ void putBackSettings(int handle, const termios& settings) {
         tcsetattr(handle, TCSANOW, &settings);
 }
 
-// Six letters or digits that no other run is likely to choose.
-std::string randomToken() {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
-    if (::getentropy(bytes, sizeof bytes) != 0) {
+// Six bytes that no other run is likely to choose.
+PartialNameBytes randomBytes() {
+    PartialNameBytes bytes{};
+    if (::getentropy(bytes.data(), bytes.size()) != 0) {
         // No entropy to be had: the clock and a counter still differ from run to run.
         static unsigned counter = 0;
         unsigned seed = static_cast<unsigned>(std::time(nullptr)) ^ (++counter * 2654435761U);
         for (auto& byte : bytes) byte = static_cast<unsigned char>(seed >>= 3);
     }
-    std::string token;
-    for (unsigned char byte : bytes) token += letters[byte % (sizeof letters - 1)];
-    return token;
+    return bytes;
 }
 
 // Waits until the file's bytes are on the disk; 0 or the errno of the failure.
@@ -284,15 +282,11 @@ FileResult PosixFileServices::resolveLink(const std::string& path, std::string& 
 }
 
 FileResult PosixFileServices::createBeside(const std::string& target, std::string& created) {
-    // NAME.partial-PID-XXXXXX: whose copy it is, and which run left it.
     std::string directory = directoryOf(target);
-    std::string name = target.substr(target.find_last_of('/') + 1);
-    std::string tail = ".partial-" + std::to_string(::getpid()) + "-";
-    constexpr std::size_t nameMax = 255;
-    if (name.size() + tail.size() + 6 > nameMax) name.resize(nameMax - tail.size() - 6);
+    const std::string name = target.substr(target.find_last_of('/') + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = directory;
-        path.append("/").append(name).append(tail).append(randomToken());
+        const std::string path =
+            directory + "/" + partialName(name, static_cast<unsigned long>(::getpid()), randomBytes());
         int fd;
         do fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
         while (fd < 0 && errno == EINTR);

@@ -7,6 +7,7 @@
 #include <cwctype>
 #include <windows.h>
 
+#include "platform/PartialName.h"
 #include "platform/vt/Cp437.h"
 #include "platform/windows/Win32Errors.h"
 
@@ -26,17 +27,16 @@ constexpr std::size_t longForm = MAX_PATH - 12;
 // adds to it.
 constexpr std::size_t longestName = 32767 - 8 - 32;
 
-// Six letters and digits, different from run to run.
-std::string randomToken() {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// Six bytes, different from run to run.
+PartialNameBytes randomBytes() {
     static unsigned counter = 0;
-    std::string token;
-    for (int index = 0; index < 6; ++index) {
+    PartialNameBytes bytes{};
+    for (auto& byte : bytes) {
         unsigned value = 0;
         if (rand_s(&value) != 0) value = (GetTickCount() ^ GetCurrentProcessId()) + ++counter * 2654435761U;
-        token += letters[value % (sizeof letters - 1)];
+        byte = static_cast<unsigned char>(value);
     }
-    return token;
+    return bytes;
 }
 
 // The system's full name of a name (the drive's or the share's root, ".."
@@ -331,16 +331,11 @@ FileResult WindowsFileServices::resolveLink(const std::string& path, std::string
 }
 
 FileResult WindowsFileServices::createBeside(const std::string& target, std::string& created) {
-    // NAME.partial-PID-XXXXXX: whose copy it is, and which run left it.
     const std::size_t slash = target.find_last_of('\\');
     const std::string directory = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
-    std::string name = target.substr(directory.size());
-    const std::string tail = ".partial-" + std::to_string(GetCurrentProcessId()) + "-";
-    constexpr std::size_t nameMax = 255;
-    if (name.size() + tail.size() + 6 > nameMax) name.resize(nameMax - tail.size() - 6);
+    const std::string name = target.substr(directory.size());
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string path = directory;
-        path.append(name).append(tail).append(randomToken());
+        const std::string path = directory + partialName(name, GetCurrentProcessId(), randomBytes());
         HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_WRITE | DELETE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -383,7 +378,7 @@ FileResult WindowsFileServices::rename(const std::string& from, const std::strin
     // The new file takes the old one's place, and with it the old one's
     // access list, attributes and creation time. Where the system cannot
     // finish, the old file is at the backup name: it is put back.
-    const std::string backupPath = to + ".backup-" + randomToken();
+    const std::string backupPath = to + ".backup-" + nameToken(randomBytes());
     const std::wstring backup = systemName(backupPath);
     if (calls.replaceFile(replaced.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
         DeleteFileW(backup.c_str());  // the old questionnaire, no longer wanted: result not checked
