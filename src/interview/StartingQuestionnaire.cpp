@@ -30,7 +30,7 @@ namespace {
 }  // namespace
 
 [[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
-                                                             PathAnswer form) {
+                                                              PathAnswer form) {
     StartingQuestionnaire starting;
     const std::string named = "question: " + std::string(path) + ": ";
     auto refuse = [&](const std::string& why) {
@@ -59,8 +59,8 @@ namespace {
             notes.push_back(named + "the whole path (" + std::to_string(name.pathName.size()) +
                             " characters) does not fit the path prompt's 255" + asGiven);
         else if (std::string refusal = wholePathRefusal(name.pathName, files); !refusal.empty())
-            notes.push_back(named + "the path prompt refuses the whole path " + name.pathName + " (" + refusal +
-                            ")" + asGiven);
+            notes.push_back(named + "the path prompt refuses the whole path " + name.pathName + " (" + refusal + ")" +
+                            asGiven);
         else
             answers.path = std::move(whole);
     }

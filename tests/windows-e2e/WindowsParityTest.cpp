@@ -189,8 +189,8 @@ TEST(StartingQuestionnaireParity, SameScriptRefusalAndRewrittenFile) {
         auto prepare = [&file](const ScratchDirectory& dir) { writeFile(dir.file("live.que"), file); };
         expectSameRun("", prepare, {"--answers", "live.que"});
         const Outcome script = runIn(posixProgram, "", prepare, {"--answers", "live.que"});
-        const std::size_t reads = static_cast<std::size_t>(std::count(script.run.output.begin(),
-                                                                      script.run.output.end(), '\n'));
+        const std::size_t reads =
+            static_cast<std::size_t>(std::count(script.run.output.begin(), script.run.output.end(), '\n'));
         expectSameRun(std::string(std::max<std::size_t>(reads, 1), '\n'), prepare, {"--from", "live.que"});
         if (HasFailure()) return;
     }
