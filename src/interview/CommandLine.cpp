@@ -37,18 +37,33 @@ void keepSetting(CommandLine& line, const PlatformOption& option, std::string_vi
     line.settings.push_back({option.longName, std::string(value)});
 }
 
-const std::string_view answersWithFrom = "--answers and --from do not go together";
-
 void askForAnswers(CommandLine& line, std::string_view file) {
-    if (line.from) refuse(line, std::string(answersWithFrom));
     if (line.request != CommandLine::Request::Interview) return;
     line.request = CommandLine::Request::Answers;
     line.answersOf = file;
 }
 
-void startFrom(CommandLine& line, std::string_view file) {
-    if (line.request == CommandLine::Request::Answers) refuse(line, std::string(answersWithFrom));
-    line.from = std::string(file);
+void askForAnswersByName(CommandLine& line, std::string_view file) {
+    if (line.request != CommandLine::Request::Interview) return;
+    askForAnswers(line, file);
+    line.answersByName = true;
+}
+
+void startFrom(CommandLine& line, std::string_view file) { line.from = std::string(file); }
+
+void runByName(CommandLine& line, std::string_view file) { line.byName = std::string(file); }
+
+// Options that give the same thing twice, or ask for a script and a run at once.
+void refuseWhatDoesNotGoTogether(CommandLine& line) {
+    const bool answers = line.request == CommandLine::Request::Answers;
+    const std::string_view printed = line.answersByName ? "--answers-by-name" : "--answers";
+    auto refuseBoth = [&line](std::string_view first, std::string_view second) {
+        refuse(line, std::string(first) + " and " + std::string(second) + " do not go together");
+    };
+    if (answers && line.from) refuseBoth(printed, "--from");
+    if (answers && line.byName) refuseBoth(printed, "--by-name");
+    if (answers && line.check) refuseBoth(printed, "--check");
+    if (line.from && line.byName) refuseBoth("--from", "--by-name");
 }
 
 // The options of every program, then the platform's own.
@@ -58,6 +73,10 @@ std::vector<OptionRow> buildOptionTable() {
         OptionRow{"", "--version", "", "show the version and exit", askForVersion},
         OptionRow{"", "--from", "FILE", "every answer opens with what the questionnaire FILE says", startFrom},
         OptionRow{"", "--answers", "FILE", "print the answer script that writes FILE again, and exit", askForAnswers},
+        OptionRow{"", "--answers-by-name", "FILE", "print the answers by name that write FILE again, and exit",
+                  askForAnswersByName},
+        OptionRow{"", "--by-name", "FILE", "run on the answers by name in FILE, as a batch run", runByName},
+
     };
     for (const PlatformOption& option : programWords().options)
         rows.push_back(
@@ -130,6 +149,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments, std::s
         }
         row->apply(line, *value);
     }
+    refuseWhatDoesNotGoTogether(line);
     return line;
 }
 

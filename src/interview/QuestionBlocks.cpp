@@ -288,9 +288,11 @@ public:
     float nameOption(const QuestionBlock& block) override {
         console_.clearScreen();
         printBlankLines(console_, 1);
-        console_.printTextLine("Do you wish to prompt the user for:   1. Full Name.");
-        console_.printTextLine(std::string(38, ' ') + "2. First/Last name separately.");
-        console_.printTextLine(std::string(38, ' ') + "3. No name prompt.");
+        // The options stand one under the other, the first after the question.
+        const std::string question = std::string(nameQuestion) + "   ";
+        for (std::string_view option : nameOptions)
+            console_.printTextLine((&option == nameOptions ? question : std::string(question.size(), ' ')) +
+                                   std::string(option));
         printBlankLines(console_, 1);
         return console_.readNumber(block.prompt, opening(block).answer);
     }

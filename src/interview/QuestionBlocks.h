@@ -69,6 +69,11 @@ struct QuestionBlock {
     bool bracketsFollowUps = false;
 };
 
+// The name block's screen: its question and its three options, numbered.
+inline constexpr std::string_view nameQuestion = "Do you wish to prompt the user for:";
+inline constexpr std::string_view nameOptions[] = {"1. Full Name.", "2. First/Last name separately.",
+                                                   "3. No name prompt."};
+
 // The blocks in the order they are asked.
 std::span<const QuestionBlock> questionBlocks();
 // The position of a block in that order.

@@ -6,6 +6,7 @@
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
+#include "interview/AnswersByName.h"
 #include "interview/QuestionnaireReader.h"
 
 namespace question {
@@ -90,7 +91,7 @@ namespace {
     return lines;
 }
 
-[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files) {
+[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, ScriptForm form) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
     run.errors = remarkLines(starting);
@@ -98,31 +99,71 @@ namespace {
         run.status = exitStatus::failure;
         return run;
     }
-    run.output = answerScript(*starting.answers);
+    run.output = form == ScriptForm::ByName ? answersByName(*starting.answers) : answerScript(*starting.answers);
     return run;
 }
+
+[[gnu::cold]] ByNameAnswers readByNameFile(std::string_view file, FileServices& files) {
+    ByNameAnswers read;
+    const std::string named = "question: " + std::string(file) + ":";
+    std::string bytes;
+    if (const FileResult result = files.readWhole(std::string(file), bytes); result.failed()) {
+        read.errors = named + " " + result.reason + "\n";
+        return read;
+    }
+    ByNameReading reading = readAnswersByName(bytes);
+    if (!reading.answers) {
+        read.errors =
+            named + (reading.line > 0 ? std::to_string(reading.line) + ": " : std::string(" ")) + reading.refusal + "\n";
+        return read;
+    }
+    read.answers = std::move(reading.answers);
+    return read;
+}
+
+namespace {
+
+RunStart endingWith(int status) {
+    RunStart start;
+    start.exitStatus = status;
+    return start;
+}
+
+}  // namespace
 
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
                   const EarlyWriter& standardError) {
     switch (commandLine.request) {
-    case CommandLine::Request::Help: standardOutput(helpText()); return RunStart{exitStatus::normal, {}};
-    case CommandLine::Request::Version: standardOutput(versionText()); return RunStart{exitStatus::normal, {}};
+    case CommandLine::Request::Help: standardOutput(helpText()); return endingWith(exitStatus::normal);
+    case CommandLine::Request::Version: standardOutput(versionText()); return endingWith(exitStatus::normal);
     case CommandLine::Request::Refused:
         standardError(commandLine.refusal + "\n");
-        return RunStart{exitStatus::usage, {}};
+        return endingWith(exitStatus::usage);
     case CommandLine::Request::Answers: {
-        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
+        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files,
+                                                    commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional);
         standardError(run.errors);
         standardOutput(run.output);
-        return RunStart{run.status, {}};
+        return endingWith(run.status);
     }
     case CommandLine::Request::Interview: break;
+    }
+    if (commandLine.byName) {
+        ByNameAnswers read = readByNameFile(*commandLine.byName, files);
+        standardError(read.errors);
+        if (!read.answers) return endingWith(exitStatus::failure);
+        RunStart start;
+        start.batchInput = answerScript(*read.answers);
+        start.byName = std::move(read.answers);
+        return start;
     }
     if (!commandLine.from) return RunStart{};
     StartingQuestionnaire from = readStartingQuestionnaire(*commandLine.from, files);
     standardError(remarkLines(from));
-    if (!from.answers) return RunStart{exitStatus::failure, {}};
-    return RunStart{{}, std::move(from)};
+    if (!from.answers) return endingWith(exitStatus::failure);
+    RunStart start;
+    start.from = std::move(from);
+    return start;
 }
 
 }  // namespace question

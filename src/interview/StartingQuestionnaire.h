@@ -39,7 +39,17 @@ struct AnswerScriptRun {
     std::string errors;
     int status = 0;
 };
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files);
+enum class ScriptForm { Positional, ByName };
+AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
+                                ScriptForm form = ScriptForm::Positional);
+
+// --by-name: the answers by name in the file, read and checked; nothing,
+// with the line for standard error, when they are refused.
+struct ByNameAnswers {
+    std::optional<QuestionnaireAnswers> answers;
+    std::string errors;  // with its line end
+};
+ByNameAnswers readByNameFile(std::string_view file, FileServices& files);
 
 // The lines for standard error, each with its line end.
 std::string remarkLines(const StartingQuestionnaire& starting);
@@ -52,6 +62,10 @@ std::string remarkLines(const StartingQuestionnaire& starting);
 struct RunStart {
     std::optional<int> exitStatus;              // the run ends here with it
     std::optional<StartingQuestionnaire> from;  // what --from named, read and accepted
+    // --by-name: the answers the run takes, and the bytes of redirected
+    // input that give them, which the run reads in place of its own.
+    std::optional<QuestionnaireAnswers> byName;
+    std::optional<std::string> batchInput;
 };
 using EarlyWriter = std::function<void(const std::string&)>;
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,

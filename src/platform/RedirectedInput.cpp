@@ -1,5 +1,6 @@
 #include "platform/RedirectedInput.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace question {
@@ -154,6 +155,13 @@ bool RedirectedInput::inputLeftAfterLine(bool lineEnded) const {
     // A line feed that ends a carriage return's line is part of that line.
     if (afterCarriageReturn && at < bytes.size() && bytes[at] == 0x0A) ++at;
     return at < bytes.size();
+}
+
+std::optional<std::size_t> BytesInHand::read(std::span<char> room) {
+    const std::size_t count = std::min(room.size(), bytes_.size() - position_);
+    std::copy_n(bytes_.data() + position_, count, room.data());
+    position_ += count;
+    return count;
 }
 
 }  // namespace question
