@@ -13,9 +13,8 @@ namespace question {
 
 [[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files) {
     StartingQuestionnaire starting;
-    const std::string named = "question: " + std::string(path) + ": ";
     auto refuse = [&](const std::string& why) {
-        starting.remarks.push_back(named + why);
+        starting.remarks.push_back(ErrorLine::about(path, why));
         return starting;
     };
 
@@ -36,13 +35,12 @@ namespace question {
     if (const FileResult read = files.readWhole(name.pathName, bytes); read.failed()) return refuse(read.reason);
 
     QuestionnaireReading reading = readQuestionnaire(bytes);
-    const std::string at = "question: " + std::string(path) + ":";
     if (reading.refusal) {
-        starting.remarks.push_back(at + std::to_string(reading.refusal->line) + ": " + reading.refusal->text);
+        starting.remarks.push_back(ErrorLine::atLine(path, reading.refusal->line, reading.refusal->text));
         return starting;
     }
     for (const FileRemark& mend : reading.mends)
-        starting.remarks.push_back(at + std::to_string(mend.line) + ": " + mend.text);
+        starting.remarks.push_back(ErrorLine::atLine(path, mend.line, mend.text));
     std::string keep = std::move(answers.path);
     answers = std::move(reading.answers);
     answers.path = std::move(keep);
@@ -50,16 +48,10 @@ namespace question {
     return starting;
 }
 
-[[gnu::cold]] std::string remarkLines(const StartingQuestionnaire& starting) {
-    std::string lines;
-    for (const std::string& remark : starting.remarks) lines += remark + "\n";
-    return lines;
-}
-
 [[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files);
     AnswerScriptRun run;
-    run.errors = remarkLines(starting);
+    run.errors = starting.remarks;
     if (!starting.answers) {
         run.status = exitStatus::failure;
         return run;
@@ -69,16 +61,14 @@ namespace question {
 }
 
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
-                  const EarlyWriter& standardError) {
+                  const EarlyErrorWriter& standardError) {
     switch (commandLine.request) {
     case CommandLine::Request::Help: standardOutput(helpText()); return RunStart{exitStatus::normal, {}};
     case CommandLine::Request::Version: standardOutput(versionText()); return RunStart{exitStatus::normal, {}};
-    case CommandLine::Request::Refused:
-        standardError(commandLine.refusal + "\n");
-        return RunStart{exitStatus::usage, {}};
+    case CommandLine::Request::Refused: standardError(commandLine.refusal); return RunStart{exitStatus::usage, {}};
     case CommandLine::Request::Answers: {
         const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
-        standardError(run.errors);
+        for (const ErrorLine& line : run.errors) standardError(line);
         standardOutput(run.output);
         return RunStart{run.status, {}};
     }
@@ -86,7 +76,7 @@ RunStart startRun(const CommandLine& commandLine, FileServices& files, const Ear
     }
     if (!commandLine.from) return RunStart{};
     StartingQuestionnaire from = readStartingQuestionnaire(*commandLine.from, files);
-    standardError(remarkLines(from));
+    for (const ErrorLine& line : from.remarks) standardError(line);
     if (!from.answers) return RunStart{exitStatus::failure, {}};
     return RunStart{{}, std::move(from)};
 }
