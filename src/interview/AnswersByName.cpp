@@ -260,7 +260,8 @@ private:
         FreeTextAnswers& text = name == introductionName ? introductionText_ : closingText_;
         const std::string word = lowerCase(given.value);
         if (word != "yes" && word != "no")
-            throw Refused(number, quoted(name) + " is yes or no, and " + quotedForScript(given.value) + " stands there");
+            throw Refused(number,
+                          quoted(name) + " is yes or no, and " + quotedForScript(given.value) + " stands there");
         text.wanted = word == "yes";
         if (text.wanted) text_ = &text;
     }
@@ -282,8 +283,9 @@ private:
         if (path_.line == 0) throw Refused(0, "no path: a line \"path: FILE\" names the questionnaire to write");
         answers.path = pathAnswer(path_.value);
         if (answers.path.empty())
-            throw Refused(path_.line, "the path prompt cannot take this path (at most 255 characters, each one a key "
-                                      "can type)");
+            throw Refused(path_.line,
+                          "the path prompt cannot take this path (at most 255 characters, each one a key "
+                          "can type)");
         answers.introduction = introductionText_;
         answers.closing = closingText_;
         const std::span<const QuestionBlock> blocks = questionBlocks();
@@ -377,9 +379,7 @@ private:
 // ---------------------------------------------------------------------------
 // The printer
 
-[[gnu::cold]] std::string commentOf(std::string_view text) {
-    return std::string(trimmed(text));
-}
+[[gnu::cold]] std::string commentOf(std::string_view text) { return std::string(trimmed(text)); }
 
 [[gnu::cold]] void addQuestion(std::string& form, std::string_view question, std::string_view values) {
     form += "\n# " + std::string(question) + "\n#   " + std::string(values) + "\n";
@@ -460,7 +460,7 @@ std::string_view blockName(Entry entry) {
 }
 
 [[gnu::cold]] std::optional<std::string> textOfSpelling(std::string_view spelled, std::string& why,
-                                                       std::string_view lead) {
+                                                        std::string_view lead) {
     std::string text;
     for (std::size_t at = 0; at < spelled.size();) {
         const auto byte = static_cast<unsigned char>(spelled[at]);
@@ -488,9 +488,10 @@ std::string_view blockName(Entry entry) {
         at += character.length;
     }
     if (const std::string canonical = spelledText(text); canonical != spelled) {
-        why = "spelled otherwise than the form spells it (a tab, a control character or a blank at the end is "
-              "\\xHH): write " +
-              quoted(std::string(lead) + canonical);
+        why =
+            "spelled otherwise than the form spells it (a tab, a control character or a blank at the end is "
+            "\\xHH): write " +
+            quoted(std::string(lead) + canonical);
         return std::nullopt;
     }
     return text;

@@ -160,12 +160,21 @@ struct HelpColumns {
     std::vector<std::pair<std::string, std::string_view>> lines;
 
     void add(std::string left, std::string_view right) { lines.emplace_back(std::move(left), right); }
+    // A first column wider than this stands on a line of its own, and its
+    // second column on the next, so that the second keeps its place.
+    static constexpr std::size_t widest = 20;
+
     std::string text() const {
         std::size_t width = 0;
-        for (const auto& line : lines) width = std::max(width, line.first.size());
+        for (const auto& line : lines)
+            if (line.first.size() <= widest) width = std::max(width, line.first.size());
         std::string text;
         for (const auto& [left, right] : lines) {
-            text.append("  ").append(left).append(width - left.size() + 2, ' ');
+            text.append("  ").append(left);
+            if (left.size() > width)
+                text.append("\n").append(width + 4, ' ');
+            else
+                text.append(width - left.size() + 2, ' ');
             text.append(right).append("\n");
         }
         return text;
@@ -207,9 +216,14 @@ std::string helpText() {
         "Standard error also names the input line of each answer refused, and the\n"
         "first line left unread when the interview ends.\n"
         "\n"
-        "To change a questionnaire: --from FILE opens every answer with what FILE\n"
-        "says (Enter keeps it; Esc erases it for a new one). --answers FILE prints\n"
-        "the answers that write FILE again, one line each, for a batch run:\n"
+        "To change a questionnaire: --answers-by-name FILE prints the answers that\n"
+        "write FILE again, one NAME: VALUE line per question (age: required), which\n"
+        "--by-name runs as a batch run; an edit changes that one answer:\n"
+        "  question --answers-by-name live.que > live.answers   # edit, then\n"
+        "  question --by-name live.answers\n"
+        "--from FILE opens every answer with what FILE says (Enter keeps it; Esc\n"
+        "erases it for a new one). --answers FILE prints the answers one line each,\n"
+        "in the order the screens ask, for standard input:\n"
         "  question --answers live.que > answers     # edit a line, then\n"
         "  question < answers\n"
         "A FILE that no run of the interview writes is refused with the line that\n"

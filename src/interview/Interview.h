@@ -9,7 +9,8 @@ namespace question {
 
 // How the path screen asks for the questionnaire's name: its lead line and
 // the string prompt.
-inline constexpr std::string_view pathLeadLine = "Please enter the drive, path, and file name of your Tindrake new user";
+inline constexpr std::string_view pathLeadLine =
+    "Please enter the drive, path, and file name of your Tindrake new user";
 inline constexpr std::string_view pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
 
 struct QuestionnaireAnswers;

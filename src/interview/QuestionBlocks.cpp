@@ -290,9 +290,9 @@ public:
         printBlankLines(console_, 1);
         // The options stand one under the other, the first after the question.
         const std::string question = std::string(nameQuestion) + "   ";
-        for (std::string_view option : nameOptions)
-            console_.printTextLine((&option == nameOptions ? question : std::string(question.size(), ' ')) +
-                                   std::string(option));
+        for (std::size_t at = 0; at < std::size(nameOptions); ++at)
+            console_.printTextLine((at == 0 ? question : std::string(question.size(), ' ')) +
+                                   std::string(nameOptions[at]));
         printBlankLines(console_, 1);
         return console_.readNumber(block.prompt, opening(block).answer);
     }

@@ -129,8 +129,8 @@ RunStart startRun(const CommandLine& commandLine, FileServices& files, const Ear
     case CommandLine::Request::Version: standardOutput(versionText()); return endingWith(exitStatus::normal);
     case CommandLine::Request::Refused: standardError(commandLine.refusal); return endingWith(exitStatus::usage);
     case CommandLine::Request::Answers: {
-        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files,
-                                                    commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional);
+        const AnswerScriptRun run = answerScriptRun(
+            commandLine.answersOf, files, commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional);
         for (const ErrorLine& line : run.errors) standardError(line);
         standardOutput(run.output);
         return endingWith(run.status);

@@ -41,8 +41,7 @@ struct AnswerScriptRun {
     int status = 0;
 };
 enum class ScriptForm { Positional, ByName };
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
-                                ScriptForm form = ScriptForm::Positional);
+AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, ScriptForm form = ScriptForm::Positional);
 
 // --by-name: the answers by name in the file, read and checked; nothing,
 // with the line for standard error, when they are refused.
