@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "interview/CommandLine.h"
-#include "interview/QuestionnaireAnswers.h"
 #include "platform/FileServices.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 
 namespace question {
 
