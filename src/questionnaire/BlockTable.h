@@ -77,8 +77,10 @@ constexpr bool blockTableHolds() {
         if (block.parent && blockPosition(*block.parent) >= at) return false;
         const std::string_view name = block.name;
         if (name.empty() || name.front() == '-' || name.back() == '-') return false;
-        for (char c : name)
-            if (!((c >= 'a' && c <= 'z') || c == '-')) return false;
+        for (char c : name) {
+            const bool letter = c >= 'a' && c <= 'z';
+            if (!letter && c != '-') return false;
+        }
         for (std::size_t other = 0; other < at; ++other)
             if (questionBlockTable[other].name == name) return false;
     }

@@ -60,7 +60,9 @@ TEST_P(WriterLine, TheReadersTextIsTheWrittenLine) {
     EXPECT_TRUE(text.is(written));
     EXPECT_FALSE(text.is(written + " "));
     EXPECT_FALSE(text.is("x" + written));
-    if (!written.empty()) EXPECT_FALSE(text.is(written.substr(0, written.size() - 1)));
+    if (!written.empty()) {
+        EXPECT_FALSE(text.is(written.substr(0, written.size() - 1)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
