@@ -1,6 +1,7 @@
 #include "interview/StartingQuestionnaire.h"
 
 #include <utility>
+#include <vector>
 
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
@@ -11,7 +12,25 @@ namespace question {
 
 // Cold, as the reader (see QuestionnaireReader.cpp).
 
-[[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files) {
+namespace {
+
+// Whether the path prompt takes the whole path as the same file: a
+// directory on the way may have a name that a typed one may not (a dot
+// first, two dots). Empty when it does; else why not.
+[[gnu::cold]] std::string wholePathRefusal(const std::string& whole, FileServices& files) {
+    try {
+        const OutputName again = resolveOutputName(whole, files);
+        if (again.device || again.pathName != whole) return "it names another file";
+    } catch (const RunTimeError& error) {
+        return std::string(error.message());
+    }
+    return {};
+}
+
+}  // namespace
+
+[[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
+                                                              PathAnswer form) {
     StartingQuestionnaire starting;
     const std::string named = "question: " + std::string(path) + ": ";
     auto refuse = [&](const std::string& why) {
@@ -31,6 +50,20 @@ namespace question {
         return refuse("the path prompt cannot take this name: " + std::string(error.message()));
     }
     if (name.device) return refuse("names a device, not a questionnaire file");
+    // The whole path is what this run opens: the current directory joined
+    // to the name, "." and ".." taken away, no link followed.
+    std::vector<std::string> notes;
+    if (form == PathAnswer::Whole && name.pathName != path) {
+        const std::string asGiven = "; the script names the file as given, from this directory";
+        if (std::string whole = pathAnswer(name.pathName); whole.empty())
+            notes.push_back(named + "the whole path (" + std::to_string(name.pathName.size()) +
+                            " characters) does not fit the path prompt's 255" + asGiven);
+        else if (std::string refusal = wholePathRefusal(name.pathName, files); !refusal.empty())
+            notes.push_back(named + "the path prompt refuses the whole path " + name.pathName + " (" + refusal + ")" +
+                            asGiven);
+        else
+            answers.path = std::move(whole);
+    }
 
     std::string bytes;
     if (const FileResult read = files.readWhole(name.pathName, bytes); read.failed()) return refuse(read.reason);
@@ -43,6 +76,7 @@ namespace question {
     }
     for (const FileRemark& mend : reading.mends)
         starting.remarks.push_back(at + std::to_string(mend.line) + ": " + mend.text);
+    for (std::string& note : notes) starting.remarks.push_back(std::move(note));
     std::string keep = std::move(answers.path);
     answers = std::move(reading.answers);
     answers.path = std::move(keep);
@@ -57,7 +91,7 @@ namespace question {
 }
 
 [[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files) {
-    const StartingQuestionnaire starting = readStartingQuestionnaire(path, files);
+    const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
     run.errors = remarkLines(starting);
     if (!starting.answers) {

@@ -21,9 +21,16 @@ struct StartingQuestionnaire {
     std::vector<std::string> remarks;
 };
 
+// How the answers name the file again at the path prompt: as it was given
+// (--from, whose run starts where it was given), or made whole from the
+// current directory, so that a script written here writes the same file
+// from any directory (--answers).
+enum class PathAnswer { AsGiven, Whole };
+
 // The file at `path` (as the path prompt takes it: the answers begin with
 // it), read and turned into the answers of a run that writes it.
-StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files);
+StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
+                                                PathAnswer form = PathAnswer::AsGiven);
 
 // What --answers prints: the answer script for standard output, the lines
 // for standard error (each with its line end), and the exit status.

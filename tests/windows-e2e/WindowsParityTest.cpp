@@ -45,6 +45,12 @@ Outcome runIn(const std::string& program, const std::string& input,
         outcome.files.emplace_back(std::filesystem::relative(entry, dir.path()).string(),
                                    std::filesystem::is_regular_file(entry) ? readFile(entry.string()) : "<directory>");
     // The transcript names no directory: the answers echoed name the same one.
+    // A whole path the program makes (--answers) is in its own system's
+    // spelling: wine's drive Z: with backslashes.
+    std::string windowsDirectory = "Z:" + dir.path() + "\\";
+    std::replace(windowsDirectory.begin(), windowsDirectory.end(), '/', '\\');
+    for (std::size_t at; (at = outcome.run.output.find(windowsDirectory)) != std::string::npos;)
+        outcome.run.output.replace(at, windowsDirectory.size(), "@DIR@/");
     for (std::size_t at; (at = outcome.run.output.find(dir.path())) != std::string::npos;)
         outcome.run.output.replace(at, dir.path().size(), "@DIR@");
     return outcome;
@@ -183,8 +189,8 @@ TEST(StartingQuestionnaireParity, SameScriptRefusalAndRewrittenFile) {
         auto prepare = [&file](const ScratchDirectory& dir) { writeFile(dir.file("live.que"), file); };
         expectSameRun("", prepare, {"--answers", "live.que"});
         const Outcome script = runIn(posixProgram, "", prepare, {"--answers", "live.que"});
-        const std::size_t reads = static_cast<std::size_t>(std::count(script.run.output.begin(),
-                                                                      script.run.output.end(), '\n'));
+        const std::size_t reads =
+            static_cast<std::size_t>(std::count(script.run.output.begin(), script.run.output.end(), '\n'));
         expectSameRun(std::string(std::max<std::size_t>(reads, 1), '\n'), prepare, {"--from", "live.que"});
         if (HasFailure()) return;
     }
