@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/Console.h"
-#include "interview/QuestionnaireAnswers.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 #include "questionnaire/QuestionnaireWriter.h"
 
 namespace question {

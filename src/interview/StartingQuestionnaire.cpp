@@ -6,8 +6,11 @@
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
-#include "interview/AnswersByName.h"
-#include "interview/QuestionnaireReader.h"
+#include "interview/FreeText.h"
+#include "interview/Interview.h"
+#include "interview/QuestionBlocks.h"
+#include "questionnaire/AnswersByName.h"
+#include "questionnaire/QuestionnaireReader.h"
 
 namespace question {
 
@@ -26,6 +29,39 @@ namespace {
         return std::string(error.message());
     }
     return {};
+}
+
+[[gnu::cold]] std::string trimmedText(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+[[gnu::cold]] std::string freeTextQuestion(const FreeTextQuestion& question) {
+    std::string asked;
+    for (std::string_view line : question.leadLines)
+        if (!line.empty()) asked += trimmedText(line) + " ";
+    return asked + trimmedText(question.prompt);
+}
+
+// Each question as its screen asks it, on one line.
+[[gnu::cold]] ByNameQuestions screenQuestions() {
+    ByNameQuestions questions;
+    questions.path = std::string(pathLeadLine) + " " + trimmedText(pathPrompt);
+    questions.introduction = freeTextQuestion(introductionQuestion);
+    questions.closing = freeTextQuestion(closingQuestion);
+    questions.block = [](const QuestionBlock& block) {
+        if (block.kind == BlockKind::NameChoice) {
+            std::string question(nameQuestion);
+            for (std::string_view option : nameOptions) question += " " + std::string(option);
+            return question;
+        }
+        const BlockScreen& screen = screenOf(block);
+        std::string question;
+        if (!screen.displayLine.empty()) question = trimmedText(screen.displayLine) + " ";
+        return question + trimmedText(screen.prompt);
+    };
+    return questions;
 }
 
 }  // namespace
@@ -91,7 +127,8 @@ namespace {
         run.status = exitStatus::failure;
         return run;
     }
-    run.output = form == ScriptForm::ByName ? answersByName(*starting.answers) : answerScript(*starting.answers);
+    run.output = form == ScriptForm::ByName ? answersByName(*starting.answers, screenQuestions())
+                                            : answerScript(*starting.answers);
     return run;
 }
 

@@ -64,6 +64,26 @@ TEST(ByNameRun, EveryGoldenFileIsWrittenAgainByName) {
     }
 }
 
+// Each answer stands under its question as the screen asks it.
+TEST(ByNameRun, EachAnswerStandsUnderItsQuestionAsTheScreenAsksIt) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), "");
+    const RunResult form = run({"--answers-by-name", "live.que"}, dir.path());
+    ASSERT_EQ(form.status, 0) << form.errors;
+    for (const std::string_view asked : {
+             "# Would you like to prompt user for age:\n#   no, optional or required\nage: no\n",
+             "# Would you like to prompt user for mothers maiden name (In case password if forgotten):\n",
+             "# Do you wish to prompt the user for: 1. Full Name. 2. First/Last name separately. 3. No name prompt.\n"
+             "#   full or first-last, then optional or required; or none\nname: none\n",
+             "# Would you like to automatically raie the access level of a sysop:\n"
+             "#   no, or the level (a number); asked when board-number is not no\naccess-level: no\n",
+             "# Please enter the drive, path, and file name of your Tindrake new user questionnaire. (eg. "
+             "c:\\tk\\work\\tknewu.que):\n",
+         })
+        EXPECT_NE(form.output.find(asked), std::string::npos) << asked << "\nin\n" << form.output;
+    EXPECT_NE(form.output.find("\npath: " + dir.file("live.que") + "\n"), std::string::npos);
+}
+
 // An edit changes one answer: the age made required, a closing line added.
 TEST(ByNameRun, AnEditedAnswerChangesOnlyItsEntry) {
     ScratchDirectory dir;

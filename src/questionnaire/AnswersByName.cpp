@@ -1,4 +1,4 @@
-#include "interview/AnswersByName.h"
+#include "questionnaire/AnswersByName.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +7,6 @@
 #include "console/Keyboard.h"
 #include "console/LineEditor.h"
 #include "console/Numbers.h"
-#include "interview/FreeText.h"
-#include "interview/Interview.h"
-#include "interview/QuestionBlocks.h"
 #include "platform/vt/Cp437.h"
 
 namespace question {
@@ -22,31 +19,16 @@ namespace {
 // ---------------------------------------------------------------------------
 // The names
 
-struct BlockName {
-    Entry entry;
-    std::string_view name;
-};
-
-// clang-format off
-constexpr BlockName blockNames[] = {
-    {Entry::FullName, "name"},           {Entry::StreetAddress, "address"},
-    {Entry::CityAndState, "city-state"}, {Entry::ZipCode, "zip-code"},
-    {Entry::Age, "age"},                 {Entry::VoicePhone, "voice-phone"},
-    {Entry::DataPhone, "data-phone"},    {Entry::MothersMaidenName, "maiden-name"},
-    {Entry::Occupation, "occupation"},   {Entry::SysopStatus, "sysop"},
-    {Entry::BoardName, "board-name"},    {Entry::BoardNumber, "board-number"},
-    {Entry::BoardSoftware, "board-software"}, {Entry::SysopAccessLevel, "access-level"},
-    {Entry::ComputerType, "computer"},   {Entry::ProgrammerStatus, "programmer"},
-    {Entry::Languages, "languages"},     {Entry::Comments, "comments"},
-};
-// clang-format on
-
 constexpr std::string_view pathName = "path";
 constexpr std::string_view introductionName = "introduction";
 constexpr std::string_view closingName = "closing";
 
 // The name option's choices by word, in the order of their numbers.
 constexpr std::string_view nameChoices[] = {"full", "first-last", "none"};
+
+[[gnu::cold]] std::string_view parentName(const QuestionBlock& block) {
+    return questionBlocks()[blockPosition(*block.parent)].name;
+}
 
 [[gnu::cold]] std::string lowerCase(std::string_view text) {
     std::string lower(text);
@@ -82,7 +64,7 @@ constexpr std::string_view nameChoices[] = {"full", "first-last", "none"};
 
 [[gnu::cold]] std::vector<std::string_view> allNames() {
     std::vector<std::string_view> names{pathName, introductionName, closingName};
-    for (const QuestionBlock& block : questionBlocks()) names.push_back(blockName(block.entry));
+    for (const QuestionBlock& block : questionBlocks()) names.push_back(block.name);
     return names;
 }
 
@@ -251,7 +233,7 @@ private:
         if (name == introductionName) return &introduction_;
         if (name == closingName) return &closing_;
         for (std::size_t at = 0; at < questionBlocks().size(); ++at)
-            if (name == blockName(questionBlocks()[at].entry)) return &blocks_[at];
+            if (name == questionBlocks()[at].name) return &blocks_[at];
         throw Refused(number, "unknown name " + quotedForScript(name.substr(0, 40)) + "; did you mean " +
                                   quoted(nearestName(name)) + "?");
     }
@@ -300,10 +282,9 @@ private:
                 asked[at] = asked[parent] && yes[parent];
                 if (!asked[at]) {
                     if (given.line != 0 && word != "no")
-                        throw Refused(given.line, quoted(blockName(block.entry)) + " follows up " +
-                                                      quoted(blockName(*block.parent)) +
+                        throw Refused(given.line, quoted(block.name) + " follows up " + quoted(parentName(block)) +
                                                       ", which is not asked for: give " +
-                                                      quoted(std::string(blockName(*block.parent)) + ": optional") +
+                                                      quoted(std::string(parentName(block)) + ": optional") +
                                                       " (or required), or leave this line out");
                     continue;
                 }
@@ -348,7 +329,7 @@ private:
             return;
         }
         if (word != "optional" && word != "required")
-            throw Refused(given.line, quoted(blockName(block.entry)) + " is no, optional or required, and " +
+            throw Refused(given.line, quoted(block.name) + " is no, optional or required, and " +
                                           quotedForScript(given.value) + " stands there");
         answer.answer = "Y";
         answer.followUp = word == "optional" ? "1" : "2";
@@ -359,7 +340,7 @@ private:
             answer.answer = "N";
             return;
         }
-        const std::string what = quoted(blockName(block.entry)) + " is no or a level as --answers gives it";
+        const std::string what = quoted(block.name) + " is no or a level as --answers gives it";
         const std::optional<float> level = parseNumberItem(given.value);
         if (!level) throw Refused(given.line, what + ", and " + quotedForScript(given.value) + " stands there");
         const std::optional<std::string> canonical = answerForPrint(formatNumber(*level));
@@ -379,19 +360,13 @@ private:
 // ---------------------------------------------------------------------------
 // The printer
 
-[[gnu::cold]] std::string commentOf(std::string_view text) { return std::string(trimmed(text)); }
-
 [[gnu::cold]] void addQuestion(std::string& form, std::string_view question, std::string_view values) {
     form += "\n# " + std::string(question) + "\n#   " + std::string(values) + "\n";
 }
 
-[[gnu::cold]] void addFreeText(std::string& form, std::string_view name, const FreeTextQuestion& question,
+[[gnu::cold]] void addFreeText(std::string& form, std::string_view name, const std::string& question,
                                const FreeTextAnswers& text) {
-    std::string asked;
-    for (std::string_view line : question.leadLines)
-        if (!line.empty()) asked += commentOf(line) + " ";
-    asked += commentOf(question.prompt);
-    addQuestion(form, asked, "yes or no; after yes, its lines, each as \"| \" and the line (\"|\" alone: empty)");
+    addQuestion(form, question, "yes or no; after yes, its lines, each as \"| \" and the line (\"|\" alone: empty)");
     form += std::string(name) + ": " + (text.wanted ? "yes" : "no") + "\n";
     if (!text.wanted) return;
     for (const std::string& line : text.lines) form += line.empty() ? "|\n" : "| " + spelledText(line) + "\n";
@@ -417,28 +392,11 @@ private:
     case BlockKind::YesNo: values = "no, optional or required"; break;
     case BlockKind::AccessLevel: values = "no, or the level (a number)"; break;
     }
-    if (block.parent) values += "; asked when " + std::string(blockName(*block.parent)) + " is not no";
+    if (block.parent) values += "; asked when " + std::string(parentName(block)) + " is not no";
     return values;
 }
 
-[[gnu::cold]] std::string blockQuestion(const QuestionBlock& block) {
-    if (block.kind == BlockKind::NameChoice) {
-        std::string question = std::string(nameQuestion);
-        for (std::string_view option : nameOptions) question += " " + std::string(option);
-        return question;
-    }
-    std::string question;
-    if (!block.displayLine.empty()) question = commentOf(block.displayLine) + " ";
-    return question + commentOf(block.prompt);
-}
-
 }  // namespace
-
-std::string_view blockName(Entry entry) {
-    for (const BlockName& named : blockNames)
-        if (named.entry == entry) return named.name;
-    return {};
-}
 
 [[gnu::cold]] std::string spelledText(std::string_view text) {
     std::string spelled;
@@ -508,25 +466,25 @@ std::string_view blockName(Entry entry) {
     return reading;
 }
 
-[[gnu::cold]] std::string answersByName(const QuestionnaireAnswers& answers) {
+[[gnu::cold]] std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions) {
     std::string form =
         "# The answers by name of a Tindrake new-user questionnaire: question --by-name\n"
         "# FILE runs them. One NAME: VALUE a line, in any order; a question left out\n"
         "# is answered no. A text line is \"| \" and the line (\"|\" alone: an empty\n"
         "# line); \\xHH is the byte HH: a tab \\x09, a blank that ends a line \\x20.\n";
-    addQuestion(form, std::string(pathLeadLine) + " " + commentOf(pathPrompt),
+    addQuestion(form, questions.path,
                 "the path, which the run replaces (a whole path writes the same file from any directory)");
     form += std::string(pathName) + ": " + spelledText(parseStringItem(answers.path).value_or(answers.path)) + "\n";
-    addFreeText(form, introductionName, introductionQuestion, answers.introduction);
+    addFreeText(form, introductionName, questions.introduction, answers.introduction);
     const std::span<const QuestionBlock> blocks = questionBlocks();
     for (std::size_t at = 0; at < blocks.size(); ++at) {
         const QuestionBlock& block = blocks[at];
         const BlockAnswer none;
         const BlockAnswer& answer = at < answers.blocks.size() ? answers.blocks[at] : none;
-        addQuestion(form, blockQuestion(block), blockValues(block));
-        form += std::string(blockName(block.entry)) + ": " + blockValue(block, answer) + "\n";
+        addQuestion(form, questions.block(block), blockValues(block));
+        form += std::string(block.name) + ": " + blockValue(block, answer) + "\n";
     }
-    addFreeText(form, closingName, closingQuestion, answers.closing);
+    addFreeText(form, closingName, questions.closing, answers.closing);
     return form;
 }
 

@@ -7,15 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "interview/AnswersByName.h"
 #include "interview/GoldenQuestionnaires.h"
-#include "interview/QuestionnaireReader.h"
+#include "questionnaire/AnswersByName.h"
+#include "questionnaire/QuestionnaireReader.h"
 #include "support/InterviewRun.h"
 #include "support/RandomAnswers.h"
 #include "support/RedirectedBytes.h"
 
 namespace question::test {
 namespace {
+
+// Stand-ins for the screens' words, which the interview gives.
+ByNameQuestions testQuestions() {
+    return {"the path?", "an introduction?", "a closing text?",
+            [](const QuestionBlock& block) { return "ask " + std::string(block.name) + "?"; }};
+}
 
 InterviewResult runScript(const std::string& script) {
     return runAnswerFile(script, AnswerFileOptions{true, PlainRuns::On, 0});
@@ -33,11 +39,11 @@ QuestionnaireAnswers answersOf(const std::string& file) {
 // script writes the file.
 void expectRoundTrip(const std::string& file) {
     const QuestionnaireAnswers answers = answersOf(file);
-    const std::string form = answersByName(answers);
+    const std::string form = answersByName(answers, testQuestions());
     const ByNameReading back = readAnswersByName(form);
     ASSERT_TRUE(back.answers) << back.line << ": " << back.refusal << "\n" << form;
     EXPECT_EQ(answerScript(*back.answers), answerScript(answers)) << form;
-    EXPECT_EQ(answersByName(*back.answers), form);
+    EXPECT_EQ(answersByName(*back.answers, testQuestions()), form);
     const InterviewResult run = runScript(answerScript(*back.answers));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.questionnaire, file);
@@ -239,23 +245,21 @@ TEST_P(ByNameRefusal, NamesItsLine) {
 INSTANTIATE_TEST_SUITE_P(Cases, ByNameRefusal, ::testing::ValuesIn(refusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every block has a name of its own, and the printed form names each block
-// once, with a comment above it that asks its question as the screen does.
-TEST(AnswersByName, EveryBlockHasOneNameAndItsQuestion) {
-    std::vector<std::string_view> names;
+// The printed form names each block once, with its question above it and
+// the values it takes.
+TEST(AnswersByName, EveryBlockIsListedUnderItsQuestion) {
+    const std::string form = answersByName(answersOf(""), testQuestions());
     for (const QuestionBlock& block : questionBlocks()) {
-        const std::string_view name = blockName(block.entry);
-        ASSERT_FALSE(name.empty());
-        EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
-        names.push_back(name);
+        const std::string line = "\n" + std::string(block.name) + ": ";
+        EXPECT_NE(form.find("# ask " + std::string(block.name) + "?\n#   "), std::string::npos) << block.name;
+        const std::size_t at = form.find(line);
+        EXPECT_NE(at, std::string::npos) << block.name;
+        EXPECT_EQ(form.find(line, at + 1), std::string::npos) << block.name;
     }
-    QuestionnaireAnswers none = answersOf("");
-    const std::string form = answersByName(none);
-    EXPECT_NE(form.find("# Would you like to prompt user for age:\n#   no, optional or required\nage: no\n"),
-              std::string::npos)
-        << form;
-    EXPECT_NE(form.find("# Would you like to prompt user for mothers maiden name (In case password if forgotten):\n"),
-              std::string::npos);
+    EXPECT_NE(form.find("# ask age?\n#   no, optional or required\nage: no\n"), std::string::npos) << form;
+    EXPECT_NE(
+        form.find("# ask board-name?\n#   no, optional or required; asked when sysop is not no\nboard-name: no\n"),
+        std::string::npos);
 }
 
 }  // namespace

@@ -24,12 +24,13 @@
 //   and is typed as a key types it (e as 82h). Any other spelling is
 //   refused, with the one to use: each text has exactly one.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "interview/QuestionBlocks.h"
-#include "interview/QuestionnaireAnswers.h"
+#include "questionnaire/BlockTable.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 
 namespace question {
 
@@ -41,18 +42,24 @@ struct ByNameReading {
 
 ByNameReading readAnswersByName(std::string_view bytes);
 
+// How the screens ask the questions, for the comments above the answers:
+// the interview's words, one line each.
+struct ByNameQuestions {
+    std::string path;
+    std::string introduction;
+    std::string closing;
+    std::function<std::string(const QuestionBlock&)> block;
+};
+
 // The answers by name, with a comment above each that asks its question as
 // the screen does. Every block is listed; those the walk does not reach
 // (the follow-ups of a no) stand as `no`.
-std::string answersByName(const QuestionnaireAnswers& answers);
+std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions);
 
 // A text as the form spells it (without the leading `| `), and back: the
 // bytes, or nothing with `why` set when it is not spelled as the form says
 // (naming the spelling to use, after `lead`).
 std::string spelledText(std::string_view text);
 std::optional<std::string> textOfSpelling(std::string_view spelled, std::string& why, std::string_view lead = {});
-
-// The name of the block that asks for an entry.
-std::string_view blockName(Entry entry);
 
 }  // namespace question
