@@ -17,6 +17,7 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location) {
 std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
     std::string line = "question: ";
     if (!place.name.empty()) line += place.name + ": ";
+    if (place.inputLine > 0) line += "input line " + std::to_string(place.inputLine) + ": ";
     line += text;
     if (!place.reason.empty()) line += " (" + place.reason + ")";
     if (!place.advice.empty()) line += "; " + place.advice;

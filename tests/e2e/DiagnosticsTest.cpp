@@ -72,7 +72,7 @@ const std::vector<DiagnosticCase> diagnosticCases = {
      {.input = "out.que\n" + longIntroduction(), .fileSizeLimit = 512},
      1,
      "question: out.que: Disk full (File too large)"},
-    {"InputPastEndOfFile", {.input = "out.que\n"}, 1, "question: Input past end of file"},
+    {"InputPastEndOfFile", {.input = "out.que\n"}, 1, "question: input line 2: Input past end of file"},
     {"Break", {.input = "out.que\nn\n\x03"}, 130, "question: *Break*"},
     {"Sigterm",
      {.input = "out.que\n", .keepInputOpen = true, .signalWhenOutput = introductionPrompt, .signal = SIGTERM},
