@@ -2,6 +2,7 @@
 // interviewing its sysop, one screen per topic.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <initializer_list>
@@ -21,6 +22,7 @@
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
 #include "platform/TextDisplay.h"
+#include "platform/posix/PosixFileErrors.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
 #include "platform/posix/PosixLocale.h"
@@ -67,9 +69,39 @@ int openInputTerminal() {
     return STDIN_FILENO;
 }
 
-// Written before anything else exists; nothing checks the result.
-void writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
-    [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
+// Written before anything else exists, whole or with the reason it was
+// not. A reader that has gone (a closed pipe, SIGPIPE ignored or blocked)
+// ends the run at once with SIGPIPE's status and no line, as cat ends.
+std::optional<WriteFailure> writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EPIPE) _exit(128 + SIGPIPE);
+        if (count < 0) return WriteFailure{posixFailure(errno).reason};
+        if (count == 0) return WriteFailure{"nothing was written"};
+        done += static_cast<std::size_t>(count);
+    }
+    return std::nullopt;
+}
+
+// The byte order mark redirected input begins with: a UTF-16 file is
+// refused before the run starts; a UTF-8 one, and any script when
+// --charset names its set, is read in that set.
+bool takeInputStart(RedirectedInput& input, std::optional<Charset> scriptSet) {
+    const InputStart start = inputStart(input.takeByteOrderMark());
+    if (!start.line.empty()) writeEarly(start.line + "\n", STDERR_FILENO);
+    if (start.refused) return false;
+    if (!start.line.empty()) scriptSet = Charset::utf8;
+    if (scriptSet && *scriptSet != Charset::cp437) input.readScriptAs(charactersOfSet(*scriptSet));
+    return true;
+}
+
+// A PC code as a script in the set writes it, so that the same set's
+// reading gives it back.
+ScriptCharacters scriptCharactersOf(std::optional<Charset> scriptSet) {
+    if (!scriptSet || *scriptSet == Charset::cp437) return {};
+    return [set = *scriptSet](std::uint8_t code) { return bytesOfCode(code, set); };
 }
 
 }  // namespace
@@ -78,14 +110,19 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
+    // A set the command line names, so one charsetNamed knows: the
+    // terminal's, and that of a script read from standard input or printed
+    // by --answers.
+    std::optional<Charset> chosen;
+    if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
     {
         PosixFileServices files;
         RunStart start = startRun(
-            commandLine, files, [](const std::string& text) { writeEarly(text); },
-            [](const std::string& text) { writeEarly(text, STDERR_FILENO); });
+            commandLine, files, [](const std::string& text) { return writeEarly(text); },
+            [](const std::string& text) { return writeEarly(text, STDERR_FILENO); }, scriptCharactersOf(chosen));
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
     }
@@ -108,8 +145,6 @@ int main(int argc, char** argv) {
     // TERM says whether the terminal takes escape sequences at all; the
     // option, else the locale, which character set it shows.
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
-    std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
-    if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
     capabilities.charset = chosen.value_or(
         charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
 
@@ -143,8 +178,14 @@ int main(int argc, char** argv) {
                             capabilities.keys});
     else if (inputIsTerminal)
         keys = streamKeySource(STDIN_FILENO, process, capabilities.charset);
-    else
-        keys = streamKeySource(STDIN_FILENO, process);
+    else {
+        std::unique_ptr<RedirectedInput> input = streamKeySource(STDIN_FILENO, process);
+        if (!takeInputStart(*input, chosen)) {
+            if (terminal) terminal->restore();
+            return exitStatus::failure;
+        }
+        keys = std::move(input);
+    }
 
     int status = 0;
     {
