@@ -2,6 +2,7 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
@@ -12,11 +13,28 @@ namespace question {
 
 // Cold, as the reader (see QuestionnaireReader.cpp).
 
-[[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files) {
+namespace {
+
+// Whether the path prompt takes the whole path as the same file: a
+// directory on the way may have a name that a typed one may not (a dot
+// first, two dots). Empty when it does; else why not.
+[[gnu::cold]] std::string wholePathRefusal(const std::string& whole, FileServices& files) {
+    try {
+        const OutputName again = resolveOutputName(whole, files);
+        if (again.device || again.pathName != whole) return "it names another file";
+    } catch (const RunTimeError& error) {
+        return std::string(error.message());
+    }
+    return {};
+}
+
+}  // namespace
+
+[[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
+                                                              PathAnswer form) {
     StartingQuestionnaire starting;
-    const std::string named = "question: " + std::string(path) + ": ";
     auto refuse = [&](const std::string& why) {
-        starting.remarks.push_back(named + why);
+        starting.remarks.push_back(ErrorLine::about(path, why));
         return starting;
     };
 
@@ -40,6 +58,20 @@ namespace question {
         return refuse(why);
     }
     if (name.device) return refuse("names a device, not a questionnaire file");
+    // The whole path is what this run opens: the current directory joined
+    // to the name, "." and ".." taken away, no link followed.
+    std::vector<ErrorLine> notes;
+    if (form == PathAnswer::Whole && name.pathName != path) {
+        const std::string asGiven = "; the script names the file as given, from this directory";
+        if (std::string whole = pathAnswer(name.pathName); whole.empty())
+            notes.push_back(ErrorLine::about(path, "the whole path (" + std::to_string(name.pathName.size()) +
+                                                       " characters) does not fit the path prompt's 255" + asGiven));
+        else if (std::string refusal = wholePathRefusal(name.pathName, files); !refusal.empty())
+            notes.push_back(ErrorLine::about(
+                path, "the path prompt refuses the whole path " + name.pathName + " (" + refusal + ")" + asGiven));
+        else
+            answers.path = std::move(whole);
+    }
 
     std::string bytes;
     if (const FileResult read = files.readWhole(name.pathName, bytes); read.failed()) return refuse(read.reason);
@@ -50,13 +82,13 @@ namespace question {
     } catch (const std::bad_alloc&) {
         return refuse("not enough memory to read it");
     }
-    const std::string at = "question: " + std::string(path) + ":";
     if (reading.refusal) {
-        starting.remarks.push_back(at + std::to_string(reading.refusal->line) + ": " + reading.refusal->text);
+        starting.remarks.push_back(ErrorLine::atLine(path, reading.refusal->line, reading.refusal->text));
         return starting;
     }
     for (const FileRemark& mend : reading.mends)
-        starting.remarks.push_back(at + std::to_string(mend.line) + ": " + mend.text);
+        starting.remarks.push_back(ErrorLine::atLine(path, mend.line, mend.text));
+    for (ErrorLine& note : notes) starting.remarks.push_back(std::move(note));
     std::string keep = std::move(answers.path);
     answers = std::move(reading.answers);
     answers.path = std::move(keep);
@@ -64,17 +96,11 @@ namespace question {
     return starting;
 }
 
-[[gnu::cold]] std::string remarkLines(const StartingQuestionnaire& starting) {
-    std::string lines;
-    for (const std::string& remark : starting.remarks) lines += remark + "\n";
-    return lines;
-}
-
 namespace {
 
 // The script's bytes in a script's set: those below 80h stand as they are.
-[[gnu::cold]] std::string inScriptSet(std::string_view path, std::string script, const ScriptCharacters& inSet,
-                                      std::string& refusal) {
+[[gnu::cold]] std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
+                                      ErrorLine& refusal) {
     std::string bytes;
     long line = 1;
     for (const char c : script) {
@@ -87,9 +113,10 @@ namespace {
         const std::optional<std::string> written = inSet(code);
         if (!written) {
             static constexpr char hex[] = "0123456789ABCDEF";
-            refusal = "question: " + std::string(path) + ": line " + std::to_string(line) +
-                      " of the answers holds the PC's character " + hex[code >> 4] + hex[code & 0x0F] +
-                      "h, which the set of --charset has no character for: print the answers without --charset";
+            refusal = ErrorLine::about(path, "line " + std::to_string(line) + " of the answers holds the PC's character " +
+                                                 hex[code >> 4] + hex[code & 0x0F] +
+                                                 "h, which the set of --charset has no character for: print the "
+                                                 "answers without --charset");
             return {};
         }
         bytes += *written;
@@ -101,9 +128,9 @@ namespace {
 
 [[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
                                               const ScriptCharacters& inSet) {
-    const StartingQuestionnaire starting = readStartingQuestionnaire(path, files);
+    const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
-    run.errors = remarkLines(starting);
+    run.errors = starting.remarks;
     if (!starting.answers) {
         run.status = exitStatus::failure;
         return run;
@@ -111,16 +138,16 @@ namespace {
     try {
         run.output = answerScript(*starting.answers);
         if (inSet) {
-            std::string refusal;
-            run.output = inScriptSet(path, std::move(run.output), inSet, refusal);
+            ErrorLine refusal;
+            run.output = inScriptSet(path, run.output, inSet, refusal);
             if (!refusal.empty()) {
-                run.errors += refusal + "\n";
+                run.errors.push_back(refusal);
                 run.status = exitStatus::failure;
             }
         }
     } catch (const std::bad_alloc&) {
         run.output.clear();
-        run.errors += "question: " + std::string(path) + ": not enough memory to print its answers\n";
+        run.errors.push_back(ErrorLine::about(path, "not enough memory to print its answers"));
         run.status = exitStatus::failure;
     }
     return run;
@@ -130,39 +157,36 @@ InputStart inputStart(ByteOrderMark mark) {
     switch (mark) {
     case ByteOrderMark::none: break;
     case ByteOrderMark::utf8:
-        return {"question: standard input begins with a UTF-8 byte-order mark: its characters are read as UTF-8",
+        return {ErrorLine::plain("standard input begins with a UTF-8 byte-order mark: its characters are read as UTF-8"),
                 false};
     case ByteOrderMark::utf16:
-        return {
-            "question: standard input is UTF-16 (it begins with a byte-order mark), whose characters no key "
-            "types: write the answers as bytes (PowerShell: Set-Content -Encoding Byte, or Out-File -Encoding "
-            "ascii; cmd: question < answers)",
-            true};
+        return {ErrorLine::plain("standard input is UTF-16 (it begins with a byte-order mark), whose characters no key types: "
+                                 "write the answers as bytes (PowerShell: Set-Content -Encoding Byte, or Out-File "
+                                 "-Encoding ascii; cmd: question < answers)"),
+                true};
     }
     return {};
 }
 
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
-                  const EarlyWriter& standardError, const ScriptCharacters& scriptCharacters) {
+                  const EarlyErrorWriter& standardError, const ScriptCharacters& scriptCharacters) {
     // Output that does not reach its reader is no success. Standard error's
     // own failure has nowhere to be told.
     auto print = [&](const std::string& text, std::string_view what, int status) {
         const std::optional<WriteFailure> failure = standardOutput(text);
         if (!failure) return RunStart{status, {}};
         if (!failure->readerGone)
-            standardError("question: standard output: " + std::string(what) + " not written whole (" + failure->reason +
-                          ")\n");
+            standardError(ErrorLine::about("standard output", std::string(what) + " not written whole (" +
+                                                                  failure->reason + ")"));
         return RunStart{exitStatus::failure, {}};
     };
     switch (commandLine.request) {
     case CommandLine::Request::Help: return print(helpText(), "the help was", exitStatus::normal);
     case CommandLine::Request::Version: return print(versionText(), "the version was", exitStatus::normal);
-    case CommandLine::Request::Refused:
-        standardError(commandLine.refusal + "\n");
-        return RunStart{exitStatus::usage, {}};
+    case CommandLine::Request::Refused: standardError(commandLine.refusal); return RunStart{exitStatus::usage, {}};
     case CommandLine::Request::Answers: {
         const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files, scriptCharacters);
-        standardError(run.errors);
+        for (const ErrorLine& line : run.errors) standardError(line);
         if (run.output.empty()) return RunStart{run.status, {}};
         return print(run.output, "the answers were", run.status);
     }
@@ -170,7 +194,7 @@ RunStart startRun(const CommandLine& commandLine, FileServices& files, const Ear
     }
     if (!commandLine.from) return RunStart{};
     StartingQuestionnaire from = readStartingQuestionnaire(*commandLine.from, files);
-    standardError(remarkLines(from));
+    for (const ErrorLine& line : from.remarks) standardError(line);
     if (!from.answers) return RunStart{exitStatus::failure, {}};
     return RunStart{{}, std::move(from)};
 }

@@ -11,6 +11,7 @@
 
 #include "interview/CommandLine.h"
 #include "interview/QuestionnaireAnswers.h"
+#include "platform/ErrorLine.h"
 #include "platform/FileServices.h"
 #include "platform/RedirectedInput.h"
 
@@ -18,20 +19,27 @@ namespace question {
 
 struct StartingQuestionnaire {
     std::optional<QuestionnaireAnswers> answers;  // nothing when the file is refused
-    // The lines for standard error, each without its line end: the refusal,
-    // or what the answers write otherwise than the file stands.
-    std::vector<std::string> remarks;
+    // The lines for standard error: the refusal, or what the answers write
+    // otherwise than the file stands.
+    std::vector<ErrorLine> remarks;
 };
+
+// How the answers name the file again at the path prompt: as it was given
+// (--from, whose run starts where it was given), or made whole from the
+// current directory, so that a script written here writes the same file
+// from any directory (--answers).
+enum class PathAnswer { AsGiven, Whole };
 
 // The file at `path` (as the path prompt takes it: the answers begin with
 // it), read and turned into the answers of a run that writes it.
-StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files);
+StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
+                                                PathAnswer form = PathAnswer::AsGiven);
 
 // What --answers prints: the answer script for standard output, the lines
-// for standard error (each with its line end), and the exit status.
+// for standard error, and the exit status.
 struct AnswerScriptRun {
     std::string output;
-    std::string errors;
+    std::vector<ErrorLine> errors;
     int status = 0;
 };
 // The PC code from 80h up as the set of a script's --charset writes it;
@@ -39,9 +47,6 @@ struct AnswerScriptRun {
 // script's bytes are the PC's codes as they stand.
 using ScriptCharacters = std::function<std::optional<std::string>(std::uint8_t code)>;
 AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet = {});
-
-// The lines for standard error, each with its line end.
-std::string remarkLines(const StartingQuestionnaire& starting);
 
 // What a run does with its command line before the interview, the same on
 // every platform: --help, --version, a refused option and --answers end the
@@ -52,22 +57,23 @@ struct RunStart {
     std::optional<int> exitStatus;              // the run ends here with it
     std::optional<StartingQuestionnaire> from;  // what --from named, read and accepted
 };
-// A writer gives back why it could not write all it was given: the
-// system's reason, or that the reader has gone (a closed pipe), after which
-// the run ends quietly, as cat does.
+// A writer of standard output gives back why it could not write all it
+// was given: the system's reason, or that the reader has gone (a closed
+// pipe), after which the run ends quietly, as cat does.
 struct WriteFailure {
     std::string reason;
     bool readerGone = false;
 };
 using EarlyWriter = std::function<std::optional<WriteFailure>(const std::string&)>;
+using EarlyErrorWriter = std::function<void(const ErrorLine&)>;
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
-                  const EarlyWriter& standardError, const ScriptCharacters& scriptCharacters = {});
+                  const EarlyErrorWriter& standardError, const ScriptCharacters& scriptCharacters = {});
 
 // What the first bytes of redirected input say: the line for standard error
 // (empty when none), and whether the run is refused before it starts (a
 // UTF-16 file, whose characters no key types).
 struct InputStart {
-    std::string line;
+    ErrorLine line;
     bool refused = false;
 };
 InputStart inputStart(ByteOrderMark mark);

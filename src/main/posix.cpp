@@ -21,6 +21,7 @@
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
+#include "platform/ErrorLine.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileErrors.h"
 #include "platform/posix/PosixFileServices.h"
@@ -85,12 +86,16 @@ std::optional<WriteFailure> writeEarly(const std::string& text, int fd = STDOUT_
     return std::nullopt;
 }
 
+void writeEarlyError(const ErrorLine& line, const ErrorCharacters& characters) {
+    writeEarly(line.shown(characters) + "\n", STDERR_FILENO);
+}
+
 // The byte order mark redirected input begins with: a UTF-16 file is
 // refused before the run starts; a UTF-8 one, and any script when
 // --charset names its set, is read in that set.
-bool takeInputStart(RedirectedInput& input, std::optional<Charset> scriptSet) {
+bool takeInputStart(RedirectedInput& input, std::optional<Charset> scriptSet, const ErrorCharacters& errorShown) {
     const InputStart start = inputStart(input.takeByteOrderMark());
-    if (!start.line.empty()) writeEarly(start.line + "\n", STDERR_FILENO);
+    if (!start.line.empty()) writeEarlyError(start.line, errorShown);
     if (start.refused) return false;
     if (!start.line.empty()) scriptSet = Charset::utf8;
     if (scriptSet && *scriptSet != Charset::cp437) input.readScriptAs(charactersOfSet(*scriptSet));
@@ -110,11 +115,15 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
-    // A set the command line names, so one charsetNamed knows: the
-    // terminal's, and that of a script read from standard input or printed
-    // by --answers.
-    std::optional<Charset> chosen;
+    // The option, else the locale, says which character set the terminal
+    // shows; standard error's lines are escaped for the same set. A set the
+    // option names is also that of a script read from standard input or
+    // printed by --answers.
+    std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
     if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
+    const Charset charset = chosen.value_or(
+        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
+    const ErrorCharacters errorShown = errorCharacters(charset);
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
@@ -122,7 +131,7 @@ int main(int argc, char** argv) {
         PosixFileServices files;
         RunStart start = startRun(
             commandLine, files, [](const std::string& text) { return writeEarly(text); },
-            [](const std::string& text) { return writeEarly(text, STDERR_FILENO); }, scriptCharactersOf(chosen));
+            [&errorShown](const ErrorLine& line) { writeEarlyError(line, errorShown); }, scriptCharactersOf(chosen));
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
     }
@@ -131,10 +140,9 @@ int main(int argc, char** argv) {
         writeEarly(lowLevelReport(stackOverflow));
         // The line for a script, unless the report stands on that terminal.
         if (isatty(STDOUT_FILENO) != 1 || !sameFile(STDERR_FILENO, STDOUT_FILENO))
-            writeEarly(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
-                                      std::string(stackOverflow.text)) +
-                           "\n",
-                       STDERR_FILENO);
+            writeEarlyError(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
+                                           std::string(stackOverflow.text)),
+                            errorShown);
         return exitStatus::lowLevel;
     }
     installSignalHandlers();
@@ -142,11 +150,9 @@ int main(int argc, char** argv) {
     bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
     bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
 
-    // TERM says whether the terminal takes escape sequences at all; the
-    // option, else the locale, which character set it shows.
+    // TERM says whether the terminal takes escape sequences at all.
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
-    capabilities.charset = chosen.value_or(
-        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
+    capabilities.charset = charset;
 
     // The screen is standard output when that is a terminal; with only the
     // keyboard on a terminal it is that terminal. A dumb terminal is no
@@ -180,7 +186,7 @@ int main(int argc, char** argv) {
         keys = streamKeySource(STDIN_FILENO, process, capabilities.charset);
     else {
         std::unique_ptr<RedirectedInput> input = streamKeySource(STDIN_FILENO, process);
-        if (!takeInputStart(*input, chosen)) {
+        if (!takeInputStart(*input, chosen, errorShown)) {
             if (terminal) terminal->restore();
             return exitStatus::failure;
         }

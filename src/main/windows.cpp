@@ -16,6 +16,7 @@
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
+#include "platform/ErrorLine.h"
 #include "platform/TextDisplay.h"
 #include "platform/vt/KeyDecoder.h"
 #include "platform/windows/ConsoleScreen.h"
@@ -95,6 +96,7 @@ public:
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
+    const ErrorCharacters errorShown = standardErrorCharacters();
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
@@ -102,7 +104,7 @@ int main(int argc, char** argv) {
         WindowsFileServices files;
         RunStart start = startRun(
             commandLine, files, [](const std::string& text) { return writeEarly(text); },
-            [](const std::string& text) { return writeEarly(text, STD_ERROR_HANDLE); });
+            [&errorShown](const ErrorLine& line) { writeEarly(line.shown(errorShown) + "\n", STD_ERROR_HANDLE); });
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
     }
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
         // read in its set.
         std::unique_ptr<RedirectedInput> redirected = streamKeySource(input, process);
         const InputStart start = inputStart(redirected->takeByteOrderMark());
-        if (!start.line.empty()) writeEarly(start.line + "\n", STD_ERROR_HANDLE);
+        if (!start.line.empty()) writeEarly(start.line.shown(errorShown) + "\n", STD_ERROR_HANDLE);
         if (start.refused) {
             if (screen) screen->restore();
             return exitStatus::failure;
