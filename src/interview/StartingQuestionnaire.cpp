@@ -113,10 +113,11 @@ namespace {
         const std::optional<std::string> written = inSet(code);
         if (!written) {
             static constexpr char hex[] = "0123456789ABCDEF";
-            refusal = ErrorLine::about(path, "line " + std::to_string(line) + " of the answers holds the PC's character " +
-                                                 hex[code >> 4] + hex[code & 0x0F] +
-                                                 "h, which the set of --charset has no character for: print the "
-                                                 "answers without --charset");
+            refusal =
+                ErrorLine::about(path, "line " + std::to_string(line) + " of the answers holds the PC's character " +
+                                           hex[code >> 4] + hex[code & 0x0F] +
+                                           "h, which the set of --charset has no character for: print the "
+                                           "answers without --charset");
             return {};
         }
         bytes += *written;
@@ -157,12 +158,14 @@ InputStart inputStart(ByteOrderMark mark) {
     switch (mark) {
     case ByteOrderMark::none: break;
     case ByteOrderMark::utf8:
-        return {ErrorLine::plain("standard input begins with a UTF-8 byte-order mark: its characters are read as UTF-8"),
-                false};
+        return {
+            ErrorLine::plain("standard input begins with a UTF-8 byte-order mark: its characters are read as UTF-8"),
+            false};
     case ByteOrderMark::utf16:
-        return {ErrorLine::plain("standard input is UTF-16 (it begins with a byte-order mark), whose characters no key types: "
-                                 "write the answers as bytes (PowerShell: Set-Content -Encoding Byte, or Out-File "
-                                 "-Encoding ascii; cmd: question < answers)"),
+        return {ErrorLine::plain(
+                    "standard input is UTF-16 (it begins with a byte-order mark), whose characters no key types: "
+                    "write the answers as bytes (PowerShell: Set-Content -Encoding Byte, or Out-File "
+                    "-Encoding ascii; cmd: question < answers)"),
                 true};
     }
     return {};
@@ -176,8 +179,8 @@ RunStart startRun(const CommandLine& commandLine, FileServices& files, const Ear
         const std::optional<WriteFailure> failure = standardOutput(text);
         if (!failure) return RunStart{status, {}};
         if (!failure->readerGone)
-            standardError(ErrorLine::about("standard output", std::string(what) + " not written whole (" +
-                                                                  failure->reason + ")"));
+            standardError(ErrorLine::about("standard output",
+                                           std::string(what) + " not written whole (" + failure->reason + ")"));
         return RunStart{exitStatus::failure, {}};
     };
     switch (commandLine.request) {
