@@ -34,6 +34,13 @@ public:
     // Left out when standard error is the terminal that shows the screen,
     // where the report stands already.
     virtual void writeDiagnostic(std::string_view line) = 0;
+    // A line for the user that the screen never showed (why a file is
+    // written in place and where its copy is, a kept file, an input line
+    // refused or left unread, a script that does not fit): on standard
+    // error, and where that is the terminal the screen is drawn on, after
+    // the terminal is restored, on a row of its own. Anything the run has
+    // to say once the screen is done with goes this way.
+    virtual void writeNotice(std::string_view line) { writeDiagnostic(line); }
 
     // Sounds the terminal's bell (after bringing the terminal up to date).
     virtual void bell() = 0;

@@ -141,6 +141,15 @@ void PosixProcess::writeDiagnostic(std::string_view line) {
     writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
+void PosixProcess::writeNotice(std::string_view line) {
+    if (!errorsOnScreen_ || finished_) {
+        writeDiagnostic(line);
+        return;
+    }
+    pendingNotices_ += line;
+    pendingNotices_ += '\n';
+}
+
 void PosixProcess::writeTerminal(const std::string& bytes) {
     if (!terminal_ || bytes.empty()) return;
     send(terminal_->fd(), bytes.data(), bytes.size());
@@ -196,6 +205,13 @@ void PosixProcess::finish() {
     flushOutput();
     if (!pendingErrors_.empty()) writeAll(STDERR_FILENO, pendingErrors_.data(), pendingErrors_.size());
     pendingErrors_.clear();
+    if (!pendingNotices_.empty()) {
+        // The terminal is back in its own mode, which ends each line feed's
+        // line; a row of their own, below where the screen left the cursor.
+        if (display_.cursorColumn() != 1) pendingNotices_.insert(0, "\n");
+        writeAll(STDERR_FILENO, pendingNotices_.data(), pendingNotices_.size());
+    }
+    pendingNotices_.clear();
 }
 
 }  // namespace question
