@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ErrorLine.h"
+
 namespace question {
 
 class Process {
@@ -30,17 +32,19 @@ public:
     // for a key and at the end of the run.
     virtual void writeOutput(std::string_view bytes) = 0;
 
-    // One line for a script on standard error (given without its line end).
-    // Left out when standard error is the terminal that shows the screen,
-    // where the report stands already.
-    virtual void writeDiagnostic(std::string_view line) = 0;
+    // One line for a script on standard error, escaped for standard error's
+    // character set (ErrorLine::shown) and ended there. Left out when
+    // standard error is the terminal that shows the screen, where the report
+    // stands already.
+    virtual void writeDiagnostic(const ErrorLine& line) = 0;
     // A line for the user that the screen never showed (why a file is
-    // written in place and where its copy is, a kept file, an input line
-    // refused or left unread, a script that does not fit): on standard
-    // error, and where that is the terminal the screen is drawn on, after
-    // the terminal is restored, on a row of its own. Anything the run has
-    // to say once the screen is done with goes this way.
-    virtual void writeNotice(std::string_view line) { writeDiagnostic(line); }
+    // written in place and where its copy is, an input line refused or left
+    // unread, a script that does not fit, a file changed meanwhile): on
+    // standard error as writeDiagnostic writes it, and where that is the
+    // terminal the screen is drawn on, after the terminal is restored, on a
+    // row of its own. Anything the run has to say once the screen is done
+    // with goes this way.
+    virtual void writeNotice(const ErrorLine& line) { writeDiagnostic(line); }
 
     // Sounds the terminal's bell (after bringing the terminal up to date).
     virtual void bell() = 0;
