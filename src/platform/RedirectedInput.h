@@ -91,6 +91,7 @@ public:
     std::optional<std::string_view> takePlainLine() override;
 
     bool inputLeftAfterLine(bool lineEnded) const override;
+    long linesLeftAfterLine(bool lineEnded) const override;
     std::size_t takeDroppedCharacters() override;
 
     // Says what mark the first bytes begin with; a UTF-8 mark is taken, so
@@ -115,6 +116,9 @@ private:
     std::optional<Key> nextBuffered();
     std::optional<Key> translate(std::uint8_t byte);
     std::string_view waiting() const { return {buffer_.get() + position_, size_ - position_}; }
+    // Where the input already read goes on after the line the last key came
+    // from; npos when the rest of that line is not read yet.
+    std::size_t afterLine(bool lineEnded) const;
 
     std::unique_ptr<InputBytes> bytes_;
     Process& process_;
