@@ -1,5 +1,6 @@
 #include "interview/StartingQuestionnaire.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -83,7 +84,15 @@ namespace {
     try {
         name = resolveOutputName(path, files);
     } catch (const RunTimeError& error) {
-        return refuse("the path prompt cannot take this name: " + std::string(error.message()));
+        std::string why = "the path prompt cannot take this name: " + error.message();
+        if (!error.place().reason.empty()) why += " (" + error.place().reason + ")";
+        // A kept copy's name breaks the rule of one dot a part on purpose:
+        // no run can write over it.
+        if (path.find(".partial-") != std::string_view::npos)
+            why +=
+                "; a NAME.partial-PID-XXXXXX file is the copy a run kept beside its questionnaire, and its name "
+                "has one dot too many for the prompt: copy it to a name with one dot and name that";
+        return refuse(why);
     }
     if (name.device) return refuse("names a device, not a questionnaire file");
     // The whole path is what this run opens: the current directory joined
@@ -104,7 +113,12 @@ namespace {
     std::string bytes;
     if (const FileResult read = files.readWhole(name.pathName, bytes); read.failed()) return refuse(read.reason);
 
-    QuestionnaireReading reading = readQuestionnaire(bytes);
+    QuestionnaireReading reading;
+    try {
+        reading = readQuestionnaire(bytes);
+    } catch (const std::bad_alloc&) {
+        return refuse("not enough memory to read it");
+    }
     if (reading.refusal) {
         starting.remarks.push_back(ErrorLine::atLine(path, reading.refusal->line, reading.refusal->text));
         return starting;
@@ -119,7 +133,39 @@ namespace {
     return starting;
 }
 
-[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, ScriptForm form) {
+namespace {
+
+// The script's bytes in a script's set: those below 80h stand as they are.
+[[gnu::cold]] std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
+                                      ErrorLine& refusal) {
+    std::string bytes;
+    long line = 1;
+    for (const char c : script) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\n') ++line;
+        if (code < 0x80) {
+            bytes.push_back(c);
+            continue;
+        }
+        const std::optional<std::string> written = inSet(code);
+        if (!written) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            refusal =
+                ErrorLine::about(path, "line " + std::to_string(line) + " of the answers holds the PC's character " +
+                                           hex[code >> 4] + hex[code & 0x0F] +
+                                           "h, which the set of --charset has no character for: print the "
+                                           "answers without --charset");
+            return {};
+        }
+        bytes += *written;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet,
+                                              ScriptForm form) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
     run.errors = starting.remarks;
@@ -127,8 +173,25 @@ namespace {
         run.status = exitStatus::failure;
         return run;
     }
-    run.output = form == ScriptForm::ByName ? answersByName(*starting.answers, screenQuestions())
-                                            : answerScript(*starting.answers);
+    try {
+        if (form == ScriptForm::ByName) {
+            run.output = answersByName(*starting.answers, screenQuestions());
+            return run;
+        }
+        run.output = answerScript(*starting.answers);
+        if (inSet) {
+            ErrorLine refusal;
+            run.output = inScriptSet(path, run.output, inSet, refusal);
+            if (!refusal.empty()) {
+                run.errors.push_back(refusal);
+                run.status = exitStatus::failure;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        run.output.clear();
+        run.errors.push_back(ErrorLine::about(path, "not enough memory to print its answers"));
+        run.status = exitStatus::failure;
+    }
     return run;
 }
 
@@ -149,35 +212,55 @@ namespace {
     return read;
 }
 
-namespace {
-
-RunStart endingWith(int status) {
-    RunStart start;
-    start.exitStatus = status;
-    return start;
+InputStart inputStart(ByteOrderMark mark) {
+    switch (mark) {
+    case ByteOrderMark::none: break;
+    case ByteOrderMark::utf8:
+        return {
+            ErrorLine::plain("standard input begins with a UTF-8 byte-order mark: its characters are read as UTF-8"),
+            false};
+    case ByteOrderMark::utf16:
+        return {ErrorLine::plain(
+                    "standard input is UTF-16 (it begins with a byte-order mark), whose characters no key types: "
+                    "write the answers as bytes (PowerShell: Set-Content -Encoding Byte, or Out-File "
+                    "-Encoding ascii; cmd: question < answers)"),
+                true};
+    }
+    return {};
 }
 
-}  // namespace
-
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
-                  const EarlyErrorWriter& standardError) {
+                  const EarlyErrorWriter& standardError, const ScriptCharacters& scriptCharacters) {
+    // Output that does not reach its reader is no success. Standard error's
+    // own failure has nowhere to be told.
+    auto print = [&](const std::string& text, std::string_view what, int status) {
+        const std::optional<WriteFailure> failure = standardOutput(text);
+        if (!failure) return RunStart{status, {}, {}, {}};
+        if (!failure->readerGone)
+            standardError(ErrorLine::about("standard output",
+                                           std::string(what) + " not written whole (" + failure->reason + ")"));
+        return RunStart{exitStatus::failure, {}, {}, {}};
+    };
     switch (commandLine.request) {
-    case CommandLine::Request::Help: standardOutput(helpText()); return endingWith(exitStatus::normal);
-    case CommandLine::Request::Version: standardOutput(versionText()); return endingWith(exitStatus::normal);
-    case CommandLine::Request::Refused: standardError(commandLine.refusal); return endingWith(exitStatus::usage);
+    case CommandLine::Request::Help: return print(helpText(), "the help was", exitStatus::normal);
+    case CommandLine::Request::Version: return print(versionText(), "the version was", exitStatus::normal);
+    case CommandLine::Request::Refused:
+        standardError(commandLine.refusal);
+        return RunStart{exitStatus::usage, {}, {}, {}};
     case CommandLine::Request::Answers: {
-        const AnswerScriptRun run = answerScriptRun(
-            commandLine.answersOf, files, commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional);
+        const AnswerScriptRun run =
+            answerScriptRun(commandLine.answersOf, files, scriptCharacters,
+                            commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional);
         for (const ErrorLine& line : run.errors) standardError(line);
-        standardOutput(run.output);
-        return endingWith(run.status);
+        if (run.output.empty()) return RunStart{run.status, {}, {}, {}};
+        return print(run.output, "the answers were", run.status);
     }
     case CommandLine::Request::Interview: break;
     }
     if (commandLine.byName) {
         ByNameAnswers read = readByNameFile(*commandLine.byName, files);
         for (const ErrorLine& line : read.errors) standardError(line);
-        if (!read.answers) return endingWith(exitStatus::failure);
+        if (!read.answers) return RunStart{exitStatus::failure, {}, {}, {}};
         RunStart start;
         start.batchInput = answerScript(*read.answers);
         start.byName = std::move(read.answers);
@@ -186,10 +269,8 @@ RunStart startRun(const CommandLine& commandLine, FileServices& files, const Ear
     if (!commandLine.from) return RunStart{};
     StartingQuestionnaire from = readStartingQuestionnaire(*commandLine.from, files);
     for (const ErrorLine& line : from.remarks) standardError(line);
-    if (!from.answers) return endingWith(exitStatus::failure);
-    RunStart start;
-    start.from = std::move(from);
-    return start;
+    if (!from.answers) return RunStart{exitStatus::failure, {}, {}, {}};
+    return RunStart{{}, std::move(from), {}, {}};
 }
 
 }  // namespace question
