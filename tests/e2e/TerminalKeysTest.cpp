@@ -275,6 +275,20 @@ const std::vector<KeyCase> keyCases = {
       {bytes("\x1b[200~e\x1b[201~"), "abcde", 6},
       {bytes("\x1b[?1;2cf"), "abcdef", 7}},
      "abcdef"},
+    // The reply strings a terminal sends (a late answer to a shell's colour
+    // query, tmux's version) are dropped whole, also split across two
+    // sends; a BEL that ends one rings no bell.
+    {"ReplyStringsTypeNothing",
+     {{text("ab"), "ab", 3},
+      {bytes("\x1b]11;rgb:0000/0000/0000\x1b\\"), "ab", 3},
+      {bytes("\x1b]11;rgb:0000/0000/0000\x07" "c"), "abc", 4},
+      {bytes("\x1bP>|tmux 3.3a\x1b\\d"), "abcd", 5},
+      {bytes("\x1b]11;rgb:00"), "abcd", 5},
+      {bytes("00/0000/0000\x1b\\e"), "abcde", 6},
+      {bytes("\x1bP>|tmux"), "abcde", 6},
+      {bytes(" 3.3a\x1b\\f"), "abcdef", 7},
+      {bytes("\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\g"), "abcdefg", 8}},
+     "abcdefg"},
     // é is 82h in the PC's character set; € has no code there and is refused.
     {"UnicodeCharactersBecomeTheirPcCodes",
      {{text("\xC3\xA9"), "\xC3\xA9", 2},

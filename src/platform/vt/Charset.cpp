@@ -186,6 +186,10 @@ std::optional<std::uint8_t> pcCodeOfByte(Charset charset, std::uint8_t byte) {
     return unicodeToCp437(codePoint);
 }
 
+bool isEightBitControl(Charset charset, std::uint8_t byte) {
+    return (charset == Charset::latin1 || charset == Charset::latin9) && byte >= 0x80 && byte <= 0x9F;
+}
+
 GlyphBytes::GlyphBytes(Charset charset) : charset_(charset) {
     const HighHalf& half = highHalf(charset);
     for (int code = 0; code < 256; ++code) {

@@ -56,6 +56,10 @@ char asciiStandIn(std::uint8_t code);
 // has no code for. Not for UTF-8, whose characters take several bytes.
 std::optional<std::uint8_t> pcCodeOfByte(Charset charset, std::uint8_t byte);
 
+// Whether a byte 80h..9Fh is a control of the set rather than a character:
+// in the ISO sets (latin1, latin9), where 9Ch is the string terminator.
+bool isEightBitControl(Charset charset, std::uint8_t byte);
+
 // The bytes that show each PC code's glyph on a terminal of one set, worked
 // out once: drawing a cell is then a table look-up.
 class GlyphBytes {

@@ -69,6 +69,16 @@ public:
     // Sequences longer than this without a final byte are garbage: dropped.
     static constexpr std::size_t maxSequenceLength = 32;
 
+    // The terminal's reply strings, which no key sends: OSC (ESC ]), DCS
+    // (ESC P), APC (ESC _), PM (ESC ^) and SOS (ESC X), each dropped whole
+    // up to its string terminator (ESC \, or 9Ch in a set where that is a
+    // control) or, for OSC, BEL. One whose terminator does not come is over
+    // after this many bytes of its own, and the bytes after them are keys
+    // again; or when its wait runs out, as any unfinished sequence's does.
+    // ESC and the introducer alone, when nothing follows in time, are Alt
+    // with the introducer's character, as ESC [ is.
+    static constexpr std::size_t maxControlStringLength = 4096;
+
     explicit KeyDecoder(DecoderSettings settings = {});
 
     // Decodes bytes that arrived at `now`; every complete key is appended to
@@ -85,7 +95,7 @@ public:
     // deadline has come are decoded as they stand.
     void tick(Clock::time_point now, std::vector<Key>& keys);
 
-    bool hasPending() const { return !pending_.empty() || skippingSequence_; }
+    bool hasPending() const { return !pending_.empty() || skippingSequence_ || string_ != ControlString::none; }
 
     // The sequences known by their exact bytes. Modified forms (xterm's
     // CSI 1;m X and CSI n;m ~, rxvt's $ ^ @ suffixes, a leading ESC for Alt)
@@ -93,8 +103,13 @@ public:
     static std::span<const KeySequence> sequences();
 
 private:
+    enum class ControlString : std::uint8_t { none, osc, other };
+
     // Decodes the pending bytes; `final`: no byte follows them.
     void decode(bool final, std::vector<Key>& keys);
+    // Inside a reply string: how many of bytes belong to it. The string may
+    // go on after them, or wait for the byte after an ESC.
+    std::size_t skipControlString(std::string_view bytes, bool final);
 
     DecoderSettings settings_;
     std::string pending_;
@@ -102,6 +117,9 @@ private:
     // Inside an overlong sequence whose start was dropped: its remaining
     // bytes up to the final byte are dropped too.
     bool skippingSequence_ = false;
+    // Inside a reply string, and how many of its bytes have gone by.
+    ControlString string_ = ControlString::none;
+    std::size_t stringLength_ = 0;
 };
 
 }  // namespace question

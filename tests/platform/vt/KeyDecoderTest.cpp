@@ -475,7 +475,7 @@ TEST(KeyDecoderTest, EscEscTimesOutToAltEsc) {
 TEST(KeyDecoderTest, EscFollowedWithinTheTimeoutByAKeyIsAltWithIt) {
     const std::pair<std::string, std::vector<Key>> cases[] = {
         {"x", {characterKey('x', modAlt)}},
-        {"X", {characterKey('X', modAlt)}},
+        {"Y", {characterKey('Y', modAlt)}},  // X, P, ], ^ and _ may begin a reply string: they wait
         {"[A", {namedKey(keyUp)}},  // a sequence that arrived in two reads
         {"\x1b[A", {namedKey(keyUp, modAlt)}},
         {"\x1bOP", {namedKey(keyF1, modAlt)}},
@@ -612,6 +612,99 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
         const std::vector<Key> expected = {characterKey('a'), characterKey('z')};
         EXPECT_EQ(decodeWhole("a" + sequence + "z"), expected);
         EXPECT_EQ(decodeByteByByte("a" + sequence + "z"), expected);
+    }
+}
+
+// The strings a terminal sends in reply (a late answer to a shell's query,
+// arriving as type-ahead) are dropped whole, whatever they hold.
+TEST(KeyDecoderTest, ReplyStringsAreDroppedWholeUpToTheirEnd) {
+    const std::string replies[] = {
+        "\x1b]11;rgb:0000/0000/0000\x1b\\",  // OSC: a background colour, ended by ST
+        "\x1b]11;rgb:0000/0000/0000\x07",      // ... ended by BEL, which rings no bell
+        "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+        "\x1bP>|tmux 3.3a\x1b\\",              // DCS: tmux's version
+        "\x1bP1$r0;1m\x1b\\",                  // ... a DECRQSS reply, its bytes look like CSI's
+        "\x1bP1+r6b637575=1b4f41\x1b\\",       // ... XTGETTCAP
+        "\x1b_Gi=31;OK\x1b\\",                 // APC: a graphics reply
+        "\x1b^privacy\x1b\\",                  // PM
+        "\x1bXstart of string\x1b\\",          // SOS
+        "\x1bP\x07still the string\x1b\\",     // BEL ends only an OSC
+        "\x1b]\xc3\xa9\x9c\x1b\\",            // 9Ch is a UTF-8 byte, not ST, in UTF-8
+        "\x1b]\x1b\\",                          // an empty one
+    };
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(printable(reply));
+        const std::vector<Key> expected = {characterKey('a'), characterKey('z')};
+        EXPECT_EQ(decodeWhole("a" + reply + "z"), expected);
+        EXPECT_EQ(decodeByteByByte("a" + reply + "z"), expected);
+        for (std::size_t split = 1; split < reply.size() + 1; ++split) {
+            KeyDecoder decoder;
+            std::vector<Key> keys;
+            const std::string stream = "a" + reply + "z";
+            decoder.feed(std::string_view(stream).substr(0, split), start, keys);
+            decoder.feed(std::string_view(stream).substr(split), start + justBefore, keys);
+            EXPECT_EQ(keys, expected) << "split at " << split;
+            EXPECT_FALSE(decoder.hasPending());
+        }
+    }
+
+    // In a set whose 9Ch is a control, it is ST; in another it is a character.
+    DecoderSettings latin1;
+    latin1.charset = Charset::latin1;
+    EXPECT_EQ(decodeWhole("\x1b]11;?\x9cz", latin1), std::vector<Key>{characterKey('z')});
+    DecoderSettings cp437;
+    cp437.charset = Charset::cp437;
+    EXPECT_EQ(decodeWhole("\x1b]11;?\x9cz\x1b\\y", cp437), std::vector<Key>{characterKey('y')});
+
+    // An ESC that does not make ST ends the string and is a key's start.
+    EXPECT_EQ(decodeWhole("\x1b]11;rgb\x1b[A"), std::vector<Key>{namedKey(keyUp)});
+}
+
+TEST(KeyDecoderTest, ReplyStringThatNeverEndsIsOverAtItsBoundOrItsWait) {
+    // Past the bound, the bytes are keys again.
+    const std::string endless = "\x1b]" + std::string(KeyDecoder::maxControlStringLength, '1');
+    EXPECT_EQ(decodeWhole(endless + "z"), std::vector<Key>{characterKey('z')});
+    EXPECT_EQ(decodeByteByByte(endless + "z"), std::vector<Key>{characterKey('z')});
+    EXPECT_EQ(decodeWhole("\x1bP" + std::string(KeyDecoder::maxControlStringLength - 1, 'q') + "z\x1b\\"),
+              std::vector<Key>{});
+
+    // One that stops short is over when its wait runs out, the bytes that
+    // came with it dropped; what follows is keys.
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed("\x1b]11;rgb:00", start, keys);
+    EXPECT_TRUE(decoder.hasPending());
+    EXPECT_EQ(decoder.deadline(), start + timeout);
+    decoder.feed("00/", start + justBefore, keys);  // each byte waits its time anew
+    decoder.tick(start + timeout, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.hasPending());
+    decoder.tick(start + justBefore + timeout, keys);
+    EXPECT_FALSE(decoder.hasPending());
+    decoder.feed("z", start + 3 * timeout, keys);
+    EXPECT_EQ(keys, std::vector<Key>{characterKey('z')});
+
+    // A string's ESC left alone at the end of its wait belongs to it.
+    KeyDecoder stopped;
+    keys.clear();
+    stopped.feed("\x1bPabc\x1b", start, keys);
+    EXPECT_TRUE(keys.empty());
+    stopped.tick(start + timeout, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(stopped.hasPending());
+
+    // The introducer alone, with nothing after it in time, is Alt with its
+    // character, as ESC [ is.
+    for (const char introducer : {']', 'P', '_', '^', 'X'}) {
+        KeyDecoder alone;
+        keys.clear();
+        const char bytes[] = {'\x1b', introducer};
+        alone.feed(std::string_view(bytes, 2), start, keys);
+        EXPECT_TRUE(keys.empty());
+        EXPECT_EQ(alone.deadline(), start + timeout);
+        alone.tick(start + timeout, keys);
+        EXPECT_EQ(keys, std::vector<Key>{pcKey(characterKey(static_cast<std::uint8_t>(introducer), modAlt))})
+            << introducer;
     }
 }
 
