@@ -163,6 +163,10 @@ bool TmuxSession::keypadApplicationMode() const {
     return trimmed(tmux("display-message -p -t main '#{keypad_flag}'")) == "1";
 }
 
+bool TmuxSession::cursorKeysApplicationMode() const {
+    return trimmed(tmux("display-message -p -t main '#{keypad_cursor_flag}'")) == "1";
+}
+
 std::string TmuxSession::settingsBefore() const { return trimmed(readFile(state_.file("before"))); }
 std::string TmuxSession::settingsAfter() const { return trimmed(readFile(state_.file("after"))); }
 

@@ -54,6 +54,8 @@ public:
     bool bellRang() const;
     // Whether the pane's keypad is in application mode (DECKPAM).
     bool keypadApplicationMode() const;
+    // Whether the pane's cursor keys are in application mode (DECCKM).
+    bool cursorKeysApplicationMode() const;
 
     void resize(int columns, int rows);
 

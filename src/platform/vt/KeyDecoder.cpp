@@ -19,16 +19,26 @@ namespace {
 // has a row of its own, marked with the family, side by side.
 // Only unmodified keys and the few modified ones that have no generic form
 // are listed; xterm's and rxvt's modifier forms are derived from these rows.
+constexpr KeyFamilies xterm = familyBit(KeyFamily::xterm);
+constexpr KeyFamilies vt100 = familyBit(KeyFamily::vt100);
+constexpr KeyFamilies putty = familyBit(KeyFamily::putty);
+
 constexpr KeySequence keySequences[] = {
     // Cursor keys: CSI in normal cursor mode, SS3 in application cursor mode.
+    // The program sets normal mode, so SS3 is PuTTY's Ctrl with the arrow
+    // there, from PuTTY by either name; the VT100 family keeps it the arrow.
     {"[A", keyUp},
     {"[B", keyDown},
     {"[C", keyRight},
     {"[D", keyLeft},
-    {"OA", keyUp},
-    {"OB", keyDown},
-    {"OC", keyRight},
-    {"OD", keyLeft},
+    {"OA", keyUp, 0, vt100},
+    {"OB", keyDown, 0, vt100},
+    {"OC", keyRight, 0, vt100},
+    {"OD", keyLeft, 0, vt100},
+    {"OA", keyUp, modCtrl, xterm | putty},
+    {"OB", keyDown, modCtrl, xterm | putty},
+    {"OC", keyRight, modCtrl, xterm | putty},
+    {"OD", keyLeft, modCtrl, xterm | putty},
 
     // Home and End: xterm (CSI and SS3 H F), tmux and the Linux console
     // (VT220's Find and Select, 1~ 4~), rxvt (7~ 8~).
@@ -51,15 +61,16 @@ constexpr KeySequence keySequences[] = {
 
     // F1-F4: xterm and tmux (SS3 P-S), rxvt and old xterm (11~-14~), the
     // Linux console (CSI [ A-E, also F5). SS3 Q-S are the VT100's PF2-PF4,
-    // which the Linux console, VT100 and VT220 send for the keypad's / * -
-    // (on the Linux console, SS3 P is Num Lock, which does nothing as F1 does).
+    // which the Linux console, VT100, VT220 and PuTTY send for the keypad's
+    // / * - (on the Linux console, SS3 P is Num Lock, which does nothing as
+    // F1 does).
     {"OP", keyF1},
-    {"OQ", keyF2, 0, KeyFamily::xterm},
-    {"OQ", '/', 0, KeyFamily::vt100},
-    {"OR", keyF3, 0, KeyFamily::xterm},
-    {"OR", '*', 0, KeyFamily::vt100},
-    {"OS", keyF4, 0, KeyFamily::xterm},
-    {"OS", '-', 0, KeyFamily::vt100},
+    {"OQ", keyF2, 0, xterm},
+    {"OQ", '/', 0, vt100 | putty},
+    {"OR", keyF3, 0, xterm},
+    {"OR", '*', 0, vt100 | putty},
+    {"OS", keyF4, 0, xterm},
+    {"OS", '-', 0, vt100 | putty},
     {"[11~", keyF1},
     {"[12~", keyF2},
     {"[13~", keyF3},

@@ -21,13 +21,21 @@ namespace question {
 
 // The terminals whose keys differ where one sequence means two keys. SS3 Q,
 // R and S are F2-F4 to xterm and the many that copy it, but the keypad's
-// / * - to the Linux console and the VT100 and VT220 (their PF2-PF4, the top
-// row of the keypad).
+// / * - to the Linux console, the VT100 and VT220 (their PF2-PF4, the top
+// row of the keypad) and PuTTY. SS3 A-D, with cursor-key application mode
+// off as the program sets it, are sent only for PuTTY's Ctrl-arrows (PuTTY
+// calls itself xterm by default); the VT100 family keeps them the arrows.
 enum class KeyFamily : std::uint8_t {
-    any,  // a table row that every terminal sends for its key
     xterm,
     vt100,
+    putty,
 };
+
+// A set of families, one bit for each.
+using KeyFamilies = std::uint8_t;
+constexpr KeyFamilies familyBit(KeyFamily family) { return static_cast<KeyFamilies>(1u << static_cast<int>(family)); }
+inline constexpr KeyFamilies everyFamily = familyBit(KeyFamily::xterm) | familyBit(KeyFamily::vt100) |
+                                           familyBit(KeyFamily::putty);
 
 struct DecoderSettings {
     // The terminal's erase character (termios VERASE): it is Backspace, code 8.
@@ -44,10 +52,10 @@ struct KeySequence {
     std::string_view bytes;
     int code;
     std::uint8_t modifiers = 0;
-    KeyFamily family = KeyFamily::any;  // the terminals that send it for this key
+    KeyFamilies families = everyFamily;  // the terminals that send it for this key
 
     Key key() const { return Key{code, modifiers, {}}; }
-    bool sentBy(KeyFamily terminal) const { return family == KeyFamily::any || family == terminal; }
+    bool sentBy(KeyFamily terminal) const { return (families & familyBit(terminal)) != 0; }
 };
 
 // One character of a terminal's set at the front of bytes, which begin with

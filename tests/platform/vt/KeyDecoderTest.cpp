@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,7 +82,11 @@ const Key unmappable = namedKey(keyUnmappable);
 // terminal sends.
 DecoderSettings settingsFor(const KeySequence& row) {
     DecoderSettings settings;
-    if (row.family != KeyFamily::any) settings.family = row.family;
+    for (const KeyFamily family : {KeyFamily::xterm, KeyFamily::vt100, KeyFamily::putty})
+        if (row.sentBy(family)) {
+            settings.family = family;
+            break;
+        }
     return settings;
 }
 
@@ -121,28 +126,22 @@ TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
     }
 }
 
-// A sequence is one key to each family: listed once for all, or once for
-// each family that sends it, and then for every family.
+// A sequence is one key to each family: the rows that list it name every
+// family exactly once between them.
 TEST(KeyDecoderTest, TableHoldsEachSequenceOnceAndOnlyWholeSequences) {
-    std::set<std::pair<std::string_view, KeyFamily>> seen;
+    std::map<std::string_view, KeyFamilies> families;
     for (const KeySequence& row : KeyDecoder::sequences()) {
         SCOPED_TRACE(printable(row.bytes));
-        EXPECT_TRUE(seen.insert({row.bytes, row.family}).second) << "listed twice";
-        if (row.family == KeyFamily::any) {
-            EXPECT_FALSE(seen.contains({row.bytes, KeyFamily::xterm}) || seen.contains({row.bytes, KeyFamily::vt100}));
-        } else {
-            EXPECT_FALSE(seen.contains({row.bytes, KeyFamily::any})) << "listed for all and for a family";
-        }
+        EXPECT_NE(row.families, 0) << "sent by no terminal";
+        EXPECT_EQ(families[row.bytes] & row.families, 0) << "listed twice for a family";
+        families[row.bytes] |= row.families;
         ASSERT_GE(row.bytes.size(), 2u);
         EXPECT_TRUE(row.bytes.front() == '[' || row.bytes.front() == 'O');
         const auto last = static_cast<unsigned char>(row.bytes.back());
         EXPECT_TRUE(last >= 0x40 && last <= 0x7E) << "does not end in a final byte";
     }
-    for (const auto& [bytes, family] : seen)
-        if (family != KeyFamily::any) {
-            EXPECT_TRUE(seen.contains({bytes, KeyFamily::xterm}) && seen.contains({bytes, KeyFamily::vt100}))
-                << printable(bytes) << " is a key to one family only";
-        }
+    for (const auto& [bytes, sentBy] : families)
+        EXPECT_EQ(sentBy, everyFamily) << printable(bytes) << " is a key to some families only";
 }
 
 // Sequences as real terminals send them, written out by hand: a wrong row in
@@ -154,7 +153,7 @@ struct TerminalCase {
 };
 
 const TerminalCase terminalCases[] = {
-    {"tmux Up (cursor mode)", "\x1bOA", namedKey(keyUp)},
+    {"PuTTY Ctrl-Up (normal cursor mode, calling itself xterm)", "\x1bOA", namedKey(keyUp, modCtrl)},
     {"tmux Up", "\x1b[A", namedKey(keyUp)},
     {"xterm Down", "\x1b[B", namedKey(keyDown)},
     {"xterm Right", "\x1b[C", namedKey(keyRight)},
@@ -340,6 +339,41 @@ TEST(KeyDecoderTest, KeypadOfEachFamily) {
         EXPECT_EQ(decodeWhole(c.bytes, settings), c.keys);
         EXPECT_EQ(decodeByteByByte(c.bytes, settings), c.keys);
     }
+}
+
+// With cursor keys in normal mode, as the program sets it, SS3 A-D come
+// only from PuTTY, for Ctrl with an arrow, under TERM=xterm and TERM=putty;
+// the VT100 family keeps them the arrows. CSI A-D are the arrows to all.
+TEST(KeyDecoderTest, SsThreeArrowsArePuttysCtrlArrowsToXtermAndPutty) {
+    const std::string arrows = "\x1bOA\x1bOB\x1bOC\x1bOD\x1b[A\x1b[B\x1b[C\x1b[D";
+    const std::vector<Key> plain = {namedKey(keyUp), namedKey(keyDown), namedKey(keyRight), namedKey(keyLeft)};
+    std::vector<Key> withCtrl;
+    for (const Key& key : plain) withCtrl.push_back(pcKey(Key{key.code, modCtrl, {}}));
+    auto then = [](std::vector<Key> first, const std::vector<Key>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const std::pair<KeyFamily, std::vector<Key>> cases[] = {
+        {KeyFamily::xterm, then(withCtrl, plain)},
+        {KeyFamily::putty, then(withCtrl, plain)},
+        {KeyFamily::vt100, then(plain, plain)},
+    };
+    for (const auto& [family, expected] : cases) {
+        SCOPED_TRACE(static_cast<int>(family));
+        DecoderSettings settings;
+        settings.family = family;
+        EXPECT_EQ(decodeWhole(arrows, settings), expected);
+        EXPECT_EQ(decodeByteByByte(arrows, settings), expected);
+        // Alt with them, and the older modifier form, still work.
+        EXPECT_EQ(decodeWhole("\x1b\x1bOD", settings),
+                  std::vector<Key>{pcKey(Key{keyLeft, static_cast<std::uint8_t>(expected[3].modifiers | modAlt), {}})});
+        EXPECT_EQ(decodeWhole("\x1bO5D", settings), std::vector<Key>{namedKey(keyLeft, modCtrl)});
+    }
+    // PuTTY's keypad is the VT100's: SS3 Q-S are / * -.
+    DecoderSettings putty;
+    putty.family = KeyFamily::putty;
+    EXPECT_EQ(decodeWhole("\x1bOQ\x1bOR\x1bOS", putty),
+              (std::vector<Key>{characterKey('/'), characterKey('*'), characterKey('-')}));
 }
 
 // xterm's modifier parameter, written out: 1 + (Shift 1 | Alt 2 | Ctrl 4).
