@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ErrorLine.h"
+
 namespace question {
 
 enum class Charset : std::uint8_t {
@@ -59,6 +61,13 @@ std::optional<std::uint8_t> pcCodeOfByte(Charset charset, std::uint8_t byte);
 // Whether a byte 80h..9Fh is a control of the set rather than a character:
 // in the ISO sets (latin1, latin9), where 9Ch is the string terminator.
 bool isEightBitControl(Charset charset, std::uint8_t byte);
+
+// The bytes from 80h up that standard error shows as they are when its set
+// is `charset`: the visible characters of an 8-bit set (not its controls,
+// its no-break space or soft hyphen), every PC code but the no-break space
+// on cp437, none on UTF-8 (where such a byte alone is no character) or
+// ASCII.
+ErrorCharacters errorCharacters(Charset charset);
 
 // The bytes that show each PC code's glyph on a terminal of one set, worked
 // out once: drawing a cell is then a table look-up.
