@@ -259,10 +259,10 @@ std::optional<Key> lookupSequence(std::string_view bytes, KeyFamily family) {
 // What the bytes at the front of the input make.
 struct Step {
     enum Kind {
-        complete,    // one key, of length bytes
-        dropped,     // length bytes of an unknown or broken sequence, dropped whole
-        overlong,    // length bytes of a sequence too long to be a key; the rest follows
-        incomplete,  // the bytes so far begin a key: wait for more
+        complete,     // one key, of length bytes
+        dropped,      // length bytes of an unknown or broken sequence, dropped whole
+        overlong,     // length bytes of a sequence too long to be a key; the rest follows
+        incomplete,   // the bytes so far begin a key: wait for more
         stringStart,  // length bytes begin a reply string, dropped up to its end
     } kind = incomplete;
     std::size_t length = 0;
@@ -401,7 +401,8 @@ Step decodeEscape(std::string_view bytes, const DecoderSettings& settings, bool 
     const auto next = static_cast<unsigned char>(bytes[1]);
     if (isSequenceIntroducer(next)) return withPrefix(decodeSequence(bytes.substr(1), settings.family, final), 1, 0);
     if (isStringIntroducer(next) && bytes.size() == 2 && !final) return waitStep(true);
-    if (isStringIntroducer(next) && bytes.size() > 2) return Step{Step::stringStart, 2, {}, false, next == oscIntroducer};
+    if (isStringIntroducer(next) && bytes.size() > 2)
+        return Step{Step::stringStart, 2, {}, false, next == oscIntroducer};
     if (next == escapeByte) {
         if (bytes.size() == 2) return final ? keyStep(2, characterKey(escapeByte, modAlt)) : waitStep(true);
         if (isSequenceIntroducer(static_cast<unsigned char>(bytes[2])))
@@ -502,10 +503,12 @@ std::size_t KeyDecoder::skipControlString(std::string_view bytes, bool final) {
             // be on its way.
             if (index + 1 == bytes.size() && !final) return index;
             string_ = ControlString::none;
-            if (index + 1 == bytes.size() || bytes[index + 1] == stringTerminator) return std::min(index + 2, bytes.size());
+            if (index + 1 == bytes.size() || bytes[index + 1] == stringTerminator)
+                return std::min(index + 2, bytes.size());
             return index;
         }
-        if ((c == ctrl('G') && string_ == ControlString::osc) || (c == 0x9C && isEightBitControl(settings_.charset, c))) {
+        if ((c == ctrl('G') && string_ == ControlString::osc) ||
+            (c == 0x9C && isEightBitControl(settings_.charset, c))) {
             string_ = ControlString::none;
             return index + 1;
         }

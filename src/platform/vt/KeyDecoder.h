@@ -34,8 +34,8 @@ enum class KeyFamily : std::uint8_t {
 // A set of families, one bit for each.
 using KeyFamilies = std::uint8_t;
 constexpr KeyFamilies familyBit(KeyFamily family) { return static_cast<KeyFamilies>(1u << static_cast<int>(family)); }
-inline constexpr KeyFamilies everyFamily = familyBit(KeyFamily::xterm) | familyBit(KeyFamily::vt100) |
-                                           familyBit(KeyFamily::putty);
+inline constexpr KeyFamilies everyFamily =
+    familyBit(KeyFamily::xterm) | familyBit(KeyFamily::vt100) | familyBit(KeyFamily::putty);
 
 struct DecoderSettings {
     // The terminal's erase character (termios VERASE): it is Backspace, code 8.
