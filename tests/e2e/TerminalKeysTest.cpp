@@ -39,6 +39,7 @@ struct Press {
     std::string text;
     std::vector<std::string> keys;
     bool raw = false;
+    std::string secondPart = {};  // raw: more bytes, sent as a write of their own
 };
 
 Press text(std::string typed) { return Press{std::move(typed), {}}; }
@@ -47,6 +48,7 @@ Press keysThenText(std::vector<std::string> names, std::string typed) {
     return Press{std::move(typed), std::move(names)};
 }
 Press bytes(std::string raw) { return Press{std::move(raw), {}, true}; }
+Press bytesInTwo(std::string first, std::string second) { return Press{std::move(first), {}, true, std::move(second)}; }
 
 // What the edit row shows after a batch: its text (trailing blanks are not
 // told apart by the screen), the cursor's column, row 25 when it matters,
@@ -283,10 +285,8 @@ const std::vector<KeyCase> keyCases = {
       {bytes("\x1b]11;rgb:0000/0000/0000\x1b\\"), "ab", 3},
       {bytes("\x1b]11;rgb:0000/0000/0000\x07" "c"), "abc", 4},
       {bytes("\x1bP>|tmux 3.3a\x1b\\d"), "abcd", 5},
-      {bytes("\x1b]11;rgb:00"), "abcd", 5},
-      {bytes("00/0000/0000\x1b\\e"), "abcde", 6},
-      {bytes("\x1bP>|tmux"), "abcde", 6},
-      {bytes(" 3.3a\x1b\\f"), "abcdef", 7},
+      {bytesInTwo("\x1b]11;rgb:00", "00/0000/0000\x1b\\e"), "abcde", 6},
+      {bytesInTwo("\x1bP>|tmux 3.3a\x1b", "\\f"), "abcdef", 7},
       {bytes("\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\g"), "abcdefg", 8}},
      "abcdefg"},
     // é is 82h in the PC's character set; € has no code there and is refused.
@@ -362,7 +362,9 @@ CaseOutcome runCase(const KeyCase& keyCase) {
         const Step& step = keyCase.steps[index];
         if (!step.press.keys.empty()) tmux.sendKeys(step.press.keys);
         if (!step.press.text.empty()) {
-            if (step.press.raw)
+            if (step.press.raw && !step.press.secondPart.empty())
+                tmux.sendBytesInParts({step.press.text, step.press.secondPart});
+            else if (step.press.raw)
                 tmux.sendBytes(step.press.text);
             else
                 tmux.type(step.press.text);
