@@ -32,9 +32,8 @@ namespace {
 [[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
                                                               PathAnswer form) {
     StartingQuestionnaire starting;
-    const std::string named = "question: " + std::string(path) + ": ";
     auto refuse = [&](const std::string& why) {
-        starting.remarks.push_back(named + why);
+        starting.remarks.push_back(ErrorLine::about(path, why));
         return starting;
     };
 
@@ -52,15 +51,15 @@ namespace {
     if (name.device) return refuse("names a device, not a questionnaire file");
     // The whole path is what this run opens: the current directory joined
     // to the name, "." and ".." taken away, no link followed.
-    std::vector<std::string> notes;
+    std::vector<ErrorLine> notes;
     if (form == PathAnswer::Whole && name.pathName != path) {
         const std::string asGiven = "; the script names the file as given, from this directory";
         if (std::string whole = pathAnswer(name.pathName); whole.empty())
-            notes.push_back(named + "the whole path (" + std::to_string(name.pathName.size()) +
-                            " characters) does not fit the path prompt's 255" + asGiven);
+            notes.push_back(ErrorLine::about(path, "the whole path (" + std::to_string(name.pathName.size()) +
+                                                       " characters) does not fit the path prompt's 255" + asGiven));
         else if (std::string refusal = wholePathRefusal(name.pathName, files); !refusal.empty())
-            notes.push_back(named + "the path prompt refuses the whole path " + name.pathName + " (" + refusal + ")" +
-                            asGiven);
+            notes.push_back(ErrorLine::about(
+                path, "the path prompt refuses the whole path " + name.pathName + " (" + refusal + ")" + asGiven));
         else
             answers.path = std::move(whole);
     }
@@ -69,14 +68,13 @@ namespace {
     if (const FileResult read = files.readWhole(name.pathName, bytes); read.failed()) return refuse(read.reason);
 
     QuestionnaireReading reading = readQuestionnaire(bytes);
-    const std::string at = "question: " + std::string(path) + ":";
     if (reading.refusal) {
-        starting.remarks.push_back(at + std::to_string(reading.refusal->line) + ": " + reading.refusal->text);
+        starting.remarks.push_back(ErrorLine::atLine(path, reading.refusal->line, reading.refusal->text));
         return starting;
     }
     for (const FileRemark& mend : reading.mends)
-        starting.remarks.push_back(at + std::to_string(mend.line) + ": " + mend.text);
-    for (std::string& note : notes) starting.remarks.push_back(std::move(note));
+        starting.remarks.push_back(ErrorLine::atLine(path, mend.line, mend.text));
+    for (ErrorLine& note : notes) starting.remarks.push_back(std::move(note));
     std::string keep = std::move(answers.path);
     answers = std::move(reading.answers);
     answers.path = std::move(keep);
@@ -84,16 +82,10 @@ namespace {
     return starting;
 }
 
-[[gnu::cold]] std::string remarkLines(const StartingQuestionnaire& starting) {
-    std::string lines;
-    for (const std::string& remark : starting.remarks) lines += remark + "\n";
-    return lines;
-}
-
 [[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
-    run.errors = remarkLines(starting);
+    run.errors = starting.remarks;
     if (!starting.answers) {
         run.status = exitStatus::failure;
         return run;
@@ -103,16 +95,14 @@ namespace {
 }
 
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
-                  const EarlyWriter& standardError) {
+                  const EarlyErrorWriter& standardError) {
     switch (commandLine.request) {
     case CommandLine::Request::Help: standardOutput(helpText()); return RunStart{exitStatus::normal, {}};
     case CommandLine::Request::Version: standardOutput(versionText()); return RunStart{exitStatus::normal, {}};
-    case CommandLine::Request::Refused:
-        standardError(commandLine.refusal + "\n");
-        return RunStart{exitStatus::usage, {}};
+    case CommandLine::Request::Refused: standardError(commandLine.refusal); return RunStart{exitStatus::usage, {}};
     case CommandLine::Request::Answers: {
         const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
-        standardError(run.errors);
+        for (const ErrorLine& line : run.errors) standardError(line);
         standardOutput(run.output);
         return RunStart{run.status, {}};
     }
@@ -120,7 +110,7 @@ RunStart startRun(const CommandLine& commandLine, FileServices& files, const Ear
     }
     if (!commandLine.from) return RunStart{};
     StartingQuestionnaire from = readStartingQuestionnaire(*commandLine.from, files);
-    standardError(remarkLines(from));
+    for (const ErrorLine& line : from.remarks) standardError(line);
     if (!from.answers) return RunStart{exitStatus::failure, {}};
     return RunStart{{}, std::move(from)};
 }
