@@ -53,6 +53,8 @@ void startFrom(CommandLine& line, std::string_view file) { line.from = std::stri
 
 void runByName(CommandLine& line, std::string_view file) { line.byName = std::string(file); }
 
+void askForCheck(CommandLine& line, std::string_view) { line.check = true; }
+
 // Options that give the same thing twice, or ask for a script and a run at once.
 void refuseWhatDoesNotGoTogether(CommandLine& line) {
     const bool answers = line.request == CommandLine::Request::Answers;
@@ -76,6 +78,7 @@ std::vector<OptionRow> buildOptionTable() {
         OptionRow{"", "--answers-by-name", "FILE", "print the answers by name that write FILE again, and exit",
                   askForAnswersByName},
         OptionRow{"", "--by-name", "FILE", "run on the answers by name in FILE, as a batch run", runByName},
+        OptionRow{"", "--check", "", "run, write nothing, say what the run would change", askForCheck},
 
     };
     for (const PlatformOption& option : programWords().options)
