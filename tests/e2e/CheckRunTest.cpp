@@ -172,8 +172,12 @@ TEST(CheckRun, CheckDoesNotGoWithPrintingTheAnswers) {
 const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
 const std::string exitPrompt = "Press any key to continue....";
 
+// The rows read as the lines they wrap: a line longer than the screen is
+// wide goes on in the next row.
 bool rowHolds(const std::vector<std::string>& rows, const std::string& text) {
-    return std::any_of(rows.begin(), rows.end(), [&](const std::string& row) { return row.find(text) != row.npos; });
+    std::string joined;
+    for (const std::string& row : rows) joined += row.size() == 80 ? row : row + "\n";
+    return joined.find(text) != std::string::npos;
 }
 
 // At a terminal: the check's report stands below the restored screen, and
@@ -221,6 +225,20 @@ TEST(ChangesLine, AReplacementAtATerminalSaysWhatItChanged) {
         return rowHolds(rows, "question: " + dir.file("live.que") + ": replaced: age optional -> required");
     })) << session.dump();
     EXPECT_EQ(readFile(dir.file("live.que")), ":Please enter your age: \r\n\r\n\r\n\r\nThanks\r\n");
+}
+
+// Over a file the reader does not take, the line says only that.
+TEST(ChangesLine, AReplacedFileThisProgramDidNotWriteIsSaidSo) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), "Welcome\r\n" + age + "my note\r\n");
+    TmuxSession session(binary, dir.path(), 80, 25);
+    ASSERT_TRUE(session.waitForText("questionnaire. (eg. c:\\tk\\work\\tknewu.que):")) << session.dump();
+    session.answer(Answers{"live.que"} + Script{}.all() + Answers{""});
+    EXPECT_EQ(session.waitForExit(), 0) << session.dump();
+    EXPECT_TRUE(session.waitFor([&](const auto& rows) {
+        return rowHolds(rows, "question: " + dir.file("live.que") + ": replaced a file this program did not write");
+    })) << session.dump();
+    EXPECT_EQ(readFile(dir.file("live.que")), "");
 }
 
 // A batch run that goes well says nothing on standard error, so that cron
