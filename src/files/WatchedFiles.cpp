@@ -24,7 +24,7 @@ int WatchedFiles::standIn(const std::string& path) {
 }
 
 FileResult WatchedFiles::probe(const std::string& path) {
-    const FileResult probed = files_.probeNewFile(path);
+    FileResult probed = files_.probeNewFile(path);
     // A system that cannot tell without creating: the check cannot either.
     if (probed.failure == FileFailure::Unsupported) return FileResult();
     return probed;
