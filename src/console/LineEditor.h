@@ -95,7 +95,10 @@ public:
     // end of the text); the end of redirected input raises 62 "Input past end
     // of file"; a hang-up or termination signal throws TerminationRequest.
     // `opening`: the line starts with this text in it, drawn as if typed,
-    // the cursor after it, in overwrite mode.
+    // the cursor after it, in overwrite mode. On a terminal in its own line
+    // mode, which holds the typed line itself, it is shown after the prompt
+    // as "[TEXT] " instead: an empty line gives it, any other line is the
+    // answer in its place.
     const std::string& editLine(std::string_view opening = {});
 
     // The parts of editLine(), for driving the editor key by key.
@@ -132,6 +135,8 @@ private:
     };
 
     Key nextKey();
+    // The line mode's default (see editLine).
+    void offerDefault(std::string_view opening);
     // The cursor as a wait for a key shows it: in the shape of the mode.
     void showCursorForWait(bool visible);
     bool takePlainRun();
@@ -176,6 +181,8 @@ private:
     long inputLine_ = 1;
     std::size_t dropped_ = 0;
     long firstCutLine_ = 0;
+    // What an empty line gives on a terminal in its own line mode.
+    std::string lineDefault_;
     // Whether anybody watches the screen, taken as each line begins: a long
     // answer read from a file redraws many times.
     bool echoes_ = true;
