@@ -18,6 +18,9 @@ struct ErrorLocation {
     friend bool operator==(const ErrorLocation&, const ErrorLocation&) = default;
 };
 
+// Where the interview called a service: the statement a failure names.
+using CallSite = std::source_location;
+
 // A stable location for a call site of the interview: the segment is taken
 // from the source file's name, the offset is the line.
 ErrorLocation locationOf(const std::source_location& site);
@@ -39,6 +42,7 @@ struct FailurePlace {
     std::string advice;                // what the sysop may do about it; empty when none
     std::string keptName;              // a partial file kept beside an existing one; empty when none
     bool replacedUnconfirmed = false;  // the new questionnaire is in place, its directory not synced
+    long inputLine = 0;                // the line of redirected input being read; 0 when none
 };
 
 class RunTimeError {

@@ -53,6 +53,8 @@ public:
     std::string_view takePlainRun() override;
     std::optional<std::string_view> takePlainLine() override;
     bool inputLeftAfterLine(bool lineEnded) const override { return reader_.inputLeftAfterLine(lineEnded); }
+    long linesLeftAfterLine(bool lineEnded) const override { return reader_.linesLeftAfterLine(lineEnded); }
+    std::size_t takeDroppedCharacters() override { return reader_.takeDroppedCharacters(); }
 
 private:
     RedirectedInput reader_;
