@@ -18,6 +18,7 @@
 #include "platform/TextDisplay.h"
 #include "platform/windows/ConsoleScreen.h"
 #include "platform/windows/CtrlEvents.h"
+#include "platform/windows/WindowsArguments.h"
 #include "platform/windows/WindowsFileServices.h"
 #include "platform/windows/WindowsKeys.h"
 #include "platform/windows/WindowsProcess.h"
@@ -77,8 +78,13 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+int wmain(int argc, wchar_t** argv) {
+    const ProgramArguments given = cp437Arguments(argc, argv);
+    if (!given.refusal.empty()) {
+        writeEarly(given.refusal + "\n", STD_ERROR_HANDLE);
+        return exitStatus::usage;
+    }
+    const std::vector<std::string_view> arguments(given.arguments.begin(), given.arguments.end());
     const CommandLine commandLine = parseCommandLine(arguments);
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.

@@ -16,7 +16,9 @@ struct ErrorRow {
 // What each refusal is on the PC: a missing file or directory, a refused
 // access, another program's lock, a write-protected or empty drive, a full
 // disk, a device that is not there or not ready; and a call the break cut
-// short.
+// short. Every row names its code: the codes are numbers that would read as
+// the run-time errors' own. A code no row names is FileFailure::Other, which
+// an open reports as "Too many files" and a write as "Device I/O error".
 constexpr std::array errorTable{
     ErrorRow{ERROR_FILE_NOT_FOUND, FileFailure::NotFound},
     ErrorRow{ERROR_PATH_NOT_FOUND, FileFailure::PathNotFound},
@@ -43,6 +45,16 @@ constexpr std::array errorTable{
     ErrorRow{ERROR_BAD_UNIT, FileFailure::NoDevice},
     ErrorRow{ERROR_DEV_NOT_EXIST, FileFailure::NoDevice},
     ErrorRow{ERROR_DEVICE_NOT_CONNECTED, FileFailure::NoDevice},
+    // CON with no console, AUX, COMn or LPTn with no port behind it: the
+    // named device is not there.
+    ErrorRow{ERROR_INVALID_HANDLE, FileFailure::NoDevice},
+    ErrorRow{ERROR_INVALID_FUNCTION, FileFailure::NoDevice},
+    // A share that refuses this user is the PC network's refusal, "Permission
+    // denied", not a file's access list.
+    ErrorRow{ERROR_NETWORK_ACCESS_DENIED, FileFailure::InUse},
+    // A share that went away or a network that failed under a write.
+    ErrorRow{ERROR_NETNAME_DELETED, FileFailure::IoError},
+    ErrorRow{ERROR_UNEXP_NET_ERR, FileFailure::IoError},
     ErrorRow{ERROR_SEM_TIMEOUT, FileFailure::TimedOut},
     ErrorRow{ERROR_WRITE_FAULT, FileFailure::IoError},
     ErrorRow{ERROR_READ_FAULT, FileFailure::IoError},

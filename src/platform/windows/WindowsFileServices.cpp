@@ -17,8 +17,8 @@ namespace {
 
 FileResult lastError() { return win32Failure(GetLastError()); }
 
-// A handle this program never gave out.
-FileResult badHandle() { return win32Failure(ERROR_INVALID_HANDLE); }
+// A handle this program never gave out: the program's own fault, no device's.
+FileResult badHandle() { return {FileFailure::Other, "no such handle"}; }
 
 // From this length a full name goes to the calls in the \\?\ form: the
 // plain form stops at MAX_PATH, and some calls a few characters before it.
