@@ -122,6 +122,7 @@ int wmain(int argc, wchar_t** argv) {
     if (screen) screen->enterRaw();
 
     WindowsFileServices files;
+    files.notice = [&process](const std::string& line) { process.writeDiagnostic("question: " + line); };
     std::unique_ptr<KeySource> keys;
     if (inputIsConsole)
         keys = std::make_unique<ConsoleKeySource>(input, process);
