@@ -74,7 +74,7 @@ public:
     bool outputRedirected() const override { return false; }
     std::optional<std::string> environment(const std::string&) const override { return std::nullopt; }
     void writeOutput(std::string_view) override {}
-    void writeDiagnostic(std::string_view) override {}
+    void writeDiagnostic(const ErrorLine&) override {}
     void bell() override {
         present();
         figures.bytes += 1;  // BEL

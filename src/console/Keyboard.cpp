@@ -66,19 +66,10 @@ std::string numberItemFault(std::string_view text) {
 }
 
 std::string quotedForScript(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string quoted = "\"";
     for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"') {
-            quoted += "\\\"";
-        } else if (byte < 0x20 || byte >= 0x7F) {
-            quoted += "\\x";
-            quoted += hex[byte >> 4];
-            quoted += hex[byte & 0x0F];
-        } else {
-            quoted += c;
-        }
+        if (c == '"') quoted += '\\';
+        quoted += c;
     }
     return quoted + "\"";
 }
@@ -101,8 +92,8 @@ void Keyboard::promptLineEnd() {
 
 void Keyboard::reportRefusal(std::string_view text, std::string_view why) {
     if (!process_.inputRedirected()) return;
-    process_.writeDiagnostic("question: input line " + std::to_string(editor_.lastInputLine()) + ": " +
-                             quotedForScript(text) + " " + std::string(why) + " (Redo from start)");
+    process_.writeDiagnostic(ErrorLine::atInputLine(
+        editor_.lastInputLine(), quotedForScript(text) + " " + std::string(why) + " (Redo from start)"));
 }
 
 template <class Value>
@@ -160,8 +151,7 @@ void Keyboard::reportInputLeft() {
     if (!keys_.inputLeftAfterLine(keyEndedLine_)) return;
     // The key wait's own line counts as used, ended or not.
     const long firstUnused = editor_.lastInputLine() + (keyEndedLine_ ? 1 : 2);
-    process_.writeDiagnostic("question: input line " + std::to_string(firstUnused) +
-                             ": not read, the interview had ended");
+    process_.writeDiagnostic(ErrorLine::atInputLine(firstUnused, "not read, the interview had ended"));
 }
 
 }  // namespace question

@@ -60,8 +60,8 @@ std::optional<std::string> parseStringItem(std::string_view text);
 std::string stringItemFault(std::string_view text);
 std::string numberItemFault(std::string_view text);
 
-// A text for a line on standard error, between double quotes: a double
-// quote as \", bytes below 20h, 7Fh and from 80h up as \xHH.
+// A text for a line on standard error, between double quotes, a double
+// quote in it as \". The line escapes its other bytes (ErrorLine).
 std::string quotedForScript(std::string_view text);
 
 // A copy with a..z changed to A..Z; every other byte unchanged.

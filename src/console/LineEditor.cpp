@@ -421,9 +421,9 @@ void LineEditor::endLine(bool plain) {
     if (process_.inputRedirected()) {
         // The answer stays as the limit left it; a script learns what it lost.
         if (dropped_ > 0)
-            process_.writeDiagnostic("question: input line " + std::to_string(inputLine_) + ": " +
-                                     std::to_string(dropped_) + (dropped_ == 1 ? " character" : " characters") +
-                                     " dropped (an answer holds at most " + std::to_string(maxLineLength) + ")");
+            process_.writeDiagnostic(ErrorLine::atInputLine(
+                inputLine_, std::to_string(dropped_) + (dropped_ == 1 ? " character" : " characters") +
+                                " dropped (an answer holds at most " + std::to_string(maxLineLength) + ")"));
         ++inputLine_;
     }
     const std::string& text = line_.text;

@@ -1,6 +1,5 @@
 #include "console/Termination.h"
 
-#include <cstring>
 #include <vector>
 
 #include "console/Numbers.h"
@@ -14,15 +13,13 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location) {
     return report;
 }
 
-std::string diagnosticLine(std::string_view text, const FailurePlace& place) {
-    std::string line = "question: ";
-    if (!place.name.empty()) line += place.name + ": ";
-    line += text;
+ErrorLine diagnosticLine(std::string_view text, const FailurePlace& place) {
+    std::string line(text);
     if (!place.reason.empty()) line += " (" + place.reason + ")";
     if (!place.advice.empty()) line += "; " + place.advice;
     if (!place.keptName.empty()) line += "; kept in " + place.keptName;
     if (place.replacedUnconfirmed) line += "; the new questionnaire is in place, not confirmed on the disk";
-    return line;
+    return place.name.empty() ? ErrorLine::plain(line) : ErrorLine::about(place.name, line);
 }
 
 std::string keptFileLine(const FileChannels& channels) {
@@ -48,7 +45,7 @@ struct EndReport {
 // close failed.
 bool closeRemaining(Console& console, EndReport end = {}) {
     bool failed = false;
-    std::vector<std::string> lines;
+    std::vector<ErrorLine> lines;
     while (console.channels.anyOpen()) {
         try {
             console.channels.closeAllChannels();
@@ -67,7 +64,7 @@ bool closeRemaining(Console& console, EndReport end = {}) {
         end.place.replacedUnconfirmed = !console.channels.unconfirmedReplacement().empty();
         lines.insert(lines.begin(), diagnosticLine(end.text, end.place));
     }
-    for (const std::string& line : lines) console.process.writeDiagnostic(line);
+    for (const ErrorLine& line : lines) console.process.writeDiagnostic(line);
     return failed;
 }
 

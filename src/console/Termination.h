@@ -25,7 +25,7 @@ std::string fatalReport(const RunTimeError& error, ErrorLocation location);
 // The line a script reads on standard error when a run is cut short:
 // "question: NAME: TEXT (REASON); kept in KEPT", each part only where the
 // place names it. The screen keeps the PC's report as it is.
-std::string diagnosticLine(std::string_view text, const FailurePlace& place = {});
+ErrorLine diagnosticLine(std::string_view text, const FailurePlace& place = {});
 
 // The line that names the file a run kept beside a questionnaire it did not
 // replace, or the questionnaire replaced whose directory the disk did not

@@ -176,7 +176,7 @@ void FileChannels::replaceOrWriteInPlace(ChannelRecord& record) {
     std::string_view inPlace = replaceBeside(record);
     if (inPlace.empty()) return;
     record.truncatePending = true;
-    process_.writeDiagnostic("question: " + record.typedName + ": written in place: " + std::string(inPlace));
+    process_.writeDiagnostic(ErrorLine::about(record.typedName, "written in place: " + std::string(inPlace)));
 }
 
 std::string_view FileChannels::replaceBeside(ChannelRecord& record) {

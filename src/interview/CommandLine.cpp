@@ -28,7 +28,7 @@ const std::string_view tryHelp = " (question --help lists the options)";
 void refuse(CommandLine& line, const std::string& text) {
     if (line.request == CommandLine::Request::Refused) return;  // the first refusal is the one shown
     line.request = CommandLine::Request::Refused;
-    line.refusal = "question: " + text + std::string(tryHelp);
+    line.refusal = ErrorLine::plain(text + std::string(tryHelp));
 }
 
 void keepSetting(CommandLine& line, const PlatformOption& option, std::string_view value) {

@@ -11,13 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ErrorLine.h"
+
 namespace question {
 
 // What the command line asks for, and the settings its options give.
 struct CommandLine {
     enum class Request { Interview, Help, Version, Answers, Refused };
     Request request = Request::Interview;
-    std::string refusal;  // for Refused: the one line for standard error
+    ErrorLine refusal;  // for Refused: the one line for standard error
 
     // The value given to an option of the platform's, by its long name.
     struct Setting {

@@ -20,6 +20,7 @@
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
+#include "platform/ErrorLine.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
@@ -72,12 +73,23 @@ void writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
     [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
 }
 
+void writeEarlyError(const ErrorLine& line, const ErrorCharacters& characters) {
+    writeEarly(line.shown(characters) + "\n", STDERR_FILENO);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
+    // The option, else the locale, says which character set the terminal
+    // shows; standard error's lines are escaped for the same set.
+    std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
+    if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
+    const Charset charset = chosen.value_or(
+        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
+    const ErrorCharacters errorShown = errorCharacters(charset);
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
@@ -85,7 +97,7 @@ int main(int argc, char** argv) {
         PosixFileServices files;
         RunStart start = startRun(
             commandLine, files, [](const std::string& text) { writeEarly(text); },
-            [](const std::string& text) { writeEarly(text, STDERR_FILENO); });
+            [&errorShown](const ErrorLine& line) { writeEarlyError(line, errorShown); });
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
     }
@@ -94,10 +106,9 @@ int main(int argc, char** argv) {
         writeEarly(lowLevelReport(stackOverflow));
         // The line for a script, unless the report stands on that terminal.
         if (isatty(STDOUT_FILENO) != 1 || !sameFile(STDERR_FILENO, STDOUT_FILENO))
-            writeEarly(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
-                                      std::string(stackOverflow.text)) +
-                           "\n",
-                       STDERR_FILENO);
+            writeEarlyError(diagnosticLine("run-time error " + std::string(stackOverflow.code) + " " +
+                                           std::string(stackOverflow.text)),
+                            errorShown);
         return exitStatus::lowLevel;
     }
     installSignalHandlers();
@@ -105,13 +116,9 @@ int main(int argc, char** argv) {
     bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
     bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
 
-    // TERM says whether the terminal takes escape sequences at all; the
-    // option, else the locale, which character set it shows.
+    // TERM says whether the terminal takes escape sequences at all.
     TerminalCapabilities capabilities = capabilitiesForTerm(std::getenv("TERM"));
-    std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
-    if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
-    capabilities.charset = chosen.value_or(
-        charsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"), installedCodeset));
+    capabilities.charset = charset;
 
     // The screen is standard output when that is a terminal; with only the
     // keyboard on a terminal it is that terminal. A dumb terminal is no

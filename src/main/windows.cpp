@@ -15,6 +15,7 @@
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
+#include "platform/ErrorLine.h"
 #include "platform/TextDisplay.h"
 #include "platform/windows/ConsoleScreen.h"
 #include "platform/windows/CtrlEvents.h"
@@ -86,6 +87,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     const std::vector<std::string_view> arguments(given.arguments.begin(), given.arguments.end());
     const CommandLine commandLine = parseCommandLine(arguments);
+    const ErrorCharacters errorShown = standardErrorCharacters();
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
@@ -93,7 +95,7 @@ int wmain(int argc, wchar_t** argv) {
         WindowsFileServices files;
         RunStart start = startRun(
             commandLine, files, [](const std::string& text) { writeEarly(text); },
-            [](const std::string& text) { writeEarly(text, STD_ERROR_HANDLE); });
+            [&errorShown](const ErrorLine& line) { writeEarly(line.shown(errorShown) + "\n", STD_ERROR_HANDLE); });
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
     }

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ErrorLine.h"
+
 namespace question {
 
 class Process {
@@ -30,10 +32,11 @@ public:
     // for a key and at the end of the run.
     virtual void writeOutput(std::string_view bytes) = 0;
 
-    // One line for a script on standard error (given without its line end).
-    // Left out when standard error is the terminal that shows the screen,
-    // where the report stands already.
-    virtual void writeDiagnostic(std::string_view line) = 0;
+    // One line for a script on standard error, escaped for standard error's
+    // character set (ErrorLine::shown) and ended there. Left out when
+    // standard error is the terminal that shows the screen, where the report
+    // stands already.
+    virtual void writeDiagnostic(const ErrorLine& line) = 0;
 
     // Sounds the terminal's bell (after bringing the terminal up to date).
     virtual void bell() = 0;

@@ -87,23 +87,23 @@ TEST(FatalReport, FormPerClassOfError) {
 
 TEST(DiagnosticLine, EachPartOnlyWhereThePlaceNamesIt) {
     FailurePlace place;
-    EXPECT_EQ(diagnosticLine("*Break*", place), "question: *Break*");
+    EXPECT_EQ(diagnosticLine("*Break*", place).text(), "question: *Break*");
     place.name = "nodir/x.que";
-    EXPECT_EQ(diagnosticLine("Bad file name", place), "question: nodir/x.que: Bad file name");
+    EXPECT_EQ(diagnosticLine("Bad file name", place).text(), "question: nodir/x.que: Bad file name");
     place.reason = "No such file or directory";
-    EXPECT_EQ(diagnosticLine("Path not found", place),
+    EXPECT_EQ(diagnosticLine("Path not found", place).text(),
               "question: nodir/x.que: Path not found (No such file or directory)");
     place.advice = "~ is not expanded here: type the whole path";
-    EXPECT_EQ(diagnosticLine("Path not found", place),
+    EXPECT_EQ(diagnosticLine("Path not found", place).text(),
               "question: nodir/x.que: Path not found (No such file or directory); ~ is not expanded here: type the "
               "whole path");
     place.advice.clear();
     place.keptName = "x.que.partial";
-    EXPECT_EQ(diagnosticLine("Disk full", place),
+    EXPECT_EQ(diagnosticLine("Disk full", place).text(),
               "question: nodir/x.que: Disk full (No such file or directory); kept in x.que.partial");
     place.keptName.clear();
     place.replacedUnconfirmed = true;
-    EXPECT_EQ(diagnosticLine("Device I/O error", place),
+    EXPECT_EQ(diagnosticLine("Device I/O error", place).text(),
               "question: nodir/x.que: Device I/O error (No such file or directory); the new questionnaire is in "
               "place, not confirmed on the disk");
 }

@@ -72,6 +72,51 @@ const std::vector<DiagnosticCase> diagnosticCases = {
      {.input = "out.que\n" + longIntroduction(), .fileSizeLimit = 512},
      1,
      "question: out.que: Disk full (File too large)"},
+    // A typed name's bytes that standard error cannot show as they are are
+    // written \xHH: a control byte never reaches the terminal or the log.
+    {"ControlByteInTheTypedName",
+     {.input = "no\x01"
+               "dir/x.que\n",
+      .environment = {{"LC_ALL", "C.UTF-8"}}},
+     1,
+     "question: no\\x01dir/x.que: Bad file name (the control character 01h)"},
+    // The PC's e acute: no character alone on a UTF-8 or Latin-1 standard
+    // error, its own glyph on a cp437 one.
+    {"PcLetterOnUtf8",
+     {.input = "no\x82"
+               "dir/x.que\n",
+      .environment = {{"LC_ALL", "C.UTF-8"}}},
+     1,
+     "question: no\\x82dir/x.que: Path not found (No such file or directory)"},
+    {"PcLetterOnLatin1",
+     {.input = "no\x82"
+               "dir/x.que\n",
+      .environment = {{"LC_ALL", "en_US.ISO-8859-1"}}},
+     1,
+     "question: no\\x82dir/x.que: Path not found (No such file or directory)"},
+    {"PcLetterOnCp437",
+     {.arguments = {"--charset", "cp437"},
+      .input = "no\x82"
+               "dir/x.que\n"},
+     1,
+     "question: no\x82"
+     "dir/x.que: Path not found (No such file or directory)"},
+    {"Latin1LetterOnLatin1",
+     {.input = "no\xE9"
+               "dir/x.que\n",
+      .environment = {{"LC_ALL", "en_US.ISO-8859-1"}}},
+     1,
+     "question: no\xE9"
+     "dir/x.que: Path not found (No such file or directory)"},
+    // The command line's names are escaped the same way.
+    {"ControlByteInAnOption",
+     {.arguments = {"--x\x01"}, .environment = {{"LC_ALL", "C.UTF-8"}}},
+     2,
+     "question: unknown option '--x\\x01' (question --help lists the options)"},
+    {"DeleteInAnAnswersPath",
+     {.arguments = {"--answers", "nodir/a\x7F.que"}, .environment = {{"LC_ALL", "C.UTF-8"}}},
+     1,
+     "question: nodir/a\\x7F.que: No such file or directory"},
     {"InputPastEndOfFile", {.input = "out.que\n"}, 1, "question: Input past end of file"},
     {"Break", {.input = "out.que\nn\n\x03"}, 130, "question: *Break*"},
     {"Sigterm",

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,26 +38,30 @@ TEST(StartingQuestionnaire, RandomRunsMakeTheRoundTrip) {
     struct Written {
         std::string file;
         std::string script;
+        std::unique_ptr<ScratchDirectory> dir;  // where it was written, which its script names
     };
     std::vector<Written> written;
     for (std::uint32_t seed = 2201; written.size() < 12 && seed < 2300; ++seed) {
-        ScratchDirectory dir;
-        if (run({}, randomAnswerFile(seed), dir.path()).status != 0) continue;
-        const std::string file = readFile(dir.file("out.que"));
-        const RunResult answers = run({"--answers", "out.que"}, "", dir.path());
+        auto dir = std::make_unique<ScratchDirectory>();
+        if (run({}, randomAnswerFile(seed), dir->path()).status != 0) continue;
+        const std::string file = readFile(dir->file("out.que"));
+        const RunResult answers = run({"--answers", "out.que"}, "", dir->path());
         ASSERT_EQ(answers.status, 0) << "seed " << seed << ": " << answers.errors;
         EXPECT_EQ(answers.errors, "");
-        written.push_back({file, answers.output});
+        written.push_back({file, answers.output, std::move(dir)});
     }
     ASSERT_GE(written.size(), 6u);
     for (std::size_t i = 0; i < written.size(); ++i) {
         SCOPED_TRACE("file " + std::to_string(i));
         const Written& one = written[i];
         {
-            ScratchDirectory dir;
-            const RunResult again = run({}, one.script, dir.path());
+            // From another directory, the script writes the file where it stood.
+            std::filesystem::remove(one.dir->file("out.que"));
+            ScratchDirectory elsewhere;
+            const RunResult again = run({}, one.script, elsewhere.path());
             EXPECT_EQ(again.status, 0);
-            EXPECT_EQ(readFile(dir.file("out.que")), one.file);
+            EXPECT_EQ(readFile(one.dir->file("out.que")), one.file);
+            EXPECT_FALSE(fileExists(elsewhere.file("out.que")));
         }
         {
             ScratchDirectory dir;
@@ -69,8 +74,10 @@ TEST(StartingQuestionnaire, RandomRunsMakeTheRoundTrip) {
         }
         {
             const Written& other = written[(i + 1) % written.size()];
-            std::string replaced;
-            for (const std::string& line : linesOf(other.script)) replaced += "\x1b" + line + "\n";
+            // The path read keeps its opening (Enter): the file here, not the other one's.
+            const std::vector<std::string> lines = linesOf(other.script);
+            std::string replaced = "\n";
+            for (std::size_t k = 1; k < lines.size(); ++k) replaced += "\x1b" + lines[k] + "\n";
             ScratchDirectory dir;
             writeFile(dir.file("out.que"), one.file);
             const RunResult changed = run({"--from", "out.que"}, replaced, dir.path());
@@ -176,16 +183,74 @@ TEST(StartingQuestionnaire, AFileThatCannotBeTheStartingPointIsNamedWithTheReaso
     }
 }
 
-// The path line of the script is quoted where the string item needs it.
-TEST(StartingQuestionnaire, TheScriptNamesTheFileAsThePromptTakesIt) {
+// The path line of the script is the whole path, ".." and "." taken away
+// and the blank that leads the typed name kept, and it names the same file
+// from any directory.
+TEST(StartingQuestionnaire, TheScriptNamesTheWholePathAsThePromptTakesIt) {
     ScratchDirectory dir;
+    std::filesystem::create_directory(dir.file("sub"));
     writeFile(dir.file(" lead.que"), "");
-    const RunResult answers = run({"--answers", " lead.que"}, "", dir.path());
+    const RunResult answers = run({"--answers", " sub/.././ lead.que"}, "", dir.path());
     ASSERT_EQ(answers.status, 0) << answers.errors;
-    EXPECT_TRUE(answers.output.starts_with("\" lead.que\"\nN\n3\n")) << answers.output;
+    EXPECT_EQ(answers.errors, "");
+    EXPECT_TRUE(answers.output.starts_with(dir.file(" lead.que") + "\nN\n3\n")) << answers.output;
     std::filesystem::remove(dir.file(" lead.que"));
-    EXPECT_EQ(run({}, answers.output, dir.path()).status, 0);
+    EXPECT_EQ(run({}, answers.output, dir.file("sub")).status, 0);
     EXPECT_TRUE(fileExists(dir.file(" lead.que")));
+    EXPECT_FALSE(fileExists(dir.file("sub/ lead.que")));
+}
+
+// A directory on the way whose name the prompt refuses (a dot first): the
+// script names the file as given, and says so.
+TEST(StartingQuestionnaire, AWholePathThePromptRefusesIsGivenAsTyped) {
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir.file(".hidden"));
+    writeFile(dir.file(".hidden/live.que"), "");
+    const RunResult answers = run({"--answers", "live.que"}, "", dir.file(".hidden"));
+    ASSERT_EQ(answers.status, 0) << answers.errors;
+    EXPECT_TRUE(answers.output.starts_with("live.que\n")) << answers.output;
+    EXPECT_EQ(answers.errors, "question: live.que: the path prompt refuses the whole path " +
+                                  dir.file(".hidden/live.que") +
+                                  " (Bad file name); the script names the file as given, from this directory\n");
+}
+
+// The live file of a board, its script taken to another directory and run
+// there: the live file is replaced, and nothing new appears where it ran.
+TEST(StartingQuestionnaire, TheScriptRunFromAnotherDirectoryReplacesTheLiveFile) {
+    ScratchDirectory board;
+    std::filesystem::create_directory(board.file("live"));
+    std::filesystem::create_directory(board.file("home"));
+    const std::string live = board.file("live/tknewu.que");
+    writeFile(live, ";Please enter your age: \r\n\r\n");
+    const RunResult answers = run({"--answers", "tknewu.que"}, "", board.file("live"));
+    ASSERT_EQ(answers.status, 0) << answers.errors;
+    std::string script = answers.output;
+    const std::string age = "Y\n1\n";  // the age's yes and its optional marker
+    const std::size_t at = script.find(age);
+    ASSERT_NE(at, std::string::npos) << script;
+    script.replace(at, age.size(), "Y\n2\n");
+    const RunResult ran = run({}, script, board.file("home"));
+    EXPECT_EQ(ran.status, 0) << ran.errors;
+    EXPECT_EQ(readFile(live), ":Please enter your age: \r\n\r\n");
+    EXPECT_FALSE(fileExists(board.file("home/tknewu.que")));
+}
+
+// A whole path longer than the path prompt takes: the script names the
+// file as given, and says so.
+TEST(StartingQuestionnaire, AWholePathTooLongForThePromptIsGivenAsTyped) {
+    ScratchDirectory dir;
+    std::string deep = dir.path();
+    while (deep.size() < 260) {
+        deep += "/" + std::string(40, 'd');
+        std::filesystem::create_directory(deep);
+    }
+    writeFile(deep + "/live.que", "");
+    const RunResult answers = run({"--answers", "live.que"}, "", deep);
+    ASSERT_EQ(answers.status, 0) << answers.errors;
+    EXPECT_TRUE(answers.output.starts_with("live.que\n")) << answers.output;
+    EXPECT_EQ(answers.errors, "question: live.que: the whole path (" + std::to_string(deep.size() + 9) +
+                                  " characters) does not fit the path prompt's 255; the script names the file as "
+                                  "given, from this directory\n");
 }
 
 }  // namespace

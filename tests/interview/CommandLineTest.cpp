@@ -35,7 +35,7 @@ TEST_P(ParseTable, RequestAndRefusal) {
     const ParseCase& c = GetParam();
     const CommandLine line = parseCommandLine(c.arguments);
     EXPECT_EQ(line.request, c.request);
-    EXPECT_EQ(line.refusal, c.refusal.empty() ? "" : c.refusal + tryHelp);
+    EXPECT_EQ(line.refusal.text(), c.refusal.empty() ? "" : c.refusal + tryHelp);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,7 +76,7 @@ TEST(OptionValue, GivenWithAnEqualsSignOrAsTheNextArgument) {
     valuesSeen.clear();
     const std::vector<std::string_view> arguments = {"--colour=red", "--colour", "blue", "--colour=", "--colour", "-h"};
     const CommandLine line = parseCommandLine(arguments, tableWithAValue);
-    EXPECT_EQ(line.request, Request::Interview) << line.refusal;
+    EXPECT_EQ(line.request, Request::Interview) << line.refusal.text();
     // The next argument is the value even when it looks like an option.
     EXPECT_EQ(valuesSeen, (std::vector<std::string>{"red", "blue", "", "-h"}));
 }
@@ -86,7 +86,7 @@ TEST(OptionValue, MissingAtTheEndIsRefused) {
     const std::vector<std::string_view> arguments = {"--colour"};
     const CommandLine line = parseCommandLine(arguments, tableWithAValue);
     EXPECT_EQ(line.request, Request::Refused);
-    EXPECT_EQ(line.refusal, "question: option '--colour' needs a value (NAME)" + tryHelp);
+    EXPECT_EQ(line.refusal.text(), "question: option '--colour' needs a value (NAME)" + tryHelp);
     EXPECT_TRUE(valuesSeen.empty());
 }
 

@@ -21,7 +21,8 @@ public:
     bool inputEchoedOnOutput() const override { return lineTerminal && outputEchoesInput; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override { output.append(bytes); }
-    void writeDiagnostic(std::string_view line) override { diagnostics.emplace_back(line); }
+    // Each line as a UTF-8 standard error shows it.
+    void writeDiagnostic(const ErrorLine& line) override { diagnostics.push_back(line.shown({})); }
     void bell() override { ++bells; }
     void present() override { ++presents; }
     void hold(std::chrono::milliseconds duration) override { holds.push_back(duration); }

@@ -45,10 +45,10 @@ public:
         FakeProcess::writeOutput(bytes);
         trace.append(bytes);
     }
-    void writeDiagnostic(std::string_view line) override {
+    void writeDiagnostic(const ErrorLine& line) override {
         FakeProcess::writeDiagnostic(line);
         trace += "\n[standard error] ";
-        trace.append(line);
+        trace.append(diagnostics.back());
         trace += "\n";
     }
     void bell() override {

@@ -45,6 +45,12 @@ Outcome runIn(const std::string& program, const std::string& input,
         outcome.files.emplace_back(std::filesystem::relative(entry, dir.path()).string(),
                                    std::filesystem::is_regular_file(entry) ? readFile(entry.string()) : "<directory>");
     // The transcript names no directory: the answers echoed name the same one.
+    // A whole path the program makes (--answers) is in its own system's
+    // spelling: wine's drive Z: with backslashes.
+    std::string windowsDirectory = "Z:" + dir.path() + "\\";
+    std::replace(windowsDirectory.begin(), windowsDirectory.end(), '/', '\\');
+    for (std::size_t at; (at = outcome.run.output.find(windowsDirectory)) != std::string::npos;)
+        outcome.run.output.replace(at, windowsDirectory.size(), "@DIR@/");
     for (std::size_t at; (at = outcome.run.output.find(dir.path())) != std::string::npos;)
         outcome.run.output.replace(at, dir.path().size(), "@DIR@");
     return outcome;
@@ -67,6 +73,26 @@ std::string withoutReasons(const std::string& errors) {
     return lines;
 }
 
+// The lines with each \xHH of a byte from 80h up written as the byte: which
+// of those bytes a line escapes is its standard error's character set's
+// (the POSIX program's locale, the console's code page under wine), while
+// the control bytes are escaped alike everywhere and stay as they are here.
+std::string highBytesAsBytes(const std::string& errors) {
+    std::string bytes;
+    for (std::size_t at = 0; at < errors.size(); ++at) {
+        const std::string_view rest = std::string_view(errors).substr(at);
+        constexpr std::string_view hex = "0123456789ABCDEF";
+        if (rest.size() >= 4 && rest.starts_with("\\x") && hex.find(rest[2]) >= 8 && hex.find(rest[2]) < 16 &&
+            hex.find(rest[3]) != std::string_view::npos) {
+            bytes += static_cast<char>(std::stoi(std::string(rest.substr(2, 2)), nullptr, 16));
+            at += 3;
+        } else {
+            bytes += errors[at];
+        }
+    }
+    return bytes;
+}
+
 void expectSameRun(
     const std::string& input,
     const std::function<void(const ScratchDirectory&)>& prepare = [](const ScratchDirectory&) {},
@@ -84,7 +110,7 @@ void expectSameRun(
     EXPECT_EQ(windows.run.status, posix.run.status);
     EXPECT_EQ(windows.run.output, posix.run.output);
     EXPECT_EQ(windows.files, posix.files);
-    EXPECT_EQ(withoutReasons(windows.run.errors), withoutReasons(posix.run.errors));
+    EXPECT_EQ(withoutReasons(highBytesAsBytes(windows.run.errors)), withoutReasons(highBytesAsBytes(posix.run.errors)));
 }
 
 class GoldenParity : public testing::TestWithParam<GoldenQuestionnaire> {};
@@ -115,6 +141,16 @@ struct ParityCase {
 // are asked again.
 const std::vector<ParityCase> errorCases = {
     {"a byte the path rules refuse", "a+b.que\n" + declined()},
+    // Standard error escapes the control byte of a typed name the same way.
+    {"a control byte in the typed name",
+     "no\x01"
+     "dir\\q.que\n" +
+         declined()},
+    {"a control byte in a refused answer",
+     "out.que\ny\nt\x01"
+     "e\x7F"
+     "st\n0\n" +
+         declinedAfterIntroduction()},
     {"two dots in a name", "a.b.que\n" + declined()},
     {"a name starting with a dot", ".que\n" + declined()},
     {"an empty name", "\n" + declined()},
@@ -183,8 +219,8 @@ TEST(StartingQuestionnaireParity, SameScriptRefusalAndRewrittenFile) {
         auto prepare = [&file](const ScratchDirectory& dir) { writeFile(dir.file("live.que"), file); };
         expectSameRun("", prepare, {"--answers", "live.que"});
         const Outcome script = runIn(posixProgram, "", prepare, {"--answers", "live.que"});
-        const std::size_t reads = static_cast<std::size_t>(std::count(script.run.output.begin(),
-                                                                      script.run.output.end(), '\n'));
+        const std::size_t reads =
+            static_cast<std::size_t>(std::count(script.run.output.begin(), script.run.output.end(), '\n'));
         expectSameRun(std::string(std::max<std::size_t>(reads, 1), '\n'), prepare, {"--from", "live.que"});
         if (HasFailure()) return;
     }

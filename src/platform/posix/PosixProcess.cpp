@@ -54,6 +54,7 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
       outputRedirected_(capabilities.lineMode || !isatty(STDOUT_FILENO)),
       inputIsLineTerminal_(capabilities.lineMode && isatty(STDIN_FILENO)),
       inputEchoedOnOutput_(inputIsLineTerminal_ && isatty(STDOUT_FILENO)),
+      errorCharacters_(errorCharacters(capabilities.charset)),
       output_(std::make_unique_for_overwrite<char[]>(outputRoom)) {
     if (capabilities.lineMode && isatty(STDOUT_FILENO)) {
         outputGlyphs_.emplace(capabilities.charset);
@@ -130,9 +131,9 @@ void PosixProcess::flushOutput() {
     outputFill_ = 0;
 }
 
-void PosixProcess::writeDiagnostic(std::string_view line) {
+void PosixProcess::writeDiagnostic(const ErrorLine& line) {
     if (errorsOnScreen_) return;
-    std::string text(line);
+    std::string text = line.shown(errorCharacters_);
     text += '\n';
     if (errorsAfterRestore_ && !finished_) {
         pendingErrors_ += text;

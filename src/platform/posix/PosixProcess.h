@@ -32,7 +32,7 @@ public:
     bool inputEchoedOnOutput() const override { return inputEchoedOnOutput_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
-    void writeDiagnostic(std::string_view line) override;
+    void writeDiagnostic(const ErrorLine& line) override;
     void bell() override;
     void present() override;
     void hold(std::chrono::milliseconds duration) override;
@@ -63,8 +63,9 @@ private:
     // Standard output is a dumb terminal: the bytes are shown as glyphs of its
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
-    bool lineEndIsLineFeed_ = false;  // that terminal makes each LF CR LF itself
-    bool errorsOnScreen_ = false;     // standard error is the terminal the screen is drawn on
+    bool lineEndIsLineFeed_ = false;   // that terminal makes each LF CR LF itself
+    ErrorCharacters errorCharacters_;  // what standard error shows as it is
+    bool errorsOnScreen_ = false;      // standard error is the terminal the screen is drawn on
     // Standard error is a terminal, but not the screen's: its lines wait for
     // the end, after the terminal is restored, so that each starts at column
     // 1 below what the display left (the echo of the keys, with standard

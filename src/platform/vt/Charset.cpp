@@ -186,6 +186,17 @@ std::optional<std::uint8_t> pcCodeOfByte(Charset charset, std::uint8_t byte) {
     return unicodeToCp437(codePoint);
 }
 
+ErrorCharacters errorCharacters(Charset charset) {
+    if (charset == Charset::cp437) return ErrorCharacters::where([](std::uint8_t byte) { return byte != 0xFF; });
+    if (!isEightBitSet(charset)) return {};
+    const HighHalf& half = highHalf(charset);
+    return ErrorCharacters::where([&half, charset](std::uint8_t byte) {
+        const char16_t codePoint = half[byte - 0x80];
+        if (byte < 0xA0 && !showsRow8And9(charset)) return false;
+        return codePoint != 0 && codePoint != 0xA0 && codePoint != 0xAD;
+    });
+}
+
 GlyphBytes::GlyphBytes(Charset charset) : charset_(charset) {
     const HighHalf& half = highHalf(charset);
     for (int code = 0; code < 256; ++code) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ErrorLine.h"
+
 namespace question {
 
 enum class Charset : std::uint8_t {
@@ -55,6 +57,13 @@ char asciiStandIn(std::uint8_t code);
 // itself); nothing where the set has a control there or a character the PC
 // has no code for. Not for UTF-8, whose characters take several bytes.
 std::optional<std::uint8_t> pcCodeOfByte(Charset charset, std::uint8_t byte);
+
+// The bytes from 80h up that standard error shows as they are when its set
+// is `charset`: the visible characters of an 8-bit set (not its controls,
+// its no-break space or soft hyphen), every PC code but the no-break space
+// on cp437, none on UTF-8 (where such a byte alone is no character) or
+// ASCII.
+ErrorCharacters errorCharacters(Charset charset);
 
 // The bytes that show each PC code's glyph on a terminal of one set, worked
 // out once: drawing a cell is then a table look-up.

@@ -3,7 +3,23 @@
 #include <cstdlib>
 #include <windows.h>
 
+#include "platform/vt/Charset.h"
+
 namespace question {
+
+ErrorCharacters standardErrorCharacters() {
+    UINT codePage = GetConsoleOutputCP();
+    if (codePage == 0) codePage = GetOEMCP();
+    switch (codePage) {
+    case 437: return errorCharacters(Charset::cp437);
+    case 65001: return errorCharacters(Charset::utf8);
+    case 1252: return errorCharacters(Charset::cp1252);
+    case 28591: return errorCharacters(Charset::latin1);
+    case 28605: return errorCharacters(Charset::latin9);
+    case 20866: return errorCharacters(Charset::koi8r);
+    default: return errorCharacters(Charset::ascii);
+    }
+}
 
 WindowsProcess::WindowsProcess(TextDisplay& display, ConsoleScreen* screen, bool inputRedirected, bool outputRedirected)
     : display_(display), screen_(screen), inputRedirected_(inputRedirected), outputRedirected_(outputRedirected) {
@@ -47,9 +63,9 @@ void WindowsProcess::flushOutput() {
     output_.clear();
 }
 
-void WindowsProcess::writeDiagnostic(std::string_view line) {
+void WindowsProcess::writeDiagnostic(const ErrorLine& line) {
     if (errorsOnScreen_) return;
-    std::string text(line);
+    std::string text = line.shown(errorCharacters_);
     text += '\n';
     writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
 }

@@ -11,6 +11,11 @@
 
 namespace question {
 
+// What standard error shows as it is: the set of the console's output code
+// page as the run found it (the system's OEM code page without a console),
+// where it is one of ours; else ASCII.
+ErrorCharacters standardErrorCharacters();
+
 class WindowsProcess : public Process {
 public:
     // screen: the console the display is drawn on, or null when standard
@@ -22,7 +27,7 @@ public:
     bool outputRedirected() const override { return outputRedirected_; }
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
-    void writeDiagnostic(std::string_view line) override;
+    void writeDiagnostic(const ErrorLine& line) override;
     std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
     void bell() override;
     void present() override;
@@ -40,6 +45,7 @@ private:
     bool inputRedirected_;
     bool outputRedirected_;
     bool errorsOnScreen_;  // standard error is the console that shows the screen
+    ErrorCharacters errorCharacters_ = standardErrorCharacters();
     std::string output_;
     bool finished_ = false;
 };

@@ -28,7 +28,7 @@ TEST(CharsetOption, TakesANameTheCharacterSetsKnow) {
              Case{{"--charset=ascii", "--charset=koi8-r"}, Charset::koi8r},  // the last one counts
          }) {
         const CommandLine line = parseCommandLine(c.arguments);
-        EXPECT_EQ(line.request, Request::Interview) << line.refusal;
+        EXPECT_EQ(line.request, Request::Interview) << line.refusal.text();
         const std::optional<std::string_view> name = line.setting(charsetOption);
         EXPECT_EQ(name ? charsetNamed(*name) : std::nullopt, c.charset);
     }
@@ -45,7 +45,7 @@ TEST(CharsetOption, RefusesANameItDoesNotKnowAndAMissingOne) {
     for (const auto& [arguments, refusal] : cases) {
         const CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.request, Request::Refused);
-        EXPECT_EQ(line.refusal, refusal + tryHelp);
+        EXPECT_EQ(line.refusal.text(), refusal + tryHelp);
         EXPECT_EQ(line.setting(charsetOption), std::nullopt);
     }
 }

@@ -33,7 +33,7 @@ TEST(WindowsCommandLine, TakesNoCharacterSet) {
          {std::vector<std::string_view>{"--charset", "cp437"}, std::vector<std::string_view>{"--charset=cp437"}}) {
         const CommandLine line = parseCommandLine(arguments);
         EXPECT_EQ(line.request, CommandLine::Request::Refused);
-        EXPECT_EQ(line.refusal, "question: unknown option '--charset' (question --help lists the options)");
+        EXPECT_EQ(line.refusal.text(), "question: unknown option '--charset' (question --help lists the options)");
     }
 }
 
