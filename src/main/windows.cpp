@@ -80,14 +80,14 @@ public:
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    const ErrorCharacters errorShown = standardErrorCharacters();
     const ProgramArguments given = cp437Arguments(argc, argv);
-    if (!given.refusal.empty()) {
-        writeEarly(given.refusal + "\n", STD_ERROR_HANDLE);
+    if (given.refusal) {
+        writeEarly(given.refusal->shown(errorShown) + "\n", STD_ERROR_HANDLE);
         return exitStatus::usage;
     }
     const std::vector<std::string_view> arguments(given.arguments.begin(), given.arguments.end());
     const CommandLine commandLine = parseCommandLine(arguments);
-    const ErrorCharacters errorShown = standardErrorCharacters();
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
@@ -124,7 +124,7 @@ int wmain(int argc, wchar_t** argv) {
     if (screen) screen->enterRaw();
 
     WindowsFileServices files;
-    files.notice = [&process](const std::string& line) { process.writeDiagnostic("question: " + line); };
+    files.notice = [&process](const ErrorLine& line) { process.writeDiagnostic(line); };
     std::unique_ptr<KeySource> keys;
     if (inputIsConsole)
         keys = std::make_unique<ConsoleKeySource>(input, process);

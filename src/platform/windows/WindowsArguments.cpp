@@ -50,9 +50,10 @@ ProgramArguments cp437Arguments(int count, const wchar_t* const* arguments) {
             }
             bytes.push_back(static_cast<char>(*code));
         }
-        if (lacking && taken.refusal.empty())
-            taken.refusal = "question: argument " + std::to_string(number) + " (\"" + bytes + "\") holds " +
-                            codePointName(*lacking) + ", a character the PC's code page 437 does not have";
+        if (lacking && !taken.refusal)
+            taken.refusal = ErrorLine::plain("argument " + std::to_string(number) + " (\"" + bytes + "\") holds " +
+                                             codePointName(*lacking) +
+                                             ", a character the PC's code page 437 does not have");
         taken.arguments.push_back(std::move(bytes));
     }
     return taken;

@@ -484,9 +484,10 @@ FileResult WindowsFileServices::setOwnerAndMode(int handle, const FileFacts&) {
     // list, so the file is replaced, and the sysop is told.
     const std::vector<unsigned char> owner = ownerOf(file);
     if (!old->owner.empty() && !owner.empty() && owner != old->owner)
-        notice(replaced->second + ": the new questionnaire will be owned by " + accountName(owner) +
-               ", not by " + accountName(old->owner) +
-               " as the old one is; its access list, attributes and creation time are kept");
+        notice(ErrorLine::about(replaced->second, "the new questionnaire will be owned by " + accountName(owner) +
+                                                      ", not by " + accountName(old->owner) +
+                                                      " as the old one is; its access list, attributes and "
+                                                      "creation time are kept"));
     return {};
 }
 
@@ -554,8 +555,8 @@ void WindowsFileServices::removeBackup(const std::wstring& backup, const std::st
         if (!worthAnotherTry(error) || attempt == std::size(retryWaits) || !waitBeforeRetry(retryWaits[attempt]))
             break;
     }
-    notice(replacedPath + ": replaced; the old questionnaire is left in " + backupPath +
-           ", which could not be removed (" + win32Failure(error).reason + ")");
+    notice(ErrorLine::about(replacedPath, "replaced; the old questionnaire is left in " + backupPath +
+                                              ", which could not be removed (" + win32Failure(error).reason + ")"));
 }
 
 FileResult WindowsFileServices::syncDirectory(const std::string&) {

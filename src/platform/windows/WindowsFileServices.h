@@ -17,6 +17,7 @@
 #include <windows.h>
 #include <aclapi.h>
 
+#include "platform/ErrorLine.h"
 #include "platform/FileServices.h"
 
 namespace question {
@@ -72,7 +73,7 @@ public:
     WindowsFileCalls calls;
     // Where a line for standard error goes: what the system does to the file
     // that the sysop should know (another owner, a backup left behind).
-    std::function<void(const std::string&)> notice = [](const std::string&) {};
+    std::function<void(const ErrorLine&)> notice = [](const ErrorLine&) {};
 
 private:
     FileResult open(const std::string& path, unsigned long disposition);

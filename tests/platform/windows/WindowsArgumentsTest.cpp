@@ -10,7 +10,7 @@ namespace {
 TEST(WindowsArguments, EachArgumentInThePcsBytes) {
     const wchar_t* given[] = {L"question.exe", L"--from", L"caf\u00E9 \u00C7\u00FC.que", L"\u2302\u00A0"};
     const ProgramArguments taken = cp437Arguments(4, given);
-    EXPECT_EQ(taken.refusal, "");
+    EXPECT_FALSE(taken.refusal);
     EXPECT_EQ(taken.arguments,
               (std::vector<std::string>{"--from", "caf\x82 \x80\x81.que", "\x7F\xFF"}));
 }
@@ -30,7 +30,8 @@ TEST(WindowsArguments, ACharacterThePcLacksIsNamed) {
     for (const Case& c : cases) {
         const wchar_t* given[] = {L"question.exe", c.argument};
         const ProgramArguments taken = cp437Arguments(2, given);
-        EXPECT_TRUE(taken.refusal.starts_with(c.refusal)) << taken.refusal;
+        ASSERT_TRUE(taken.refusal);
+        EXPECT_TRUE(taken.refusal->text().starts_with(c.refusal)) << taken.refusal->text();
     }
 }
 

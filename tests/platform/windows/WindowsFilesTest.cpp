@@ -40,7 +40,7 @@ protected:
         ASSERT_TRUE(CreateDirectoryW(directory_.c_str(), nullptr));
         GetCurrentDirectoryW(MAX_PATH, previous_);
         SetCurrentDirectoryW(directory_.c_str());
-        files.notice = [this](const std::string& line) { notices.push_back(line); };
+        files.notice = [this](const ErrorLine& line) { notices.push_back(line.text()); };
     }
     void TearDown() override {
         SetCurrentDirectoryW(previous_);
