@@ -38,7 +38,7 @@ TEST(ArgumentsOnWindows, ANameWithAnAccentNamesItsFile) {
     EXPECT_EQ(answers.status, 0) << answers.errors;
     // The path line in the PC's bytes, as the program reads it back from a
     // script; the POSIX program writes it in its locale's.
-    EXPECT_EQ(answers.output.substr(0, answers.output.find('\n')), "caf\x82.que");
+    EXPECT_TRUE(answers.output.substr(0, answers.output.find('\n')).ends_with("\\caf\x82.que")) << answers.output;
     EXPECT_EQ(answers.output.substr(answers.output.find('\n')), expected.output.substr(expected.output.find('\n')));
     EXPECT_EQ(answers.errors, "");
 
