@@ -44,7 +44,8 @@ TEST(ArgumentsOnWindows, ANameWithAnAccentNamesItsFile) {
 
     // Every read opens with the file's answer; Enter takes each, and the
     // file the path names is written again, byte for byte.
-    const std::size_t reads = static_cast<std::size_t>(std::count(expected.output.begin(), expected.output.end(), '\n'));
+    const std::size_t reads =
+        static_cast<std::size_t>(std::count(expected.output.begin(), expected.output.end(), '\n'));
     const RunResult from = runProgram(windowsQuestion(), inUtf8(dir, {"--from", "café.que"}, std::string(reads, '\n')));
     ASSERT_EQ(wineFailure(from), "");
     EXPECT_EQ(from.status, 0) << from.errors;
@@ -59,8 +60,9 @@ TEST(ArgumentsOnWindows, ACharacterThePcLacksIsRefusedByName) {
     ASSERT_EQ(wineFailure(run), "");
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "");
-    EXPECT_EQ(run.errors, "question: argument 2 (\"caf?.que\") holds U+20AC, a character the PC's code page 437 does "
-                          "not have\n");
+    EXPECT_EQ(run.errors,
+              "question: argument 2 (\"caf?.que\") holds U+20AC, a character the PC's code page 437 does "
+              "not have\n");
 }
 
 }  // namespace

@@ -40,9 +40,9 @@ ProgramArguments cp437Arguments(int count, const wchar_t* const* arguments) {
             const char32_t codePoint = nextCodePoint(text, at);
             // Plain ASCII is itself; tabs and the like stay as given, for the
             // option or the name's own rules to judge.
-            std::optional<std::uint8_t> code =
-                codePoint < 0x80 ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(codePoint))
-                                 : unicodeToCp437(codePoint);
+            std::optional<std::uint8_t> code = codePoint < 0x80
+                                                   ? std::optional<std::uint8_t>(static_cast<std::uint8_t>(codePoint))
+                                                   : unicodeToCp437(codePoint);
             if (!code) {
                 if (!lacking) lacking = codePoint;
                 bytes.push_back('?');
@@ -51,9 +51,9 @@ ProgramArguments cp437Arguments(int count, const wchar_t* const* arguments) {
             bytes.push_back(static_cast<char>(*code));
         }
         if (lacking && !taken.refusal)
-            taken.refusal = ErrorLine::plain("argument " + std::to_string(number) + " (\"" + bytes + "\") holds " +
-                                             codePointName(*lacking) +
-                                             ", a character the PC's code page 437 does not have");
+            taken.refusal =
+                ErrorLine::plain("argument " + std::to_string(number) + " (\"" + bytes + "\") holds " +
+                                 codePointName(*lacking) + ", a character the PC's code page 437 does not have");
         taken.arguments.push_back(std::move(bytes));
     }
     return taken;

@@ -199,8 +199,9 @@ FileResult WindowsFileServices::open(const std::string& path, unsigned long disp
             // replaced and is refused, unless writing is refused as well.
             deleteRefused = probeRefusal(calls, name, DELETE) == ERROR_ACCESS_DENIED;
             if (!deleteRefused && probeRefusal(calls, name, GENERIC_WRITE) != ERROR_ACCESS_DENIED)
-                return FileResult(FileFailure::AccessRefused,
-                                  "its access list lets this user write the file but not read it, as replacing it needs");
+                return FileResult(
+                    FileFailure::AccessRefused,
+                    "its access list lets this user write the file but not read it, as replacing it needs");
         }
     }
     // Others may read and write meanwhile, as on DOS without SHARE: the board
@@ -552,8 +553,7 @@ void WindowsFileServices::removeBackup(const std::wstring& backup, const std::st
     for (std::size_t attempt = 0;; ++attempt) {
         if (calls.deleteFile(backup.c_str())) return;
         error = GetLastError();
-        if (!worthAnotherTry(error) || attempt == std::size(retryWaits) || !waitBeforeRetry(retryWaits[attempt]))
-            break;
+        if (!worthAnotherTry(error) || attempt == std::size(retryWaits) || !waitBeforeRetry(retryWaits[attempt])) break;
     }
     notice(ErrorLine::about(replacedPath, "replaced; the old questionnaire is left in " + backupPath +
                                               ", which could not be removed (" + win32Failure(error).reason + ")"));

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <windows.h>
+// After windows.h, whose types it uses.
 #include <aclapi.h>
 
 #include "platform/ErrorLine.h"
@@ -36,8 +37,8 @@ struct WindowsFileCalls {
     BOOL(WINAPI* moveFile)(LPCWSTR, LPCWSTR, DWORD) = MoveFileExW;
     BOOL(WINAPI* deleteFile)(LPCWSTR) = DeleteFileW;
     // The owner of an open file (OWNER_SECURITY_INFORMATION).
-    DWORD(WINAPI* getSecurityInfo)(HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*,
-                                   PSECURITY_DESCRIPTOR*) = GetSecurityInfo;
+    DWORD(WINAPI* getSecurityInfo)
+    (HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*, PSECURITY_DESCRIPTOR*) = GetSecurityInfo;
 };
 
 class WindowsFileServices : public FileServices {
@@ -94,8 +95,8 @@ private:
         DWORD attributes = 0;
         std::vector<unsigned char> owner;  // the owner's SID; empty when unknown
     };
-    std::map<std::string, OpenedFile> opened_;           // by the path opened
-    std::map<int, std::string> replacing_;               // a new file's handle: the path of the one it replaces
+    std::map<std::string, OpenedFile> opened_;  // by the path opened
+    std::map<int, std::string> replacing_;      // a new file's handle: the path of the one it replaces
     void noteOpened(const std::string& path, HANDLE handle, DWORD attributes);
     std::vector<unsigned char> ownerOf(HANDLE handle) const;
     const OpenedFile* openedAt(const std::string& finalName) const;

@@ -11,8 +11,7 @@ TEST(WindowsArguments, EachArgumentInThePcsBytes) {
     const wchar_t* given[] = {L"question.exe", L"--from", L"caf\u00E9 \u00C7\u00FC.que", L"\u2302\u00A0"};
     const ProgramArguments taken = cp437Arguments(4, given);
     EXPECT_FALSE(taken.refusal);
-    EXPECT_EQ(taken.arguments,
-              (std::vector<std::string>{"--from", "caf\x82 \x80\x81.que", "\x7F\xFF"}));
+    EXPECT_EQ(taken.arguments, (std::vector<std::string>{"--from", "caf\x82 \x80\x81.que", "\x7F\xFF"}));
 }
 
 // The first character the PC lacks is named, whether it takes one UTF-16

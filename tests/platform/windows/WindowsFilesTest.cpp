@@ -8,14 +8,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
-#include <cwctype>
 #include <functional>
 #include <set>
-#include <thread>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "console/PrintStatement.h"
 #include "errors/RunTimeError.h"
@@ -549,13 +549,13 @@ std::wstring nameOfHandle(HANDLE handle) {
     return length > 0 && length < 2048 ? std::wstring(name, length) : L"?";
 }
 
-HANDLE WINAPI recordedProbe(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                            DWORD disposition, DWORD flags, HANDLE model) {
+HANDLE WINAPI recordedProbe(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                            DWORD flags, HANDLE model) {
     recorded.emplace_back("probe", name);
     return CreateFileW(name, access, share, security, disposition, flags, model);
 }
-HANDLE WINAPI recordedCreate(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                             DWORD disposition, DWORD flags, HANDLE model) {
+HANDLE WINAPI recordedCreate(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                             DWORD flags, HANDLE model) {
     recorded.emplace_back("create", name);
     return CreateFileW(name, access, share, security, disposition, flags, model);
 }
@@ -652,8 +652,8 @@ TEST_F(WindowsFiles, EveryNamedCallGetsTheLongFormPastTheLimit) {
         kinds.insert(call);
         EXPECT_TRUE(name.starts_with(L"\\\\?\\")) << call << ": " << std::string(name.begin(), name.end());
     }
-    EXPECT_EQ(kinds, (std::set<std::string>{"attributes", "probe", "create", "replace", "replacement", "backup",
-                                            "delete"}));
+    EXPECT_EQ(kinds,
+              (std::set<std::string>{"attributes", "probe", "create", "replace", "replacement", "backup", "delete"}));
     // Tidy up the deep tree, innermost first.
     DeleteFileW((L"\\\\?\\" + oldName).c_str());
     while (deep.size() > directory_.size()) {
@@ -713,8 +713,8 @@ TEST_F(WindowsFiles, TheFileTheNameLeadsToIsReplacedAndTheLinkStays) {
 // reads the old file, so the open refuses it now, not the end.
 TEST_F(WindowsFiles, AFileTheUserMayWriteButNotReadIsRefusedAtTheOpen) {
     write(L"wo.que", "the board's");
-    files.calls.probe = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                           DWORD disposition, DWORD flags, HANDLE model) -> HANDLE {
+    files.calls.probe = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                           DWORD flags, HANDLE model) -> HANDLE {
         if (access & GENERIC_READ) {
             SetLastError(ERROR_ACCESS_DENIED);
             return INVALID_HANDLE_VALUE;
