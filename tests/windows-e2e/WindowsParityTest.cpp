@@ -288,8 +288,8 @@ TEST(CommandLineParity, HelpInEachProgramsOwnWords) {
                                                              " 130 a break (Ctrl-C or Ctrl-Break)",
                                                              " 129 the console was closed",
                                                              " 143 log-off or shut-down",
-                                                             "The manual: README.md in the sources, its part on "
-                                                             "the Windows program.",
+                                                             "The manual: question-manual.txt, in the zip beside "
+                                                             "question.exe.",
                                                          }));
         EXPECT_GT(windowsLines.size(), 20u) << windows.output;
     }

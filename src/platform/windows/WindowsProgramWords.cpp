@@ -16,7 +16,7 @@ constexpr std::array statuses{
     StatusLine{"143", "log-off or shut-down"},
 };
 
-constexpr ProgramWords words{{}, statuses, "The manual: README.md in the sources, its part on the Windows program."};
+constexpr ProgramWords words{{}, statuses, "The manual: question-manual.txt, in the zip beside question.exe."};
 
 }  // namespace
 

@@ -19,7 +19,7 @@ TEST(WindowsHelpText, NamesTheConsolesEventsWithTheirStatuses) {
              "  130  a break (Ctrl-C or Ctrl-Break)\n",
              "  129  the console was closed\n",
              "  143  log-off or shut-down\n",
-             "\nThe manual: README.md in the sources, its part on the Windows program.\n",
+             "\nThe manual: question-manual.txt, in the zip beside question.exe.\n",
          })
         EXPECT_NE(help.find(line), std::string::npos) << line << " is not in\n" << help;
     // Nothing of a POSIX system: no signal, no manual page, no character set.
