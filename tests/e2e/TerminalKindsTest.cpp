@@ -15,6 +15,7 @@
 #include "support/Locales.h"
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
+#include "support/SideBySide.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -86,7 +87,7 @@ TEST(TerminalKinds, KeypadOfEachFamilyTypesItsCharacters) {
         {"xterm", true, "1+2345", "\x1bOm\x1bOu\x1bOM"},
     };
     const std::string levelPrompt = "What security level (number) what you like to assign them:";
-    for (const Case& c : cases) {
+    runEachSideBySide(cases, [&](const Case& c) {
         SCOPED_TRACE("TERM=" + c.term);
         ScratchDirectory dir;
         TmuxSession tmux(binary, dir.path(), 80, 25, "TERM=" + c.term);
@@ -117,6 +118,51 @@ TEST(TerminalKinds, KeypadOfEachFamilyTypesItsCharacters) {
         const std::string file = readFile(dir.file("out.que"));
         EXPECT_TRUE(file.starts_with(c.line + "\r\n")) << file;
         EXPECT_NE(file.find("\r\n^-5 \r\n"), std::string::npos) << file;
+    });
+}
+
+// PuTTY sends Ctrl-Left and Ctrl-Right as SS3 D and C while cursor keys are
+// in normal mode, calling itself xterm or putty. The program sets that mode
+// at the start, whatever the shell left, so SS3 D and C can only be those
+// keys; to the VT100 family they stay Left and Right.
+TEST(TerminalKinds, PuttysCtrlArrowsMoveByWords) {
+    struct Case {
+        std::string term;
+        std::string line;  // "abc def", then SS3 D and X; Ctrl-B twice, SS3 C and Y
+    };
+    const Case cases[] = {
+        {"xterm", "abc Yef"},
+        {"putty", "abc Yef"},
+        {"putty-256color", "abc Yef"},
+        {"vt220", "aYc deX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("TERM=" + c.term);
+        ScratchDirectory dir;
+        // The shell before it left cursor keys in application mode.
+        TmuxSession tmux(binary, dir.path(), 80, 25, "TERM=" + c.term, "printf '\\033[?1h'");
+        ASSERT_TRUE(tmux.waitForText(pathPrompt)) << tmux.dump();
+        EXPECT_FALSE(tmux.cursorKeysApplicationMode());
+        tmux.type("out.que");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(tmux.waitForText(introductionPrompt)) << tmux.dump();
+        tmux.sendKeys({"y", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(countPrompt)) << tmux.dump();
+        tmux.sendKeys({"1", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(textHeading)) << tmux.dump();
+        tmux.type("abc def");
+        tmux.sendBytes("\x1bOD" "X");
+        // Ctrl-B is Ctrl-Left everywhere; then SS3 C.
+        tmux.sendBytes("\x02\x02\x1bOC" "Y\r");
+        ASSERT_TRUE(tmux.waitForText(nameOptionPrompt)) << tmux.dump();
+        tmux.answer(blockAnswers());
+        ASSERT_TRUE(tmux.waitForText(closingPrompt)) << tmux.dump();
+        tmux.sendKeys({"n", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+        tmux.sendKeys({"x"});
+        EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+        EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
+        EXPECT_TRUE(readFile(dir.file("out.que")).starts_with(c.line + "\r\n")) << readFile(dir.file("out.que"));
     }
 }
 
@@ -281,7 +327,7 @@ void checkCharsetRun(const CharsetCase& c) {
 }
 
 TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {
-    for (const CharsetCase& c : charsetCases) checkCharsetRun(c);
+    runEachSideBySide(charsetCases, checkCharsetRun);
 }
 
 // A locale named without a codeset has the set it is installed with: here
@@ -301,7 +347,7 @@ TEST(TerminalKinds, LocaleWithoutCodesetTakesTheSetItIsInstalledWith) {
         {"en_US not installed", withLocale({{"LANG", "en_US"}, {"LOCPATH", noLocales.path()}}), utf8Typed,
          "\xC3\xA9\xE2\x96\x91\xE2\x98\xBA\xE2\x95\x9D", pcCodes, false, false},
     };
-    for (const CharsetCase& c : cases) checkCharsetRun(c);
+    runEachSideBySide(cases, checkCharsetRun);
 }
 
 TEST(TerminalKinds, UnknownCharsetIsRefusedBeforeAnythingRuns) {
