@@ -217,22 +217,14 @@ std::string helpText() {
         "first line left unread when the interview ends. A script that begins with\n"
         "a UTF-8 byte-order mark is read as UTF-8; a UTF-16 one is refused.\n"
         "\n"
-        "To change a questionnaire: --answers-by-name FILE prints the answers that
-"
-        "write FILE again, one NAME: VALUE line per question (age: required), which
-"
-        "--by-name runs as a batch run; an edit changes that one answer:
-"
-        "  question --answers-by-name live.que > live.answers   # edit, then
-"
-        "  question --by-name live.answers
-"
-        "--from FILE opens every answer with what FILE says (Enter keeps it; a typed
-"
-        "character replaces it, other keys edit it). --answers FILE prints the
-"
-        "answers one line each, in the order the screens ask, for standard input:
-"
+        "To change a questionnaire: --answers-by-name FILE prints the answers that\n"
+        "write FILE again, one NAME: VALUE line per question (age: required), which\n"
+        "--by-name runs as a batch run; an edit changes that one answer:\n"
+        "  question --answers-by-name live.que > live.answers   # edit, then\n"
+        "  question --by-name live.answers\n"
+        "--from FILE opens every answer with what FILE says (Enter keeps it; a typed\n"
+        "character replaces it, other keys edit it). --answers FILE prints the\n"
+        "answers one line each, in the order the screens ask, for standard input:\n"
         "  question --answers live.que > answers     # edit a line, then\n"
         "  question < answers\n"
         "A FILE that no run of the interview writes is refused with the line that\n"
