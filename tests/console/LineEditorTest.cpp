@@ -951,6 +951,8 @@ TEST(OpenedTextFromRedirectedInput, ALineReplacesTheDefault) {
             EXPECT_EQ(rowText(display, 1), c.text);
             EXPECT_EQ(display.at(1, 1).attribute, 0x07);
         }
+    }
+}
 
 // The grouping rule as every path asks it: a group goes in once it is full
 // and one more character comes, so what waits is never empty after a key
