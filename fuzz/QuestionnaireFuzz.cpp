@@ -13,7 +13,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "interview/QuestionnaireReader.h"
+#include "questionnaire/QuestionnaireReader.h"
 #include "support/InterviewRun.h"
 #include "support/RedirectedBytes.h"
 

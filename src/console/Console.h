@@ -27,8 +27,6 @@ struct Platform {
     Process& process;
 };
 
-using CallSite = std::source_location;
-
 class Console {
 public:
     explicit Console(const Platform& platform);

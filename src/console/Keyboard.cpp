@@ -92,6 +92,7 @@ void Keyboard::promptLineEnd() {
 
 void Keyboard::reportRefusal(std::string_view text, std::string_view why) {
     if (!process_.inputRedirected()) return;
+    if (firstRefusedLine_ == 0) firstRefusedLine_ = editor_.lastInputLine();
     process_.writeDiagnostic(ErrorLine::atInputLine(
         editor_.lastInputLine(), quotedForScript(text) + " " + std::string(why) + " (Redo from start)"));
 }
@@ -152,6 +153,20 @@ void Keyboard::reportInputLeft() {
     // The key wait's own line counts as used, ended or not.
     const long firstUnused = editor_.lastInputLine() + (keyEndedLine_ ? 1 : 2);
     process_.writeDiagnostic(ErrorLine::atInputLine(firstUnused, "not read, the interview had ended"));
+}
+
+ScriptFit Keyboard::scriptFit() const {
+    // A terminal in its own line mode holds what a person typed, not a script.
+    if (!process_.inputRedirected() || process_.inputIsLineTerminal()) return {};
+    ScriptFit fit;
+    fit.refusedLine = firstRefusedLine_;
+    fit.cutLine = editor_.firstCutLine();
+    if (keyTaken_) {
+        fit.linesLeft = keys_.linesLeftAfterLine(keyEndedLine_);
+        // The key wait's own line counts as used, ended or not.
+        if (fit.linesLeft > 0) fit.leftLine = editor_.lastInputLine() + (keyEndedLine_ ? 1 : 2);
+    }
+    return fit;
 }
 
 }  // namespace question

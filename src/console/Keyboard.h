@@ -10,6 +10,7 @@
 
 #include "console/LineEditor.h"
 #include "console/Screen.h"
+#include "console/ScriptFit.h"
 #include "platform/KeySource.h"
 #include "platform/Process.h"
 
@@ -29,6 +30,9 @@ public:
     // At the normal end of a batch run: says on standard error where input
     // already read was left unused.
     void reportInputLeft();
+    // Whether the script on redirected input fits the interview so far (at
+    // the normal end: whole); a run at the keyboard always fits.
+    ScriptFit scriptFit() const;
 
 private:
     // The prompted read: prompt, edit, line end, then the item; a wrong answer
@@ -50,6 +54,7 @@ private:
     // The key wait took a key of the input, and it was a line end.
     bool keyTaken_ = false;
     bool keyEndedLine_ = false;
+    long firstRefusedLine_ = 0;  // redirected input: the first line whose answer was refused
 };
 
 // The string item of a one-item answer; nothing when the answer is wrong

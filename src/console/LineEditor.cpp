@@ -420,6 +420,7 @@ void LineEditor::act(EditAction action) {
 void LineEditor::endLine(bool plain) {
     if (process_.inputRedirected()) {
         // The answer stays as the limit left it; a script learns what it lost.
+        if (dropped_ > 0 && firstCutLine_ == 0) firstCutLine_ = inputLine_;
         if (dropped_ > 0)
             process_.writeDiagnostic(ErrorLine::atInputLine(
                 inputLine_, std::to_string(dropped_) + (dropped_ == 1 ? " character" : " characters") +

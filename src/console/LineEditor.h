@@ -121,6 +121,9 @@ public:
     void countInputLine() { ++inputLine_; }
     // The input line of the line last ended.
     long lastInputLine() const { return inputLine_ - 1; }
+    // The first input line of redirected input that lost characters to the
+    // length of an answer; 0 when none did.
+    long firstCutLine() const { return firstCutLine_; }
 
 private:
     struct Position {
@@ -172,6 +175,7 @@ private:
     // characters the limit refused.
     long inputLine_ = 1;
     std::size_t dropped_ = 0;
+    long firstCutLine_ = 0;
     // Whether anybody watches the screen, taken as each line begins: a long
     // answer read from a file redraws many times.
     bool echoes_ = true;

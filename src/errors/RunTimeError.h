@@ -18,6 +18,9 @@ struct ErrorLocation {
     friend bool operator==(const ErrorLocation&, const ErrorLocation&) = default;
 };
 
+// Where the interview called a service: the statement a failure names.
+using CallSite = std::source_location;
+
 // A stable location for a call site of the interview: the segment is taken
 // from the source file's name, the offset is the line.
 ErrorLocation locationOf(const std::source_location& site);

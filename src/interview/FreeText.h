@@ -4,7 +4,7 @@
 // that questionnaire gives for it.
 
 #include "console/Console.h"
-#include "interview/QuestionnaireAnswers.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 #include "questionnaire/QuestionnaireWriter.h"
 
 namespace question {

@@ -6,7 +6,7 @@
 #include "console/Termination.h"
 #include "interview/FreeText.h"
 #include "interview/QuestionBlocks.h"
-#include "interview/QuestionnaireAnswers.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 #include "questionnaire/QuestionnaireWriter.h"
 
 namespace question {

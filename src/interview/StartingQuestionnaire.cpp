@@ -6,7 +6,7 @@
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
-#include "interview/QuestionnaireReader.h"
+#include "questionnaire/QuestionnaireReader.h"
 
 namespace question {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "interview/CommandLine.h"
-#include "interview/QuestionnaireAnswers.h"
 #include "platform/ErrorLine.h"
 #include "platform/FileServices.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 
 namespace question {
 

@@ -37,6 +37,7 @@ enum class FileFailure : std::uint8_t {
     TimedOut,       // a device that did not answer in time
     IoError,        // the disk or the device failed
     Interrupted,    // a wait cut short by a signal that ends the run
+    Unsupported,    // the system's services do not do this: the caller does without
     Other,          // any other refusal
 };
 
@@ -62,6 +63,29 @@ struct DeviceInfo {
     bool isBlockDevice = false;  // a disk itself, never to be written as a file
 };
 
+// What tells one file from another, and a file from itself changed: the file
+// system it is on and its number there (the inode; the file ID on Windows),
+// its size and the time of its last change, in the system's own units.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t fileId = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// Where the staged copy of a file written in place could be made: beside the
+// file, elsewhere on its file system, or only on another one (a private file
+// under the directory for temporary files).
+enum class StagedPlace : std::uint8_t { Beside, SameFileSystem, Elsewhere };
+
+struct StagedCopy {
+    std::string path;
+    StagedPlace place = StagedPlace::Beside;
+    // Its file system keeps nothing across a restart (a tmpfs).
+    bool lostAtRestart = false;
+};
+
 // Who owns an open file and who may read it: what a file written to take its
 // place must keep.
 struct FileFacts {
@@ -82,6 +106,8 @@ struct FileFacts {
     // The user may write the file but its access list lets them not delete
     // it (Windows), which putting another file in its place does.
     bool deleteRefused = false;
+    // Which file it is, as it is now; all zero where the system does not say.
+    FileIdentity identity;
 };
 
 // The PC's printer and serial ports, each numbered from 1.
@@ -149,6 +175,66 @@ public:
     // Waits until the directory entry of `path` is on the disk.
     virtual FileResult syncDirectory(const std::string& path) = 0;
     virtual FileResult remove(const std::string& path) = 0;
+
+    // Keeping a live file safe where it must be written in place: the run
+    // writes a staged copy, and only its normal end writes that over the
+    // live file through the handle of the open, after checking that the
+    // file is still the one it opened. A system whose services say
+    // Unsupported to these gets what it had without them: the file written
+    // in place from the first flush, and no check at the end.
+
+    // The identity of the file a path leads to now, every symbolic link on
+    // the way followed. NotFound: nothing is there.
+    virtual FileResult pathIdentity(const std::string& path, FileIdentity& identity) {
+        (void)path;
+        (void)identity;
+        return unsupported();
+    }
+    // Opens the file an open handle names once more, for reading, with a
+    // handle of its own. Returns that handle.
+    virtual FileResult reopenForReading(int handle) {
+        (void)handle;
+        return unsupported();
+    }
+    // Reads up to `count` bytes from `offset`, without moving the handle's
+    // position. Returns the number read, 0 at the end.
+    virtual FileResult readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+        (void)handle, (void)offset, (void)bytes, (void)count;
+        return unsupported();
+    }
+    // Writes `count` bytes at `offset`, without moving the handle's position.
+    // Returns the number written, which may be fewer than asked.
+    virtual FileResult writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+        (void)handle, (void)offset, (void)bytes, (void)count;
+        return unsupported();
+    }
+    // Makes an open file `size` bytes long.
+    virtual FileResult setSize(int handle, std::uint64_t size) {
+        (void)handle, (void)size;
+        return unsupported();
+    }
+    // Creates the staged copy of `target` (a real path, links resolved),
+    // under the name createBeside would give it: in its directory where
+    // that takes a new file from the user, else elsewhere on its file
+    // system, else a private file under the directory for temporary files.
+    // Readable and writable by its owner only, open for reading and writing.
+    // Returns a handle; `staged` says where it is.
+    virtual FileResult createStaged(const std::string& target, StagedCopy& staged) {
+        (void)target, (void)staged;
+        return unsupported();
+    }
+    // Creates the file that keeps `target`'s old bytes while they are
+    // written over, in the directory of `staged` (the staged copy's path),
+    // under a name made from target's own that says what it is; readable
+    // and writable by its owner only, open for writing. Returns a handle;
+    // `created` is its path.
+    virtual FileResult createBackup(const std::string& target, const std::string& staged, std::string& created) {
+        (void)target, (void)staged, (void)created;
+        return unsupported();
+    }
+
+protected:
+    static FileResult unsupported() { return {FileFailure::Unsupported, "not supported here"}; }
 };
 
 }  // namespace question

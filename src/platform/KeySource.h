@@ -55,6 +55,13 @@ public:
         (void)lineEnded;
         return false;
     }
+    // ... and how many lines of it, up to the last that holds anything but
+    // its line end: 0 when what is left is empty lines or nothing. A last
+    // line without its line end counts.
+    virtual long linesLeftAfterLine(bool lineEnded) const {
+        (void)lineEnded;
+        return 0;
+    }
 };
 
 }  // namespace question

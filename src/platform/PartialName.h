@@ -1,7 +1,8 @@
 #pragma once
 // The name of the copy a run writes beside an existing questionnaire before
 // it takes the old file's place: NAME.partial-PID-XXXXXX, saying whose copy
-// it is and which run left it. Both file services name it so.
+// it is and which run left it. Both file services name it so, and the copy
+// of the old bytes kept while a file is written in place.
 
 #include <array>
 #include <string>
@@ -19,5 +20,9 @@ std::string nameToken(const PartialNameBytes& bytes);
 // The name (without its directory) for the copy of `name` made by process
 // `processId`; `name` is cut so that the whole stays within 255 characters.
 std::string partialName(std::string_view name, unsigned long processId, const PartialNameBytes& bytes);
+
+// The name of the copy of a file's old bytes that a run keeps while it
+// writes the new ones over them: NAME.old-PID-XXXXXX, cut as partialName is.
+std::string backupName(std::string_view name, unsigned long processId, const PartialNameBytes& bytes);
 
 }  // namespace question

@@ -37,6 +37,14 @@ public:
     // standard error is the terminal that shows the screen, where the report
     // stands already.
     virtual void writeDiagnostic(const ErrorLine& line) = 0;
+    // A line for the user that the screen never showed (why a file is
+    // written in place and where its copy is, an input line refused or left
+    // unread, a script that does not fit, a file changed meanwhile): on
+    // standard error as writeDiagnostic writes it, and where that is the
+    // terminal the screen is drawn on, after the terminal is restored, on a
+    // row of its own. Anything the run has to say once the screen is done
+    // with goes this way.
+    virtual void writeNotice(const ErrorLine& line) { writeDiagnostic(line); }
 
     // Sounds the terminal's bell (after bringing the terminal up to date).
     virtual void bell() = 0;

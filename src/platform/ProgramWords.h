@@ -33,6 +33,12 @@ struct ProgramWords {
     // an unknown option): the ends from outside and the platform's own.
     std::span<const StatusLine> statuses;
     std::string_view manual;  // the help text's last line, without its line end
+    // The one command that puts a kept questionnaire in its place, in the
+    // words of the platform's shell: a move where the run would have
+    // renamed it there, a copy over the file (`copy`) where the file is
+    // written in place, which keeps the file's owner, links and access
+    // list. Null where the platform says none.
+    std::string (*putInPlace)(std::string_view kept, std::string_view target, bool copy) = nullptr;
 };
 
 const ProgramWords& programWords();

@@ -140,20 +140,49 @@ std::optional<std::string_view> RedirectedInput::takePlainLine() {
     return bytes.substr(start, length);
 }
 
-bool RedirectedInput::inputLeftAfterLine(bool lineEnded) const {
-    // A terminal in its own line mode holds what a person typed, not a script.
-    if (lineCharacters_) return false;
+std::size_t RedirectedInput::afterLine(bool lineEnded) const {
     const std::string_view bytes = waiting();
     std::size_t at = 0;
     bool afterCarriageReturn = afterCarriageReturn_;
     if (!lineEnded) {
         while (at < bytes.size() && bytes[at] != 0x0D && bytes[at] != 0x0A) ++at;
-        if (at == bytes.size()) return false;  // the rest of the line is not read yet
+        if (at == bytes.size()) return std::string_view::npos;  // the rest of the line is not read yet
         afterCarriageReturn = bytes[at++] == 0x0D;
     }
     // A line feed that ends a carriage return's line is part of that line.
     if (afterCarriageReturn && at < bytes.size() && bytes[at] == 0x0A) ++at;
-    return at < bytes.size();
+    return at;
+}
+
+bool RedirectedInput::inputLeftAfterLine(bool lineEnded) const {
+    // A terminal in its own line mode holds what a person typed, not a script.
+    if (lineCharacters_) return false;
+    const std::size_t at = afterLine(lineEnded);
+    return at != std::string_view::npos && at < waiting().size();
+}
+
+long RedirectedInput::linesLeftAfterLine(bool lineEnded) const {
+    if (lineCharacters_) return 0;
+    const std::size_t start = afterLine(lineEnded);
+    if (start == std::string_view::npos) return 0;
+    // CR, LF or CR LF ends a line, as it ends an answer.
+    const std::string_view bytes = waiting().substr(start);
+    long lines = 0;
+    long lastWithText = 0;
+    bool text = false;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c != 0x0D && c != 0x0A) {
+            text = true;
+            continue;
+        }
+        ++lines;
+        if (text) lastWithText = lines;
+        text = false;
+        if (c == 0x0D && at + 1 < bytes.size() && bytes[at + 1] == 0x0A) ++at;
+    }
+    if (text) lastWithText = lines + 1;
+    return lastWithText;
 }
 
 }  // namespace question

@@ -75,6 +75,7 @@ public:
     std::optional<std::string_view> takePlainLine() override;
 
     bool inputLeftAfterLine(bool lineEnded) const override;
+    long linesLeftAfterLine(bool lineEnded) const override;
 
     // The key a byte other than a line feed stands for.
     static Key keyOfByte(std::uint8_t byte);
@@ -86,6 +87,9 @@ private:
     std::optional<Key> nextBuffered();
     std::optional<Key> translate(std::uint8_t byte);
     std::string_view waiting() const { return {buffer_.get() + position_, size_ - position_}; }
+    // Where the input already read goes on after the line the last key came
+    // from; npos when the rest of that line is not read yet.
+    std::size_t afterLine(bool lineEnded) const;
 
     std::unique_ptr<InputBytes> bytes_;
     Process& process_;

@@ -297,7 +297,8 @@ TEST(WholeRun, FaultOnEachFileCall) {
 
     const int openLine = sourceLine("src/interview/Interview.cpp", "console.openForOutput(path, 1);");
     const int closeLine = sourceLine("src/interview/Interview.cpp", "console.closeChannel(1);");
-    const int textLine = sourceLine("src/interview/FreeText.cpp", "writer.displayLine(line);");
+    const int textLine =
+        sourceLine("src/interview/FreeText.cpp", "writer.write(displayLine(line), CallSite::current());");
     std::optional<std::uint16_t> interviewSegment, freeTextSegment;
     auto sameSegment = [](std::optional<std::uint16_t>& seen, std::uint16_t segment) {
         if (!seen) seen = segment;

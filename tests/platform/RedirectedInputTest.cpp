@@ -193,3 +193,33 @@ TEST(RedirectedInput, CharacterCutOffByAFullBufferIsReadWhole) {
 
 }  // namespace
 }  // namespace question::test
+
+namespace question::test {
+namespace {
+
+// What a script leaves after the key wait's line, counted up to its last
+// line that holds anything: empty lines after the end do not count, a line
+// of blanks does, and a last line without its line end counts.
+TEST(RedirectedInput, LinesLeftAfterTheLastKeyCountUpToTheLastLineWithText) {
+    struct Case {
+        const char* bytes;  // after the key "k" of the first line
+        long left;
+    };
+    const std::vector<Case> cases = {
+        {"k\n", 0},      {"k\n\n\n\r\n", 0},    {"k\nBye.\n", 1},   {"k\n\nBye.\n\n", 2},
+        {"k\n \n", 1},   {"k\r\nx\r\n\r\n", 1}, {"k\nx", 1},        {"k\n\n\nx\ny\n\n", 4},
+        {"k rest\n", 0}, {"k rest\nx\n", 1},    {"k\rx\r\ry\r", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        Fixture f({{c.bytes}});
+        EXPECT_EQ(f.input.waitKey().code, 'k');
+        EXPECT_EQ(f.input.linesLeftAfterLine(false), c.left);
+        EXPECT_EQ(f.input.inputLeftAfterLine(false),
+                  std::string_view(c.bytes).find_first_of("\r\n") + 1 <
+                      std::string_view(c.bytes).size() - (std::string_view(c.bytes).starts_with("k\r\n") ? 1 : 0));
+    }
+}
+
+}  // namespace
+}  // namespace question::test

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interview/QuestionnaireAnswers.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 #include "platform/Key.h"
 #include "platform/KeySource.h"
 #include "platform/TextDisplay.h"

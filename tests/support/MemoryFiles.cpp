@@ -1,14 +1,15 @@
 #include "support/MemoryFiles.h"
 
+#include <algorithm>
 #include <array>
 
 namespace question::test {
 
 std::string failureName(FileFailure failure) {
-    static constexpr std::array names{"None",        "NotFound", "PathNotFound",  "Exists",       "AccessRefused",
-                                      "IsDirectory", "ReadOnly", "InUse",         "NoFreeHandle", "BadName",
-                                      "NoDevice",    "NotReady", "UnknownMedium", "DiskFull",     "QuotaExceeded",
-                                      "TooLarge",    "TimedOut", "IoError",       "Interrupted",  "Other"};
+    static constexpr std::array names{
+        "None",          "NotFound",     "PathNotFound", "Exists",   "AccessRefused", "IsDirectory",   "ReadOnly",
+        "InUse",         "NoFreeHandle", "BadName",      "NoDevice", "NotReady",      "UnknownMedium", "DiskFull",
+        "QuotaExceeded", "TooLarge",     "TimedOut",     "IoError",  "Interrupted",   "Unsupported",   "Other"};
     return names.at(static_cast<std::size_t>(failure));
 }
 
@@ -87,6 +88,7 @@ FileResult MemoryFiles::write(int handle, const std::uint8_t* bytes, std::size_t
     if (content.size() < position + count) content.resize(position + count);
     content.replace(position, count, reinterpret_cast<const char*>(bytes), count);
     position += count;
+    ++changes[found->second.path];
     return static_cast<long>(count);
 }
 
@@ -97,6 +99,7 @@ FileResult MemoryFiles::truncateHere(int handle) {
     auto found = open_.find(handle);
     if (found == open_.end()) return failure(FileFailure::Other);
     files[found->second.path].resize(found->second.position);
+    ++changes[found->second.path];
     return {};
 }
 
@@ -176,6 +179,7 @@ FileResult MemoryFiles::fileFacts(int handle, FileFacts& result) {
     if (found == open_.end()) return failure(FileFailure::Other);
     auto known = facts.find(found->second.path);
     result = known == facts.end() ? FileFacts{} : known->second;
+    if (staging && files.contains(found->second.path)) result.identity = identityOf(found->second.path);
     return {};
 }
 
@@ -193,6 +197,7 @@ FileResult MemoryFiles::createBeside(const std::string& target, std::string& cre
     if (failNow(result)) return result;
     if (closedDirectories.contains(parentOf(target))) return failure(FileFailure::AccessRefused);
     created = target + ".partial-" + std::to_string(nextPartial_++);
+    identityOf(created);
     files[created] = "";
     facts[created] = FileFacts{.mode = 0600};
     int handle = nextHandle_++;
@@ -227,6 +232,9 @@ FileResult MemoryFiles::rename(const std::string& from, const std::string& to) {
     FileResult result;
     if (failNow(result)) return result;
     if (!files.contains(from)) return failure(FileFailure::NotFound);
+    fileIds[to] = identityOf(from).fileId;
+    changes[to] = changes[from];
+    fileIds.erase(from);
     files[to] = files[from];
     files.erase(from);
     if (auto moved = facts.find(from); moved != facts.end()) {
@@ -248,6 +256,105 @@ FileResult MemoryFiles::remove(const std::string& path) {
     FileResult result;
     if (failNow(result)) return result;
     return files.erase(path) == 1 ? FileResult() : failure(FileFailure::NotFound);
+}
+
+FileIdentity MemoryFiles::identityOf(const std::string& path) {
+    auto id = fileIds.find(path);
+    if (id == fileIds.end()) id = fileIds.emplace(path, nextId_++).first;
+    auto content = files.find(path);
+    const std::size_t size = content == files.end() ? 0 : content->second.size();
+    return FileIdentity{.device = 1, .fileId = id->second, .size = size, .modified = changes[path]};
+}
+
+FileResult MemoryFiles::pathIdentity(const std::string& named, FileIdentity& identity) {
+    if (!staging) return unsupported();
+    const std::string path = followed(named);
+    if (!files.contains(path)) return failure(FileFailure::NotFound);
+    identity = identityOf(path);
+    return {};
+}
+
+FileResult MemoryFiles::reopenForReading(int handle) {
+    log.push_back("reopen");
+    FileResult result;
+    if (failNow(result)) return result;
+    auto found = open_.find(handle);
+    if (found == open_.end()) return failure(FileFailure::Other);
+    int reader = nextHandle_++;
+    open_[reader] = OpenFile{found->second.path, 0};
+    return static_cast<long>(reader);
+}
+
+FileResult MemoryFiles::readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+    log.push_back("read at " + std::to_string(offset));
+    FileResult result;
+    if (failNow(result)) return result;
+    auto found = open_.find(handle);
+    if (found == open_.end()) return failure(FileFailure::Other);
+    const std::string& content = files[found->second.path];
+    if (offset >= content.size()) return 0L;
+    const std::size_t n = std::min<std::size_t>(count, content.size() - offset);
+    std::copy_n(content.data() + offset, n, bytes);
+    return static_cast<long>(n);
+}
+
+FileResult MemoryFiles::writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    log.push_back("write at " + std::to_string(offset) + " " + std::to_string(count));
+    FileResult result;
+    if (calls + 1 == failAt && failWith == FileFailure::None) {
+        ++calls;
+        count = std::min(count, shortCount);
+    } else if (failNow(result)) {
+        return result;
+    }
+    auto found = open_.find(handle);
+    if (found == open_.end()) return failure(FileFailure::Other);
+    std::string& content = files[found->second.path];
+    if (content.size() < offset + count) content.resize(offset + count);
+    content.replace(offset, count, reinterpret_cast<const char*>(bytes), count);
+    ++changes[found->second.path];
+    return static_cast<long>(count);
+}
+
+FileResult MemoryFiles::setSize(int handle, std::uint64_t size) {
+    log.push_back("size " + std::to_string(size));
+    FileResult result;
+    if (failNow(result)) return result;
+    auto found = open_.find(handle);
+    if (found == open_.end()) return failure(FileFailure::Other);
+    files[found->second.path].resize(size);
+    ++changes[found->second.path];
+    return {};
+}
+
+FileResult MemoryFiles::createStaged(const std::string& target, StagedCopy& staged) {
+    if (!staging) return unsupported();
+    log.push_back("stage " + target);
+    FileResult result;
+    if (failNow(result)) return result;
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    const bool beside = !closedDirectories.contains(parentOf(target));
+    if (!beside && !directories.contains(stagingDirectory)) return failure(FileFailure::AccessRefused);
+    staged.path = (beside ? target : stagingDirectory + "/" + name) + ".partial-" + std::to_string(nextPartial_++);
+    staged.place = beside ? StagedPlace::Beside : StagedPlace::Elsewhere;
+    files[staged.path] = "";
+    facts[staged.path] = FileFacts{.mode = 0600};
+    int handle = nextHandle_++;
+    open_[handle] = OpenFile{staged.path, 0};
+    return static_cast<long>(handle);
+}
+
+FileResult MemoryFiles::createBackup(const std::string& target, const std::string& staged, std::string& created) {
+    log.push_back("backup " + target);
+    FileResult result;
+    if (failNow(result)) return result;
+    created =
+        parentOf(staged) + "/" + target.substr(target.find_last_of('/') + 1) + ".old-" + std::to_string(nextPartial_++);
+    files[created] = "";
+    facts[created] = FileFacts{.mode = 0600};
+    int handle = nextHandle_++;
+    open_[handle] = OpenFile{created, 0};
+    return static_cast<long>(handle);
 }
 
 }  // namespace question::test

@@ -47,6 +47,13 @@ public:
     FileResult rename(const std::string& from, const std::string& to) override;
     FileResult syncDirectory(const std::string& path) override;
     FileResult remove(const std::string& path) override;
+    FileResult pathIdentity(const std::string& path, FileIdentity& identity) override;
+    FileResult reopenForReading(int handle) override;
+    FileResult readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override;
+    FileResult writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
+    FileResult setSize(int handle, std::uint64_t size) override;
+    FileResult createStaged(const std::string& target, StagedCopy& staged) override;
+    FileResult createBackup(const std::string& target, const std::string& staged, std::string& created) override;
 
     // The tree.
     std::map<std::string, std::string> files;  // path -> content
@@ -64,6 +71,17 @@ public:
     std::set<std::string> blockDevices;
     std::set<std::string> closedDirectories;       // directories that refuse a new file
     FileFailure ownerFailure = FileFailure::None;  // how setOwnerAndMode fails (None: it works)
+    // Whether the tree stages a file written in place and tells a file's
+    // identity (false: as a system whose services say Unsupported to them).
+    bool staging = true;
+    // Where a staged copy goes when its file's directory takes no new file.
+    std::string stagingDirectory = "/tmp";
+    // Each file's number (its inode), given at its first look; a file put
+    // in another's place by a rename takes its own along. Its size and its
+    // count of changes (its modification time) make up the rest of its
+    // identity.
+    std::map<std::string, std::uint64_t> fileIds;
+    std::map<std::string, std::int64_t> changes;
 
     // Devices: character devices that are also terminals; paths whose open
     // fails in a chosen way (a printer that is busy or not attached); how a
@@ -96,10 +114,12 @@ private:
     bool failNow(FileResult& result);
     std::string parentOf(const std::string& path) const;
     std::string followed(const std::string& path) const;
+    FileIdentity identityOf(const std::string& path);
 
     std::map<int, OpenFile> open_;
     int nextHandle_ = 5;
     int nextPartial_ = 1;
+    std::uint64_t nextId_ = 100;
 };
 
 }  // namespace question::test

@@ -53,6 +53,7 @@ public:
     std::string_view takePlainRun() override;
     std::optional<std::string_view> takePlainLine() override;
     bool inputLeftAfterLine(bool lineEnded) const override { return reader_.inputLeftAfterLine(lineEnded); }
+    long linesLeftAfterLine(bool lineEnded) const override { return reader_.linesLeftAfterLine(lineEnded); }
 
 private:
     RedirectedInput reader_;

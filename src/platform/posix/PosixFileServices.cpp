@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 #if defined(__linux__)
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #endif
 
@@ -122,6 +124,62 @@ int syncErrno(int handle) {
     do result = ::fsync(handle);
     while (result < 0 && errno == EINTR);
     return result < 0 ? errno : 0;
+}
+
+FileIdentity identityOf(const struct stat& status) {
+    return FileIdentity{
+        .device = static_cast<std::uint64_t>(status.st_dev),
+        .fileId = static_cast<std::uint64_t>(status.st_ino),
+        .size = static_cast<std::uint64_t>(status.st_size),
+        .modified = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+// A new file of the user's own, readable and writable by them only; 0 or the
+// errno of the failure. A name taken (by another run) is tried again with
+// other random bytes.
+int createPrivate(const std::string& directory, const std::string& name, bool forReading,
+                  std::string (*naming)(std::string_view, unsigned long, const PartialNameBytes&), int& fd,
+                  std::string& created) {
+    const int access = forReading ? O_RDWR : O_WRONLY;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = (directory == "/" ? "" : directory) + "/" +
+                                 naming(name, static_cast<unsigned long>(::getpid()), randomBytes());
+        do fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0600);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            created = path;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+}
+
+// The user may not make a file there (or the directory is not one): another
+// place is tried. Any other failure (no room, no inode, no handle) is the
+// failure of the whole.
+bool refusedThere(int e) { return e == EACCES || e == EPERM || e == EROFS || e == ENOENT || e == ENOTDIR; }
+
+// Whether a file system keeps nothing across a restart.
+bool lostAtRestart(int handle) {
+#if defined(__linux__)
+    struct statfs facts {};
+    if (::fstatfs(handle, &facts) != 0) return false;
+    return facts.f_type == TMPFS_MAGIC || facts.f_type == RAMFS_MAGIC;
+#else
+    (void)handle;
+    return false;
+#endif
+}
+
+// The directories for temporary files, in the order a user expects them
+// used: TMPDIR, then the system's own.
+std::vector<std::string> temporaryDirectories() {
+    std::vector<std::string> directories;
+    if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && tmp[0] == '/') directories.emplace_back(tmp);
+    directories.emplace_back("/var/tmp");
+    directories.emplace_back("/tmp");
+    return directories;
 }
 
 }  // namespace
@@ -260,6 +318,7 @@ FileResult PosixFileServices::fileFacts(int handle, FileFacts& facts) {
     facts.links = static_cast<unsigned>(status.st_nlink);
     facts.hasAccessList = hasAccessList(handle);
     facts.mountRoot = isMountRoot(handle);
+    facts.identity = identityOf(status);
     return userAttributes(handle, facts.attributes);
 }
 
@@ -341,6 +400,101 @@ FileResult PosixFileServices::syncDirectory(const std::string& path) {
 FileResult PosixFileServices::remove(const std::string& path) {
     if (::unlink(path.c_str()) < 0) return posixFailure(errno);
     return {};
+}
+
+FileResult PosixFileServices::pathIdentity(const std::string& path, FileIdentity& identity) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) < 0) return posixFailure(errno);
+    identity = identityOf(status);
+    return {};
+}
+
+FileResult PosixFileServices::reopenForReading(int handle) {
+    // The file itself, whatever its name leads to now: through the
+    // descriptor's own entry, where the system keeps one.
+    struct stat open {};
+    if (::fstat(handle, &open) < 0) return posixFailure(errno);
+    const std::string self = "/proc/self/fd/" + std::to_string(handle);
+    int fd;
+    do fd = ::open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == ENOENT ? unsupported() : posixFailure(errno);
+    struct stat again {};
+    if (::fstat(fd, &again) < 0 || again.st_dev != open.st_dev || again.st_ino != open.st_ino) {
+        ::close(fd);  // read only: nothing to lose
+        return unsupported();
+    }
+    return static_cast<long>(fd);
+}
+
+FileResult PosixFileServices::readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+    ssize_t got;
+    do got = ::pread(handle, bytes, count, static_cast<off_t>(offset));
+    while (got < 0 && errno == EINTR);
+    return got < 0 ? posixFailure(errno) : FileResult(static_cast<long>(got));
+}
+
+FileResult PosixFileServices::writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) {
+    // As write: a partial write is tried again, and what the system then
+    // refuses shows as the short count.
+    std::size_t done = 0;
+    while (done < count) {
+        ssize_t written;
+        do written = ::pwrite(handle, bytes + done, count - done, static_cast<off_t>(offset + done));
+        while (written < 0 && errno == EINTR);
+        if (written < 0) return done > 0 ? FileResult(static_cast<long>(done)) : posixFailure(errno);
+        if (written == 0) break;
+        done += static_cast<std::size_t>(written);
+    }
+    return static_cast<long>(done);
+}
+
+FileResult PosixFileServices::setSize(int handle, std::uint64_t size) {
+    int result;
+    do result = ::ftruncate(handle, static_cast<off_t>(size));
+    while (result < 0 && errno == EINTR);
+    return result < 0 ? posixFailure(errno) : FileResult();
+}
+
+FileResult PosixFileServices::createStaged(const std::string& target, StagedCopy& staged) {
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    const std::string directory = directoryOf(target);
+    int fd = -1;
+    std::string created;
+    int e = createPrivate(directory, name, true, partialName, fd, created);
+    StagedPlace place = StagedPlace::Beside;
+    if (e != 0 && refusedThere(e)) {
+        // The directory takes no new file from this user: a directory for
+        // temporary files on the same file system, else the first one that
+        // takes it.
+        struct stat home {};
+        const bool known = ::stat(directory.c_str(), &home) == 0;
+        const std::vector<std::string> candidates = temporaryDirectories();
+        for (const std::string& candidate : candidates) {
+            struct stat there {};
+            if (!known || ::stat(candidate.c_str(), &there) != 0 || there.st_dev != home.st_dev) continue;
+            e = createPrivate(candidate, name, true, partialName, fd, created);
+            place = StagedPlace::SameFileSystem;
+            if (e == 0 || !refusedThere(e)) break;
+        }
+        for (std::size_t i = 0; e != 0 && refusedThere(e) && i < candidates.size(); ++i) {
+            e = createPrivate(candidates[i], name, true, partialName, fd, created);
+            place = StagedPlace::Elsewhere;
+        }
+    }
+    if (e != 0) return posixFailure(e);
+    staged.path = created;
+    staged.place = place;
+    staged.lostAtRestart = lostAtRestart(fd);
+    return static_cast<long>(fd);
+}
+
+FileResult PosixFileServices::createBackup(const std::string& target, const std::string& staged, std::string& created) {
+    int fd = -1;
+    const std::string name = target.substr(target.find_last_of('/') + 1);
+    if (int e = createPrivate(directoryOf(staged), name, false, backupName, fd, created); e != 0)
+        return posixFailure(e);
+    return static_cast<long>(fd);
 }
 
 }  // namespace question

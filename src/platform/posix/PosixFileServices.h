@@ -1,6 +1,7 @@
 #pragma once
 // File services over open, write, lseek, close and fstat, and the
-// replacement of a whole file by fsync and rename.
+// replacement of a whole file by fsync and rename, and the staged copy of a
+// file that must be written in place.
 
 #include <map>
 #include <termios.h>
@@ -32,6 +33,13 @@ public:
     FileResult rename(const std::string& from, const std::string& to) override;
     FileResult syncDirectory(const std::string& path) override;
     FileResult remove(const std::string& path) override;
+    FileResult pathIdentity(const std::string& path, FileIdentity& identity) override;
+    FileResult reopenForReading(int handle) override;
+    FileResult readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override;
+    FileResult writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
+    FileResult setSize(int handle, std::uint64_t size) override;
+    FileResult createStaged(const std::string& target, StagedCopy& staged) override;
+    FileResult createBackup(const std::string& target, const std::string& staged, std::string& created) override;
 
 private:
     // Terminals switched to raw output, with the settings to give back.

@@ -142,6 +142,20 @@ void PosixProcess::writeDiagnostic(const ErrorLine& line) {
     writeAll(STDERR_FILENO, text.data(), text.size());
 }
 
+void PosixProcess::writeNotice(const ErrorLine& line) {
+    if (!errorsOnScreen_) {
+        writeDiagnostic(line);
+        return;
+    }
+    std::string text = line.shown(errorCharacters_);
+    text += '\n';
+    if (finished_) {
+        writeAll(STDERR_FILENO, text.data(), text.size());
+        return;
+    }
+    pendingNotices_ += text;
+}
+
 void PosixProcess::writeTerminal(const std::string& bytes) {
     if (!terminal_ || bytes.empty()) return;
     send(terminal_->fd(), bytes.data(), bytes.size());
@@ -197,6 +211,13 @@ void PosixProcess::finish() {
     flushOutput();
     if (!pendingErrors_.empty()) writeAll(STDERR_FILENO, pendingErrors_.data(), pendingErrors_.size());
     pendingErrors_.clear();
+    if (!pendingNotices_.empty()) {
+        // The terminal is back in its own mode, which ends each line feed's
+        // line; a row of their own, below where the screen left the cursor.
+        if (display_.cursorColumn() != 1) pendingNotices_.insert(0, "\n");
+        writeAll(STDERR_FILENO, pendingNotices_.data(), pendingNotices_.size());
+    }
+    pendingNotices_.clear();
 }
 
 }  // namespace question

@@ -33,6 +33,7 @@ public:
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
     void writeDiagnostic(const ErrorLine& line) override;
+    void writeNotice(const ErrorLine& line) override;
     void bell() override;
     void present() override;
     void hold(std::chrono::milliseconds duration) override;
@@ -72,6 +73,9 @@ private:
     // output redirected) and the display's picture stays as it was drawn.
     bool errorsAfterRestore_ = false;
     std::string pendingErrors_;
+    // Notices for standard error when that is the screen's terminal: after
+    // the restore, below what the screen left.
+    std::string pendingNotices_;
     // Standard output's bytes not yet sent: a block of fixed room, sent
     // whenever it is full, so that the many short pieces of a batch run are
     // copied in without a string's checks. Its pages are touched only as

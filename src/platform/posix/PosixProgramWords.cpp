@@ -28,7 +28,22 @@ constexpr std::array statuses{
 
 static_assert(stackNeeded == 256 * 1024, "the help text names the stack limit");
 
-constexpr ProgramWords words{options, statuses, "The manual page: man question (docs/question.1 in the sources)."};
+// A name as the shell takes it: as it stands when it holds nothing the shell
+// acts on, else between single quotes.
+std::string shellWord(std::string_view name) {
+    constexpr std::string_view plain = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-./+,:@%";
+    if (!name.empty() && name.find_first_not_of(plain) == std::string_view::npos) return std::string(name);
+    std::string quoted = "'";
+    for (char c : name) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string putInPlace(std::string_view kept, std::string_view target, bool copy) {
+    return std::string(copy ? "cp -- " : "mv -- ") + shellWord(kept) + " " + shellWord(target);
+}
+
+constexpr ProgramWords words{options, statuses, "The manual page: man question (docs/question.1 in the sources).",
+                             putInPlace};
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interview/QuestionnaireAnswers.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 
 namespace question {
 

@@ -1,7 +1,9 @@
-#include "interview/QuestionnaireAnswers.h"
+#include "questionnaire/QuestionnaireAnswers.h"
 
 #include "console/Keyboard.h"
 #include "console/LineEditor.h"
+#include "console/Numbers.h"
+#include "questionnaire/BlockWalk.h"
 
 namespace question {
 
@@ -49,17 +51,48 @@ namespace {
     for (const std::string& line : text.lines) addLine(script, line);
 }
 
+// The reads of the blocks in the order the walk asks them, each answered
+// as the answers give it; the lines the walk writes go nowhere.
+class ScriptAnswerer : public BlockAnswerer, public QuestionnaireLines {
+public:
+    ScriptAnswerer(const std::vector<BlockAnswer>& answers, std::string& script) : answers_(answers), script_(script) {}
+
+    [[gnu::cold]] float nameOption(const QuestionBlock& block) override {
+        return parseNumberItem(add(of(block).answer)).value_or(3.0f);
+    }
+    [[gnu::cold]] bool yesNo(const QuestionBlock& block, bool) override { return add(of(block).answer) == "Y"; }
+    [[gnu::cold]] std::string_view marker(const QuestionBlock& block) override {
+        return add(of(block).followUp) == "2" ? requiredMarker : optionalMarker;
+    }
+    [[gnu::cold]] float level(const QuestionBlock& block) override {
+        return parseNumberItem(add(of(block).followUp)).value_or(0.0f);
+    }
+    void write(const QuestionnaireLine&, CallSite) override {}
+
+private:
+    [[gnu::cold]] const BlockAnswer& of(const QuestionBlock& block) const {
+        static const BlockAnswer none;
+        const std::size_t at = blockPosition(block.entry);
+        return at < answers_.size() ? answers_[at] : none;
+    }
+    // An answer the reading left empty is a read the run never came to.
+    [[gnu::cold]] const std::string& add(const std::string& answer) {
+        if (!answer.empty()) addLine(script_, answer);
+        return answer;
+    }
+
+    const std::vector<BlockAnswer>& answers_;
+    std::string& script_;
+};
+
 }  // namespace
 
 [[gnu::cold]] std::string answerScript(const QuestionnaireAnswers& answers) {
     std::string script;
     addLine(script, answers.path);
     addFreeText(script, answers.introduction);
-    for (const BlockAnswer& block : answers.blocks) {
-        if (block.answer.empty()) continue;  // not asked
-        addLine(script, block.answer);
-        if (!block.followUp.empty()) addLine(script, block.followUp);
-    }
+    ScriptAnswerer blocks(answers.blocks, script);
+    walkQuestionBlocks(blocks, blocks);
     addFreeText(script, answers.closing);
     script += '\n';  // the final key wait
     return script;

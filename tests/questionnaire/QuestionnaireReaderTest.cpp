@@ -7,7 +7,7 @@
 #include <string>
 
 #include "interview/GoldenQuestionnaires.h"
-#include "interview/QuestionnaireReader.h"
+#include "questionnaire/QuestionnaireReader.h"
 #include "support/InterviewRun.h"
 #include "support/RedirectedBytes.h"
 

@@ -1,11 +1,9 @@
-#include "interview/QuestionnaireReader.h"
-
-#include <array>
+#include "questionnaire/QuestionnaireReader.h"
 
 #include "console/Keyboard.h"
 #include "console/LineEditor.h"
 #include "console/Numbers.h"
-#include "interview/QuestionBlocks.h"
+#include "questionnaire/BlockWalk.h"
 
 namespace question {
 
@@ -27,7 +25,9 @@ struct FileLine {
 
 class FileLines {
 public:
+    // A line ends at its line feed; the line end the format writes is CR LF.
     explicit FileLines(std::string_view bytes) {
+        static_assert(lineEnd == "\r\n");
         std::size_t start = 0;
         while (start < bytes.size()) {
             const std::size_t feed = bytes.find('\n', start);
@@ -47,10 +47,16 @@ public:
         static const FileLine pastEnd{{}, LineEnding::PastEnd};
         return index < lines_.size() ? lines_[index] : pastEnd;
     }
-    // A whole line of exactly this text.
-    [[gnu::cold]] bool holds(std::size_t index, std::string_view text) const {
+    // A whole line of exactly the text the format gives this line.
+    [[gnu::cold]] bool holds(std::size_t index, const QuestionnaireLine& written) const {
         const FileLine& line = at(index);
-        return line.ending == LineEnding::CrLf && line.text == text;
+        return line.ending == LineEnding::CrLf && LineText(written).is(line.text);
+    }
+    // Every line of the run, from `index` on.
+    [[gnu::cold]] bool holds(std::size_t index, LineRun run) const {
+        for (const QuestionnaireLine& written : linesOf(run))
+            if (!holds(index++, written)) return false;
+        return true;
     }
 
 private:
@@ -100,37 +106,27 @@ private:
 
 // A level line: "^" and a number as numbers print, with the answer that reads it back.
 [[gnu::cold]] std::optional<std::string> levelAnswer(const FileLine& line) {
-    if (line.ending != LineEnding::CrLf || !line.text.starts_with('^')) return std::nullopt;
-    return answerForPrint(line.text.substr(1));
+    if (line.ending != LineEnding::CrLf) return std::nullopt;
+    const std::optional<std::string_view> number = levelNumberText(line.text);
+    if (!number) return std::nullopt;
+    return answerForPrint(*number);
 }
 
 // ---------------------------------------------------------------------------
 // The entries' lines, as the walk writes them with either marker
 
-struct WrittenLine {
-    bool level = false;  // a level line; text is then empty
-    std::string text;
-};
-
 class CollectedLines : public QuestionnaireLines {
 public:
-    void displayLine(std::string_view text) override { lines.push_back({false, std::string(text)}); }
-    [[gnu::cold]] void answerLine(std::string_view prefix, std::string_view marker, std::string_view prompt) override {
-        lines.push_back({false, std::string(prefix) + std::string(marker) + std::string(prompt)});
-    }
-    void levelLine(float) override { lines.push_back({true, ""}); }
-    void emptyLine() override { lines.push_back({false, ""}); }
-    void groupStart() override {}
-    void groupEnd() override {}
+    void write(const QuestionnaireLine& line, CallSite) override { lines.push_back(line); }
 
-    std::vector<WrittenLine> lines;
+    std::vector<QuestionnaireLine> lines;
 };
 
 // An entry's lines with the optional marker and with the required one.
 struct EntryForms {
     Entry entry;
-    std::vector<WrittenLine> optional;
-    std::vector<WrittenLine> required;
+    std::vector<QuestionnaireLine> optional;
+    std::vector<QuestionnaireLine> required;
 };
 
 [[gnu::cold]] const std::vector<EntryForms>& entryForms() {
@@ -153,6 +149,9 @@ struct EntryForms {
     return entryForms().front();  // not reached: every entry has its lines
 }
 
+// Whether a written line is empty: no piece of it prints anything.
+[[gnu::cold]] bool isEmpty(const QuestionnaireLine& line) { return LineText(line).is(""); }
+
 // What an entry's lines from `at` show: whether it begins there (its lines
 // up to the first that is not empty match), and the marker it carries.
 struct EntryStart {
@@ -160,17 +159,18 @@ struct EntryStart {
     std::string_view marker;  // empty when its marked line holds neither marker
 };
 
-[[gnu::cold]] bool lineMatches(const FileLines& lines, std::size_t index, const WrittenLine& written) {
-    if (written.level) return levelAnswer(lines.at(index)).has_value();
-    return lines.holds(index, written.text);
+// A level line of an entry stands for any level: the walk asks the level of the line it finds.
+[[gnu::cold]] bool lineMatches(const FileLines& lines, std::size_t index, const QuestionnaireLine& written) {
+    if (written.kind == LineKind::Level) return levelAnswer(lines.at(index)).has_value();
+    return lines.holds(index, written);
 }
 
 [[gnu::cold]] EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
     const EntryForms& forms = formsOf(entry);
     EntryStart start;
     std::size_t first = 0;
-    while (first < forms.optional.size() && !forms.optional[first].level && forms.optional[first].text.empty()) {
-        if (!lines.holds(at + first, "")) return start;
+    while (first < forms.optional.size() && isEmpty(forms.optional[first])) {
+        if (!lines.holds(at + first, forms.optional[first])) return start;
         ++first;
     }
     if (first == forms.optional.size()) return start;
@@ -178,9 +178,9 @@ struct EntryStart {
         lineMatches(lines, at + first, forms.optional[first]) || lineMatches(lines, at + first, forms.required[first]);
     // The marked line is the first where the two forms differ.
     for (std::size_t k = 0; k < forms.optional.size(); ++k) {
-        if (forms.optional[k].text == forms.required[k].text) continue;
-        if (lines.holds(at + k, forms.optional[k].text)) start.marker = optionalMarker;
-        if (lines.holds(at + k, forms.required[k].text)) start.marker = requiredMarker;
+        if (forms.optional[k].marker == forms.required[k].marker) continue;
+        if (lines.holds(at + k, forms.optional[k])) start.marker = optionalMarker;
+        if (lines.holds(at + k, forms.required[k])) start.marker = requiredMarker;
         break;
     }
     return start;
@@ -198,74 +198,89 @@ struct EntryStart {
 // The lines the walk writes, checked against the file's from a cursor on.
 class MatchedLines : public QuestionnaireLines {
 public:
-    MatchedLines(const FileLines& lines, std::size_t start) : lines_(lines), cursor(start) {}
+    MatchedLines(const FileLines& lines, std::size_t start) : lines_(lines), cursor_(start) {}
 
-    void displayLine(std::string_view text) override { expect(lines_.holds(cursor, text), shown(text)); }
-    [[gnu::cold]] void answerLine(std::string_view prefix, std::string_view marker, std::string_view prompt) override {
-        const std::string front(prefix);
-        const std::string back(prompt);
-        if (!marker.empty()) {
-            const std::string text = front + std::string(marker) + back;
-            expect(lines_.holds(cursor, text), shown(text));
+    [[gnu::cold]] void write(const QuestionnaireLine& line, CallSite) override {
+        switch (line.kind) {
+        case LineKind::Answer:
+            // A marked line whose marker the file does not show: either marker is expected.
+            if (line.marker.empty()) {
+                const QuestionnaireLine optional = answerLine(line.prefix, optionalMarker, line.text);
+                const QuestionnaireLine required = answerLine(line.prefix, requiredMarker, line.text);
+                expect(lines_.holds(cursor_, optional) || lines_.holds(cursor_, required),
+                       shown(LineText(optional).whole()) + " or " + shown(LineText(required).whole()));
+                return;
+            }
+            break;
+        case LineKind::Level:
+            expect(levelAnswer(lines_.at(cursor_)) && lines_.holds(cursor_, line),
+                   "a level line (\"^\" and a number as the program prints it)");
             return;
+        case LineKind::Empty: expect(lines_.holds(cursor_, line), "an empty line"); return;
+        case LineKind::Display:
+        case LineKind::Bracket: break;
         }
-        const std::string optional = front + std::string(optionalMarker) + back;
-        const std::string required = front + std::string(requiredMarker) + back;
-        expect(lines_.holds(cursor, optional) || lines_.holds(cursor, required),
-               shown(optional) + " or " + shown(required));
+        expect(lines_.holds(cursor_, line), shown(LineText(line).whole()));
     }
-    [[gnu::cold]] void levelLine(float level) override {
-        const FileLine& line = lines_.at(cursor);
-        expect(levelAnswer(line) && line.text.substr(1) == formatNumber(level),
-               "a level line (\"^\" and a number as the program prints it)");
-    }
-    void emptyLine() override { expect(lines_.holds(cursor, ""), "an empty line"); }
 
-    [[gnu::cold]] void groupStart() override {
-        if (refusal) return;
-        openedAt_ = cursor;
-        startMissing_ = !lines_.holds(cursor, "+");
+    [[gnu::cold]] void writeRun(LineRun run, CallSite site) override {
+        switch (run) {
+        case LineRun::GroupStart: groupStart(); return;
+        case LineRun::GroupEnd: groupEnd(site); return;
+        case LineRun::BeforeClosingText: QuestionnaireLines::writeRun(run, site); return;
+        }
+    }
+
+    std::size_t cursor() const { return cursor_; }
+    const std::optional<FileRemark>& refusal() const { return refusal_; }
+    std::vector<FileRemark> takeMends() { return std::move(mends_); }
+
+private:
+    // The PC wrote some groups with one bracket line; the answers write both.
+    [[gnu::cold]] void groupStart() {
+        if (refusal_) return;
+        openedAt_ = cursor_;
+        startMissing_ = !lines_.holds(cursor_, LineRun::GroupStart);
         if (!startMissing_) {
-            ++cursor;
+            cursor_ += linesOf(LineRun::GroupStart).size();
             return;
         }
-        startMend_ = FileRemark{static_cast<long>(cursor) + 1,
+        startMend_ = FileRemark{static_cast<long>(cursor_) + 1,
                                 "no bracket line \"+\" opens the group of follow-ups here, as the PC wrote it;"
                                 " written again, the group opens with one"};
     }
-    [[gnu::cold]] void groupEnd() override {
-        if (refusal) return;
-        if (lines_.holds(cursor, "+")) {
-            ++cursor;
-            emptyLine();
-            if (startMissing_) mends.push_back(startMend_);
+
+    [[gnu::cold]] void groupEnd(CallSite site) {
+        if (refusal_) return;
+        const std::span<const QuestionnaireLine> closing = linesOf(LineRun::GroupEnd);
+        if (lines_.holds(cursor_, closing.front())) {
+            for (const QuestionnaireLine& line : closing) write(line, site);
+            if (startMissing_) mends_.push_back(startMend_);
             return;
         }
         if (startMissing_) {
             expect(false, "the bracket line \"+\" that closes the group of follow-ups");
             return;
         }
-        mends.push_back(FileRemark{static_cast<long>(cursor) + 1,
-                                   "no bracket line \"+\" closes the group of follow-ups opened at line " +
-                                       std::to_string(openedAt_ + 1) +
-                                       ", as the PC wrote it; written again, the group closes here"});
+        mends_.push_back(FileRemark{static_cast<long>(cursor_) + 1,
+                                    "no bracket line \"+\" closes the group of follow-ups opened at line " +
+                                        std::to_string(openedAt_ + 1) +
+                                        ", as the PC wrote it; written again, the group closes here"});
+    }
+
+    [[gnu::cold]] void expect(bool matches, const std::string& expected) {
+        if (refusal_) return;
+        if (matches) {
+            ++cursor_;
+            return;
+        }
+        refusal_ = remark(cursor_, expected, standsThere(lines_.at(cursor_)));
     }
 
     const FileLines& lines_;
-    std::size_t cursor;
-    std::optional<FileRemark> refusal;
-    std::vector<FileRemark> mends;
-
-private:
-    [[gnu::cold]] void expect(bool matches, const std::string& expected) {
-        if (refusal) return;
-        if (matches) {
-            ++cursor;
-            return;
-        }
-        refusal = remark(cursor, expected, standsThere(lines_.at(cursor)));
-    }
-
+    std::size_t cursor_;
+    std::optional<FileRemark> refusal_;
+    std::vector<FileRemark> mends_;
     std::size_t openedAt_ = 0;
     bool startMissing_ = false;
     FileRemark startMend_;
@@ -281,9 +296,9 @@ public:
     [[gnu::cold]] float nameOption(const QuestionBlock& block) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, '3');
-        if (matched_.refusal) return 3.0f;
+        if (matched_.refusal()) return 3.0f;
         for (const auto& [entry, option] : {std::pair{Entry::FullName, '1'}, std::pair{Entry::FirstAndLastName, '2'}}) {
-            const EntryStart start = entryStart(lines_, matched_.cursor, entry);
+            const EntryStart start = entryStart(lines_, matched_.cursor(), entry);
             if (!start.begins) continue;
             marker_ = start.marker;
             answer.assign(1, option);
@@ -295,14 +310,17 @@ public:
     [[gnu::cold]] bool yesNo(const QuestionBlock& block, bool groupStartFirst) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, 'N');
-        if (matched_.refusal) return false;
-        std::size_t at = matched_.cursor;
+        if (matched_.refusal()) return false;
+        std::size_t at = matched_.cursor();
         // After the group's opening bracket; or, as the PC wrote some groups, without it.
-        if (groupStartFirst && lines_.holds(at, "+") && entryStart(lines_, at + 1, block.entry).begins) ++at;
+        const std::size_t opening = linesOf(LineRun::GroupStart).size();
+        if (groupStartFirst && lines_.holds(at, LineRun::GroupStart) &&
+            entryStart(lines_, at + opening, block.entry).begins)
+            at += opening;
         const EntryStart start = entryStart(lines_, at, block.entry);
         // A level line that no number prints is refused as the level line it stands for.
         const bool looseLevel = block.kind == BlockKind::AccessLevel && lines_.at(at).ending == LineEnding::CrLf &&
-                                lines_.at(at).text.starts_with('^');
+                                levelNumberText(lines_.at(at).text).has_value();
         if (!start.begins && !looseLevel) return false;
         marker_ = start.marker;
         level_ = levelAnswer(lines_.at(at));
@@ -355,12 +373,12 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
     const std::size_t count = lines.size();
 
     // The introduction: up to the first line that begins an entry; in a
-    // file with no entry, up to the first two empty lines in a row.
+    // file with no entry, up to the lines that stand before a closing text.
     std::size_t entries = 0;
     while (entries < count && !beginsEntry(lines, entries)) ++entries;
     if (entries == count) {
         entries = 0;
-        while (entries < count && !(lines.holds(entries, "") && lines.holds(entries + 1, ""))) ++entries;
+        while (entries < count && !lines.holds(entries, LineRun::BeforeClosingText)) ++entries;
     }
     reading.refusal = readFreeText(lines, 0, entries, answers.introduction);
     if (reading.refusal) return reading;
@@ -369,28 +387,27 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
     MatchedLines matched(lines, entries);
     FileAnswerer answerer(lines, matched, answers.blocks);
     walkQuestionBlocks(answerer, matched);
-    reading.mends = std::move(matched.mends);
-    if (matched.refusal) {
-        reading.refusal = matched.refusal;
+    reading.mends = matched.takeMends();
+    if (matched.refusal()) {
+        reading.refusal = matched.refusal();
         return reading;
     }
 
-    // After the entries: nothing, or the closing text's two empty lines and its lines.
-    const std::size_t after = matched.cursor;
+    // After the entries: nothing, or the lines before the closing text and its lines.
+    std::size_t after = matched.cursor();
     if (after == count) return reading;
-    if (!lines.holds(after, "")) {
+    const std::span<const QuestionnaireLine> lead = linesOf(LineRun::BeforeClosingText);
+    for (std::size_t k = 0; k < lead.size(); ++k, ++after) {
+        if (lines.holds(after, lead[k])) continue;
         reading.refusal =
-            remark(after, "a line of a later entry, the two empty lines before the closing text, or the end",
+            remark(after,
+                   k == 0 ? "a line of a later entry, the two empty lines before the closing text, or the end"
+                          : "the second of the two empty lines before the closing text",
                    standsThere(lines.at(after)));
         return reading;
     }
-    if (!lines.holds(after + 1, "")) {
-        reading.refusal = remark(after + 1, "the second of the two empty lines before the closing text",
-                                 standsThere(lines.at(after + 1)));
-        return reading;
-    }
     answers.closing.wanted = true;
-    reading.refusal = readFreeText(lines, after + 2, count, answers.closing);
+    reading.refusal = readFreeText(lines, after, count, answers.closing);
     return reading;
 }
 
