@@ -42,6 +42,7 @@ struct FailurePlace {
     std::string advice;                // what the sysop may do about it; empty when none
     std::string keptName;              // a partial file kept beside an existing one; empty when none
     bool replacedUnconfirmed = false;  // the new questionnaire is in place, its directory not synced
+    long inputLine = 0;                // the line of redirected input being read; 0 when none
 };
 
 class RunTimeError {
