@@ -17,6 +17,12 @@ std::string countOpening(const FreeTextAnswers* from) {
     return countAnswer(*from);
 }
 
+bool askWanted(Console& console, const FreeTextQuestion& question, const FreeTextAnswers* from) {
+    for (std::string_view line : question.leadLines)
+        if (!line.empty()) console.printTextLine(line);
+    return askYesNo(console, question.prompt, yesNoOpening(from));
+}
+
 }  // namespace
 
 void collectTextLines(Console& console, float count, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
@@ -27,7 +33,7 @@ void collectTextLines(Console& console, float count, QuestionnaireWriter& writer
         if (from != nullptr && index < from->lines.size()) opening = from->lines[index];
         ++index;
         const std::string& line = console.readLine(opening);
-        writer.write(displayLine(line), CallSite::current());
+        writer.write(displayLine(line), std::source_location::current());
         // The whole-line read ends no line of its own: this one puts the next
         // typed line on the row below, as it stands on the next line of the file.
         console.printTextLine("");
@@ -37,8 +43,7 @@ void collectTextLines(Console& console, float count, QuestionnaireWriter& writer
 void runIntroduction(Console& console, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
     console.clearScreen();
     printBlankLines(console, 3);
-    console.printTextLine("Do you wish to include any instructions or comments before the");
-    if (!askYesNo(console, "questionnaire begins prompting the user for information: ", yesNoOpening(from))) return;
+    if (!askWanted(console, introductionQuestion, from)) return;
     printBlankLines(console, 2);
     float count = console.readNumber("How many lines of text would you like to enter: ", countOpening(from));
     printBlankLines(console, 2);
@@ -50,15 +55,13 @@ void runIntroduction(Console& console, QuestionnaireWriter& writer, const FreeTe
 void runClosing(Console& console, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
     console.clearScreen();
     printBlankLines(console, 2);
-    console.printTextLine("Would you like to display any closing comments to the user before ");
-    console.printTextLine("they continue the new user process (eg. Thanks for filling out the");
-    if (!askYesNo(console, "questionnaire, or something like that): ", yesNoOpening(from))) return;
+    if (!askWanted(console, closingQuestion, from)) return;
     printBlankLines(console, 2);
     float count = console.readNumber(" How many lines would you like to use for this statement: ", countOpening(from));
     printBlankLines(console, 1);
     console.printTextLine("Please enter text now (Hit <Enter> at the end of each line):");
     // Written before the count is used: a count below 1 still leaves them.
-    writer.writeRun(LineRun::BeforeClosingText, CallSite::current());
+    writer.writeRun(LineRun::BeforeClosingText, std::source_location::current());
     collectTextLines(console, count, writer, from);
 }
 

@@ -30,6 +30,11 @@ struct BlockScreen {
     MarkerMenuWording menu;  // unused by the access-level block
 };
 
+// The name block's screen: its question and its three options, numbered.
+inline constexpr std::string_view nameQuestion = "Do you wish to prompt the user for:";
+inline constexpr std::string_view nameOptions[] = {"1. Full Name.", "2. First/Last name separately.",
+                                                   "3. No name prompt."};
+
 // The screen of a block.
 const BlockScreen& screenOf(const QuestionBlock& block);
 
@@ -40,12 +45,12 @@ bool isYesAnswer(std::string_view answer);
 // Asks one yes/no question with a prompted string read; the read opens
 // with `opening` in its text.
 bool askYesNo(Console& console, std::string_view prompt, std::string_view opening = {},
-              CallSite site = CallSite::current());
+              CallSite site = std::source_location::current());
 
 // Shows the menu and reads a number: exactly 1 is the optional marker, any
 // other number the required one. The sysop is never asked again.
 std::string_view askMarker(Console& console, MarkerMenuWording menu, std::string_view opening = {},
-                           CallSite site = CallSite::current());
+                           CallSite site = std::source_location::current());
 
 // Every block in order, each writing its entry to `lines` as soon as it is
 // answered; with `from`, each read opens with the answer it gives for it.

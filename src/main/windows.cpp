@@ -17,6 +17,7 @@
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
 #include "platform/ErrorLine.h"
+#include "platform/RedirectedInput.h"
 #include "platform/TextDisplay.h"
 #include "platform/vt/KeyDecoder.h"
 #include "platform/windows/ConsoleScreen.h"
@@ -100,6 +101,7 @@ int main(int argc, char** argv) {
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
+    std::optional<std::string> batchInput;  // --by-name: the answers, read in place of standard input
     {
         WindowsFileServices files;
         RunStart start = startRun(
@@ -107,12 +109,14 @@ int main(int argc, char** argv) {
             [&errorShown](const ErrorLine& line) { writeEarly(line.shown(errorShown) + "\n", STD_ERROR_HANDLE); });
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
+        batchInput = std::move(start.batchInput);
     }
     installCtrlHandler();
 
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    const bool inputIsConsole = isConsole(input);
+    // A by-name run is a batch run, whatever standard input is.
+    const bool inputIsConsole = !batchInput && isConsole(input);
     const bool outputIsConsole = isConsole(output);
 
     // The screen is standard output when that is the console; with only the
@@ -134,7 +138,10 @@ int main(int argc, char** argv) {
 
     WindowsFileServices files;
     std::unique_ptr<KeySource> keys;
-    if (inputIsConsole)
+    if (batchInput)
+        keys = std::make_unique<RedirectedInput>(
+            std::make_unique<BytesInHand>(std::move(*batchInput), std::make_unique<StreamBytes>(input)), process);
+    else if (inputIsConsole)
         keys = std::make_unique<ConsoleKeySource>(input, process);
     else {
         // A UTF-16 file is refused before the run starts; a UTF-8 one is
