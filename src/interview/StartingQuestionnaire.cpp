@@ -11,14 +11,12 @@
 
 namespace question {
 
-// Cold, as the reader (see QuestionnaireReader.cpp).
-
 namespace {
 
 // Whether the path prompt takes the whole path as the same file: a
 // directory on the way may have a name that a typed one may not (a dot
 // first, two dots). Empty when it does; else why not.
-[[gnu::cold]] std::string wholePathRefusal(const std::string& whole, FileServices& files) {
+std::string wholePathRefusal(const std::string& whole, FileServices& files) {
     try {
         const OutputName again = resolveOutputName(whole, files);
         if (again.device || again.pathName != whole) return "it names another file";
@@ -30,7 +28,7 @@ namespace {
 
 }  // namespace
 
-[[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
+StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
                                                               PathAnswer form) {
     StartingQuestionnaire starting;
     auto refuse = [&](const std::string& why) {
@@ -99,7 +97,7 @@ namespace {
 namespace {
 
 // The script's bytes in a script's set: those below 80h stand as they are.
-[[gnu::cold]] std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
+std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
                                       ErrorLine& refusal) {
     std::string bytes;
     long line = 1;
@@ -127,7 +125,7 @@ namespace {
 
 }  // namespace
 
-[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
+AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
                                               const ScriptCharacters& inSet) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
