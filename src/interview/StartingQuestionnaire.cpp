@@ -28,8 +28,7 @@ std::string wholePathRefusal(const std::string& whole, FileServices& files) {
 
 }  // namespace
 
-StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
-                                                              PathAnswer form) {
+StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files, PathAnswer form) {
     StartingQuestionnaire starting;
     auto refuse = [&](const std::string& why) {
         starting.remarks.push_back(ErrorLine::about(path, why));
@@ -98,7 +97,7 @@ namespace {
 
 // The script's bytes in a script's set: those below 80h stand as they are.
 std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
-                                      ErrorLine& refusal) {
+                        ErrorLine& refusal) {
     std::string bytes;
     long line = 1;
     for (const char c : script) {
@@ -125,8 +124,7 @@ std::string inScriptSet(std::string_view path, std::string_view script, const Sc
 
 }  // namespace
 
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
-                                              const ScriptCharacters& inSet) {
+AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
     run.errors = starting.remarks;

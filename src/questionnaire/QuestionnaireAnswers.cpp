@@ -64,9 +64,7 @@ public:
     std::string_view marker(const QuestionBlock& block) override {
         return add(of(block).followUp) == "2" ? requiredMarker : optionalMarker;
     }
-    float level(const QuestionBlock& block) override {
-        return parseNumberItem(add(of(block).followUp)).value_or(0.0f);
-    }
+    float level(const QuestionBlock& block) override { return parseNumberItem(add(of(block).followUp)).value_or(0.0f); }
     void write(const QuestionnaireLine&, CallSite) override {}
 
 private:
