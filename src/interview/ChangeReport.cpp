@@ -12,7 +12,7 @@ namespace question {
 
 namespace {
 
-[[gnu::cold]] std::vector<std::string> fileLines(std::string_view bytes) {
+std::vector<std::string> fileLines(std::string_view bytes) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < bytes.size()) {
@@ -25,7 +25,7 @@ namespace {
 }
 
 // Lines that differ, place by place, for a file the reader does not take.
-[[gnu::cold]] std::size_t linesThatDiffer(std::string_view before, std::string_view after) {
+std::size_t linesThatDiffer(std::string_view before, std::string_view after) {
     const std::vector<std::string> was = fileLines(before);
     const std::vector<std::string> is = fileLines(after);
     std::size_t differ = 0;
@@ -34,7 +34,7 @@ namespace {
     return differ;
 }
 
-[[gnu::cold]] std::string countOf(std::size_t count, std::string_view one) {
+std::string countOf(std::size_t count, std::string_view one) {
     return std::to_string(count) + " " + std::string(one) + (count == 1 ? "" : "s");
 }
 
@@ -46,7 +46,7 @@ struct Changes {
     std::vector<AnswerChange> byQuestion;   // otherwise
 };
 
-[[gnu::cold]] Changes changesMade(const WatchedFiles& files, const std::string& after) {
+Changes changesMade(const WatchedFiles& files, const std::string& after) {
     Changes changes;
     if (!files.existed()) {
         changes.newFile = true;
@@ -70,7 +70,7 @@ struct Changes {
 
 }  // namespace
 
-[[gnu::cold]] std::string checkReport(const WatchedFiles& files, const ScriptFit& fit) {
+std::string checkReport(const WatchedFiles& files, const ScriptFit& fit) {
     std::string report = "question --check: ";
     if (files.openedPath().empty()) {
         report += "the run opened no questionnaire\n";
@@ -99,7 +99,7 @@ struct Changes {
     return report;
 }
 
-[[gnu::cold]] std::optional<ErrorLine> replacementLine(const WatchedFiles& files, FileServices& services) {
+std::optional<ErrorLine> replacementLine(const WatchedFiles& files, FileServices& services) {
     if (!files.existed() || files.openedPath().empty()) return std::nullopt;
     const std::string& path = files.openedPath();
     if (!files.oldBytes()) return std::nullopt;  // a device, or a file that could not be read

@@ -25,6 +25,7 @@
 #include "platform/windows/ConsoleScreen.h"
 #include "platform/windows/CtrlEvents.h"
 #include "platform/windows/Win32Errors.h"
+#include "platform/windows/WindowsArguments.h"
 #include "platform/windows/WindowsFileServices.h"
 #include "platform/windows/WindowsKeys.h"
 #include "platform/windows/WindowsProcess.h"
@@ -96,10 +97,15 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const CommandLine commandLine = parseCommandLine(arguments);
+int wmain(int argc, wchar_t** argv) {
     const ErrorCharacters errorShown = standardErrorCharacters();
+    const ProgramArguments given = cp437Arguments(argc, argv);
+    if (given.refusal) {
+        writeEarly(given.refusal->shown(errorShown) + "\n", STD_ERROR_HANDLE);
+        return exitStatus::usage;
+    }
+    const std::vector<std::string_view> arguments(given.arguments.begin(), given.arguments.end());
+    const CommandLine commandLine = parseCommandLine(arguments);
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
@@ -139,6 +145,7 @@ int main(int argc, char** argv) {
     if (screen) screen->enterRaw();
 
     WindowsFileServices files;
+    files.notice = [&process](const ErrorLine& line) { process.writeDiagnostic(line); };
     // A check writes nothing; a run at the keyboard watches the file it
     // replaces, to say what it changed.
     std::optional<WatchedFiles> watched;
