@@ -8,7 +8,8 @@
 namespace question {
 
 // Only --check and a replacement at a terminal come here, once, at the end:
-// cold, as the reader.
+// cold code by the build's rule (QUESTION_COLD_SOURCES in CMakeLists.txt),
+// so this file holds nothing else.
 
 namespace {
 

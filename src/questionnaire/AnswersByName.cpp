@@ -402,8 +402,8 @@ std::string textValue(const FreeTextAnswers& text) {
     return std::to_string(count) + (count == 1 ? " line" : " lines");
 }
 
-void compareTexts(std::vector<AnswerChange>& changes, std::string_view question,
-                                const FreeTextAnswers& before, const FreeTextAnswers& after) {
+void compareTexts(std::vector<AnswerChange>& changes, std::string_view question, const FreeTextAnswers& before,
+                  const FreeTextAnswers& after) {
     std::string was = textValue(before);
     std::string is = textValue(after);
     if (was == is && before.lines == after.lines) return;
@@ -413,8 +413,7 @@ void compareTexts(std::vector<AnswerChange>& changes, std::string_view question,
 
 }  // namespace
 
-std::vector<AnswerChange> answerChanges(const QuestionnaireAnswers& before,
-                                                      const QuestionnaireAnswers& after) {
+std::vector<AnswerChange> answerChanges(const QuestionnaireAnswers& before, const QuestionnaireAnswers& after) {
     std::vector<AnswerChange> changes;
     compareTexts(changes, "introduction text", before.introduction, after.introduction);
     const std::span<const QuestionBlock> blocks = questionBlocks();
