@@ -41,6 +41,10 @@ struct FailurePlace {
     std::string reason;                // the system's words for the failure behind it; empty when none
     std::string advice;                // what the sysop may do about it; empty when none
     std::string keptName;              // a partial file kept beside an existing one; empty when none
+    // What is to be known of the files kept (whether the new one is
+    // complete, the command that puts it in place, where the old bytes
+    // are); said in place of "kept in KEPT" when not empty.
+    std::string keptWords;
     bool replacedUnconfirmed = false;  // the new questionnaire is in place, its directory not synced
 };
 
