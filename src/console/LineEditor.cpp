@@ -236,7 +236,10 @@ bool LineEditor::step(Key key) {
     if (key.code == keyEndOfInput) {
         // What was read is still shown; the text itself is lost with the run.
         settle();
-        raiseError(err::inputPastEndOfFile);
+        RunTimeError error(err::inputPastEndOfFile);
+        // A script learns where it ran out: the line being read.
+        if (process_.inputRedirected() && !process_.inputIsLineTerminal()) error.place().inputLine = inputLine_;
+        throw error;
     }
     const KeyBinding& binding = bindingFor(key);
     if (binding.action == Drop) return false;
@@ -425,6 +428,10 @@ void LineEditor::endLine(bool plain) {
             process_.writeNotice(ErrorLine::atInputLine(
                 inputLine_, std::to_string(dropped_) + (dropped_ == 1 ? " character" : " characters") +
                                 " dropped (an answer holds at most " + std::to_string(maxLineLength) + ")"));
+        if (const std::size_t lacked = keys_.takeDroppedCharacters(); lacked > 0)
+            process_.writeDiagnostic(ErrorLine::atInputLine(
+                inputLine_, std::to_string(lacked) + (lacked == 1 ? " character" : " characters") +
+                                " dropped that the PC's character set lacks"));
         ++inputLine_;
     }
     const std::string& text = line_.text;

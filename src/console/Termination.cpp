@@ -24,6 +24,7 @@ ErrorLine diagnosticLine(std::string_view text, const FailurePlace& place) {
     else if (!place.keptName.empty())
         line += "; kept in " + place.keptName;
     if (place.replacedUnconfirmed) line += "; the new questionnaire is in place, not confirmed on the disk";
+    if (place.inputLine > 0) return ErrorLine::atInputLine(place.inputLine, line);
     return place.name.empty() ? ErrorLine::plain(line) : ErrorLine::about(place.name, line);
 }
 

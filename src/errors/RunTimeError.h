@@ -46,6 +46,7 @@ struct FailurePlace {
     // are); said in place of "kept in KEPT" when not empty.
     std::string keptWords;
     bool replacedUnconfirmed = false;  // the new questionnaire is in place, its directory not synced
+    long inputLine = 0;                // the line of redirected input being read; 0 when none
 };
 
 class RunTimeError {

@@ -140,7 +140,7 @@ void FileChannels::openPath(const std::string& path, ChannelRecord& record) {
     if (info.isBlockDevice) {
         // A whole disk: written as a file it would lose what it holds.
         files_.close(handle);  // nothing written: result not checked
-        fail(record, err::pathFileAccessError);
+        fail(record, err::pathFileAccessError, "a block device, a whole disk: it is never written as a file");
     }
     if (info.isCharacterDevice)
         useAsCharacterDevice(files_, record, info);

@@ -1,5 +1,6 @@
 #include "interview/StartingQuestionnaire.h"
 
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -46,7 +47,15 @@ namespace {
     try {
         name = resolveOutputName(path, files);
     } catch (const RunTimeError& error) {
-        return refuse("the path prompt cannot take this name: " + std::string(error.message()));
+        std::string why = "the path prompt cannot take this name: " + error.message();
+        if (!error.place().reason.empty()) why += " (" + error.place().reason + ")";
+        // A kept copy's name breaks the rule of one dot a part on purpose:
+        // no run can write over it.
+        if (path.find(".partial-") != std::string_view::npos)
+            why +=
+                "; a NAME.partial-PID-XXXXXX file is the copy a run kept beside its questionnaire, and its name "
+                "has one dot too many for the prompt: copy it to a name with one dot and name that";
+        return refuse(why);
     }
     if (name.device) return refuse("names a device, not a questionnaire file");
     // The whole path is what this run opens: the current directory joined
@@ -67,7 +76,12 @@ namespace {
     std::string bytes;
     if (const FileResult read = files.readWhole(name.pathName, bytes); read.failed()) return refuse(read.reason);
 
-    QuestionnaireReading reading = readQuestionnaire(bytes);
+    QuestionnaireReading reading;
+    try {
+        reading = readQuestionnaire(bytes);
+    } catch (const std::bad_alloc&) {
+        return refuse("not enough memory to read it");
+    }
     if (reading.refusal) {
         starting.remarks.push_back(ErrorLine::atLine(path, reading.refusal->line, reading.refusal->text));
         return starting;
@@ -82,7 +96,39 @@ namespace {
     return starting;
 }
 
-[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files) {
+namespace {
+
+// The script's bytes in a script's set: those below 80h stand as they are.
+[[gnu::cold]] std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
+                                      ErrorLine& refusal) {
+    std::string bytes;
+    long line = 1;
+    for (const char c : script) {
+        const auto code = static_cast<unsigned char>(c);
+        if (c == '\n') ++line;
+        if (code < 0x80) {
+            bytes.push_back(c);
+            continue;
+        }
+        const std::optional<std::string> written = inSet(code);
+        if (!written) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            refusal =
+                ErrorLine::about(path, "line " + std::to_string(line) + " of the answers holds the PC's character " +
+                                           hex[code >> 4] + hex[code & 0x0F] +
+                                           "h, which the set of --charset has no character for: print the "
+                                           "answers without --charset");
+            return {};
+        }
+        bytes += *written;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
+                                              const ScriptCharacters& inSet) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
     run.errors = starting.remarks;
@@ -90,21 +136,62 @@ namespace {
         run.status = exitStatus::failure;
         return run;
     }
-    run.output = answerScript(*starting.answers);
+    try {
+        run.output = answerScript(*starting.answers);
+        if (inSet) {
+            ErrorLine refusal;
+            run.output = inScriptSet(path, run.output, inSet, refusal);
+            if (!refusal.empty()) {
+                run.errors.push_back(refusal);
+                run.status = exitStatus::failure;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        run.output.clear();
+        run.errors.push_back(ErrorLine::about(path, "not enough memory to print its answers"));
+        run.status = exitStatus::failure;
+    }
     return run;
 }
 
+InputStart inputStart(ByteOrderMark mark) {
+    switch (mark) {
+    case ByteOrderMark::none: break;
+    case ByteOrderMark::utf8:
+        return {
+            ErrorLine::plain("standard input begins with a UTF-8 byte-order mark: its characters are read as UTF-8"),
+            false};
+    case ByteOrderMark::utf16:
+        return {ErrorLine::plain(
+                    "standard input is UTF-16 (it begins with a byte-order mark), whose characters no key types: "
+                    "write the answers as bytes (PowerShell: Set-Content -Encoding Byte, or Out-File "
+                    "-Encoding ascii; cmd: question < answers)"),
+                true};
+    }
+    return {};
+}
+
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
-                  const EarlyErrorWriter& standardError) {
+                  const EarlyErrorWriter& standardError, const ScriptCharacters& scriptCharacters) {
+    // Output that does not reach its reader is no success. Standard error's
+    // own failure has nowhere to be told.
+    auto print = [&](const std::string& text, std::string_view what, int status) {
+        const std::optional<WriteFailure> failure = standardOutput(text);
+        if (!failure) return RunStart{status, {}};
+        if (!failure->readerGone)
+            standardError(ErrorLine::about("standard output",
+                                           std::string(what) + " not written whole (" + failure->reason + ")"));
+        return RunStart{exitStatus::failure, {}};
+    };
     switch (commandLine.request) {
-    case CommandLine::Request::Help: standardOutput(helpText()); return RunStart{exitStatus::normal, {}};
-    case CommandLine::Request::Version: standardOutput(versionText()); return RunStart{exitStatus::normal, {}};
+    case CommandLine::Request::Help: return print(helpText(), "the help was", exitStatus::normal);
+    case CommandLine::Request::Version: return print(versionText(), "the version was", exitStatus::normal);
     case CommandLine::Request::Refused: standardError(commandLine.refusal); return RunStart{exitStatus::usage, {}};
     case CommandLine::Request::Answers: {
-        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files);
+        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files, scriptCharacters);
         for (const ErrorLine& line : run.errors) standardError(line);
-        standardOutput(run.output);
-        return RunStart{run.status, {}};
+        if (run.output.empty()) return RunStart{run.status, {}};
+        return print(run.output, "the answers were", run.status);
     }
     case CommandLine::Request::Interview: break;
     }

@@ -2,6 +2,7 @@
 // A questionnaire named on the command line as the starting point of a run
 // (--answers, --from): read whole and checked before anything else happens.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "interview/CommandLine.h"
 #include "platform/ErrorLine.h"
 #include "platform/FileServices.h"
+#include "platform/RedirectedInput.h"
 #include "questionnaire/QuestionnaireAnswers.h"
 
 namespace question {
@@ -40,7 +42,11 @@ struct AnswerScriptRun {
     std::vector<ErrorLine> errors;
     int status = 0;
 };
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files);
+// The PC code from 80h up as the set of a script's --charset writes it;
+// nothing where the set has no character for it. An empty function: the
+// script's bytes are the PC's codes as they stand.
+using ScriptCharacters = std::function<std::optional<std::string>(std::uint8_t code)>;
+AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet = {});
 
 // What a run does with its command line before the interview, the same on
 // every platform: --help, --version, a refused option and --answers end the
@@ -51,9 +57,25 @@ struct RunStart {
     std::optional<int> exitStatus;              // the run ends here with it
     std::optional<StartingQuestionnaire> from;  // what --from named, read and accepted
 };
-using EarlyWriter = std::function<void(const std::string&)>;
+// A writer of standard output gives back why it could not write all it
+// was given: the system's reason, or that the reader has gone (a closed
+// pipe), after which the run ends quietly, as cat does.
+struct WriteFailure {
+    std::string reason;
+    bool readerGone = false;
+};
+using EarlyWriter = std::function<std::optional<WriteFailure>(const std::string&)>;
 using EarlyErrorWriter = std::function<void(const ErrorLine&)>;
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
-                  const EarlyErrorWriter& standardError);
+                  const EarlyErrorWriter& standardError, const ScriptCharacters& scriptCharacters = {});
+
+// What the first bytes of redirected input say: the line for standard error
+// (empty when none), and whether the run is refused before it starts (a
+// UTF-16 file, whose characters no key types).
+struct InputStart {
+    ErrorLine line;
+    bool refused = false;
+};
+InputStart inputStart(ByteOrderMark mark);
 
 }  // namespace question

@@ -2,6 +2,7 @@
 // interviewing its sysop, one screen per topic.
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <initializer_list>
@@ -22,6 +23,7 @@
 #include "interview/StartingQuestionnaire.h"
 #include "platform/ErrorLine.h"
 #include "platform/TextDisplay.h"
+#include "platform/posix/PosixFileErrors.h"
 #include "platform/posix/PosixFileServices.h"
 #include "platform/posix/PosixKeys.h"
 #include "platform/posix/PosixLocale.h"
@@ -68,13 +70,43 @@ int openInputTerminal() {
     return STDIN_FILENO;
 }
 
-// Written before anything else exists; nothing checks the result.
-void writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
-    [[maybe_unused]] ssize_t ignored = write(fd, text.data(), text.size());
+// Written before anything else exists, whole or with the reason it was
+// not. A reader that has gone (a closed pipe, SIGPIPE ignored or blocked)
+// ends the run at once with SIGPIPE's status and no line, as cat ends.
+std::optional<WriteFailure> writeEarly(const std::string& text, int fd = STDOUT_FILENO) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t count = write(fd, text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EPIPE) _exit(128 + SIGPIPE);
+        if (count < 0) return WriteFailure{posixFailure(errno).reason};
+        if (count == 0) return WriteFailure{"nothing was written"};
+        done += static_cast<std::size_t>(count);
+    }
+    return std::nullopt;
 }
 
 void writeEarlyError(const ErrorLine& line, const ErrorCharacters& characters) {
     writeEarly(line.shown(characters) + "\n", STDERR_FILENO);
+}
+
+// The byte order mark redirected input begins with: a UTF-16 file is
+// refused before the run starts; a UTF-8 one, and any script when
+// --charset names its set, is read in that set.
+bool takeInputStart(RedirectedInput& input, std::optional<Charset> scriptSet, const ErrorCharacters& errorShown) {
+    const InputStart start = inputStart(input.takeByteOrderMark());
+    if (!start.line.empty()) writeEarlyError(start.line, errorShown);
+    if (start.refused) return false;
+    if (!start.line.empty()) scriptSet = Charset::utf8;
+    if (scriptSet && *scriptSet != Charset::cp437) input.readScriptAs(charactersOfSet(*scriptSet));
+    return true;
+}
+
+// A PC code as a script in the set writes it, so that the same set's
+// reading gives it back.
+ScriptCharacters scriptCharactersOf(std::optional<Charset> scriptSet) {
+    if (!scriptSet || *scriptSet == Charset::cp437) return {};
+    return [set = *scriptSet](std::uint8_t code) { return bytesOfCode(code, set); };
 }
 
 }  // namespace
@@ -84,7 +116,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     const CommandLine commandLine = parseCommandLine(arguments);
     // The option, else the locale, says which character set the terminal
-    // shows; standard error's lines are escaped for the same set.
+    // shows; standard error's lines are escaped for the same set. A set the
+    // option names is also that of a script read from standard input or
+    // printed by --answers.
     std::optional<Charset> chosen;  // a name the command line took, so one charsetNamed knows
     if (std::optional<std::string_view> name = commandLine.setting(charsetOption)) chosen = charsetNamed(*name);
     const Charset charset = chosen.value_or(
@@ -96,8 +130,8 @@ int main(int argc, char** argv) {
     {
         PosixFileServices files;
         RunStart start = startRun(
-            commandLine, files, [](const std::string& text) { writeEarly(text); },
-            [&errorShown](const ErrorLine& line) { writeEarlyError(line, errorShown); });
+            commandLine, files, [](const std::string& text) { return writeEarly(text); },
+            [&errorShown](const ErrorLine& line) { writeEarlyError(line, errorShown); }, scriptCharactersOf(chosen));
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
     }
@@ -150,8 +184,14 @@ int main(int argc, char** argv) {
                             capabilities.keys});
     else if (inputIsTerminal)
         keys = streamKeySource(STDIN_FILENO, process, capabilities.charset);
-    else
-        keys = streamKeySource(STDIN_FILENO, process);
+    else {
+        std::unique_ptr<RedirectedInput> input = streamKeySource(STDIN_FILENO, process);
+        if (!takeInputStart(*input, chosen, errorShown)) {
+            if (terminal) terminal->restore();
+            return exitStatus::failure;
+        }
+        keys = std::move(input);
+    }
 
     int status = 0;
     {

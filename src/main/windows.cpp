@@ -1,6 +1,7 @@
 // question for the Windows console: writes the new-user questionnaire of a
 // Tindrake board by interviewing its sysop, one screen per topic.
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,8 +18,10 @@
 #include "interview/StartingQuestionnaire.h"
 #include "platform/ErrorLine.h"
 #include "platform/TextDisplay.h"
+#include "platform/vt/KeyDecoder.h"
 #include "platform/windows/ConsoleScreen.h"
 #include "platform/windows/CtrlEvents.h"
+#include "platform/windows/Win32Errors.h"
 #include "platform/windows/WindowsFileServices.h"
 #include "platform/windows/WindowsKeys.h"
 #include "platform/windows/WindowsProcess.h"
@@ -32,10 +35,22 @@ bool isConsole(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
 
-// Written before anything else exists; nothing checks the result.
-void writeEarly(const std::string& text, DWORD stream = STD_OUTPUT_HANDLE) {
-    DWORD written = 0;
-    WriteFile(GetStdHandle(stream), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+// Written before anything else exists, whole or with the reason it was
+// not; a pipe whose reader has gone ends the run quietly.
+std::optional<WriteFailure> writeEarly(const std::string& text, DWORD stream = STD_OUTPUT_HANDLE) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        DWORD written = 0;
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 20));
+        if (!WriteFile(GetStdHandle(stream), text.data() + done, piece, &written, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE) return WriteFailure{{}, true};
+            return WriteFailure{win32Failure(error).reason};
+        }
+        if (written == 0) return WriteFailure{"nothing was written"};
+        done += written;
+    }
+    return std::nullopt;
 }
 
 #ifdef QUESTION_COUNTED_BELLS
@@ -88,7 +103,7 @@ int main(int argc, char** argv) {
     {
         WindowsFileServices files;
         RunStart start = startRun(
-            commandLine, files, [](const std::string& text) { writeEarly(text); },
+            commandLine, files, [](const std::string& text) { return writeEarly(text); },
             [&errorShown](const ErrorLine& line) { writeEarly(line.shown(errorShown) + "\n", STD_ERROR_HANDLE); });
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
@@ -121,8 +136,19 @@ int main(int argc, char** argv) {
     std::unique_ptr<KeySource> keys;
     if (inputIsConsole)
         keys = std::make_unique<ConsoleKeySource>(input, process);
-    else
-        keys = streamKeySource(input, process);
+    else {
+        // A UTF-16 file is refused before the run starts; a UTF-8 one is
+        // read in its set.
+        std::unique_ptr<RedirectedInput> redirected = streamKeySource(input, process);
+        const InputStart start = inputStart(redirected->takeByteOrderMark());
+        if (!start.line.empty()) writeEarly(start.line.shown(errorShown) + "\n", STD_ERROR_HANDLE);
+        if (start.refused) {
+            if (screen) screen->restore();
+            return exitStatus::failure;
+        }
+        if (!start.line.empty()) redirected->readScriptAs(charactersOfSet(Charset::utf8));
+        keys = std::move(redirected);
+    }
 
     int status = 0;
     {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,13 @@ struct FileFacts {
 // The PC's printer and serial ports, each numbered from 1.
 enum class Port : std::uint8_t { Printer, Serial };
 
+// The most bytes readWhole takes, and what is said of a file past it. A
+// questionnaire is a few kilobytes; the bound keeps a file that never ends
+// from taking all memory.
+inline constexpr std::uint64_t largestWholeRead = std::uint64_t{1} << 30;
+inline constexpr std::string_view pastLargestWholeRead = "larger than 1 GiB, the most a file is read up to";
+inline constexpr std::string_view wholeReadOutOfMemory = "not enough memory to read it";
+
 class FileServices {
 public:
     virtual ~FileServices() = default;
@@ -139,7 +147,9 @@ public:
     // network share ("\\\\server\\share\\dir"), in the system's spelling.
     virtual FileResult currentDirectory(std::string& directory) = 0;
     // Reads a whole file (symbolic links followed) into `bytes`; a directory
-    // or a device is refused, as it holds no file's bytes.
+    // or a device is refused, as it holds no file's bytes, and so is a file
+    // of more than largestWholeRead bytes, or one that keeps giving bytes
+    // past it (a /proc file, whose size says 0), or one that memory cannot hold.
     virtual FileResult readWhole(const std::string& path, std::string& bytes) = 0;
     // The current directory of a drive, where the system keeps one for each
     // (Windows): `drive` is its letter in capitals. No other system is asked.

@@ -62,6 +62,10 @@ public:
         (void)lineEnded;
         return 0;
     }
+
+    // Characters of a script written in another set that the PC's set
+    // lacks, dropped (each rang the bell) since the last call.
+    virtual std::size_t takeDroppedCharacters() { return 0; }
 };
 
 }  // namespace question

@@ -1,18 +1,24 @@
 #include "platform/RedirectedInput.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace question {
 
 RedirectedInput::RedirectedInput(std::unique_ptr<InputBytes> bytes, Process& process, LineCharacters lineCharacters)
-    : bytes_(std::move(bytes)), process_(process), lineCharacters_(std::move(lineCharacters)) {}
+    : bytes_(std::move(bytes)),
+      process_(process),
+      lineCharacters_(std::move(lineCharacters)),
+      lineTerminal_(static_cast<bool>(lineCharacters_)) {}
 
 void RedirectedInput::setPlainCharacters(const CharacterCodes& codes) {
+    plainCodes_ = codes;
     CharacterCodes plain = codes;
     // The bytes that are not the keys of their own codes, and the carriage
     // return, whose line feed may follow in the next run.
     for (const std::size_t byte : {0x00, 0x0A, 0x0D, 0xFE}) plain.reset(byte);
-    // A terminal's characters beyond ASCII are its set's, one key each.
+    // A terminal's or a script's characters beyond ASCII are its set's, one key each.
     if (lineCharacters_)
         for (std::size_t byte = 0x80; byte < 0x100; ++byte) plain.reset(byte);
     plain_ = bytescan::ByteSet(plain);
@@ -78,6 +84,7 @@ std::optional<Key> RedirectedInput::nextBuffered() {
             if (character.length == 0) return std::nullopt;
             position_ += character.length;
             afterCarriageReturn_ = false;  // the line end it may have followed is over
+            if (!lineTerminal_ && character.key.code == keyUnmappable) ++dropped_;
             return character.key;
         }
         ++position_;
@@ -125,7 +132,7 @@ std::string_view RedirectedInput::takePlainRun() {
 std::optional<std::string_view> RedirectedInput::takePlainLine() {
     // A terminal's characters beyond ASCII are its set's, one key each: a
     // person types those lines, key by key is fast enough.
-    if (lineCharacters_ || !eventKeys_.empty() || bytes_->eventWaiting()) return std::nullopt;
+    if (lineTerminal_ || !eventKeys_.empty() || bytes_->eventWaiting()) return std::nullopt;
     const std::string_view bytes = waiting();
     // A line feed that ends a carriage return's line is dropped first.
     const std::size_t start = afterCarriageReturn_ && !bytes.empty() && bytes.front() == 0x0A ? 1 : 0;
@@ -156,13 +163,13 @@ std::size_t RedirectedInput::afterLine(bool lineEnded) const {
 
 bool RedirectedInput::inputLeftAfterLine(bool lineEnded) const {
     // A terminal in its own line mode holds what a person typed, not a script.
-    if (lineCharacters_) return false;
+    if (lineTerminal_) return false;
     const std::size_t at = afterLine(lineEnded);
     return at != std::string_view::npos && at < waiting().size();
 }
 
 long RedirectedInput::linesLeftAfterLine(bool lineEnded) const {
-    if (lineCharacters_) return 0;
+    if (lineTerminal_) return 0;
     const std::size_t start = afterLine(lineEnded);
     if (start == std::string_view::npos) return 0;
     // CR, LF or CR LF ends a line, as it ends an answer.
@@ -183,6 +190,35 @@ long RedirectedInput::linesLeftAfterLine(bool lineEnded) const {
     }
     if (text) lastWithText = lines + 1;
     return lastWithText;
+}
+
+std::size_t RedirectedInput::takeDroppedCharacters() { return std::exchange(dropped_, 0); }
+
+ByteOrderMark RedirectedInput::takeByteOrderMark() {
+    static constexpr std::array<std::pair<std::string_view, ByteOrderMark>, 3> marks{{
+        {"\xEF\xBB\xBF", ByteOrderMark::utf8},
+        {"\xFF\xFE", ByteOrderMark::utf16},
+        {"\xFE\xFF", ByteOrderMark::utf16},
+    }};
+    // Until the bytes hold a mark whole, or begin with none; the end, an
+    // event, or a pipe with nothing in it yet end the wait too.
+    for (;;) {
+        const std::string_view start = waiting();
+        bool mayBegin = false;
+        for (const auto& [mark, kind] : marks) {
+            if (start.starts_with(mark)) {
+                if (kind == ByteOrderMark::utf8) position_ += mark.size();
+                return kind;
+            }
+            mayBegin = mayBegin || mark.starts_with(start);
+        }
+        if (!mayBegin || !bytes_->readableWithin(firstBytesWait) || !fill(false)) return ByteOrderMark::none;
+    }
+}
+
+void RedirectedInput::readScriptAs(LineCharacters characters) {
+    lineCharacters_ = std::move(characters);
+    setPlainCharacters(plainCodes_);
 }
 
 }  // namespace question

@@ -45,6 +45,14 @@ public:
     // Whether a read would find bytes (or the end) without waiting.
     virtual bool readable() = 0;
 
+    // Whether a read would find bytes (or the end) after waiting at most
+    // this long; an event cuts the wait short. For the first bytes, which
+    // a pipe's writer may not have written yet when the run starts.
+    virtual bool readableWithin(int milliseconds) {
+        (void)milliseconds;
+        return readable();
+    }
+
     // Takes the events that came; a key when one of them makes one (a break,
     // the end of the run).
     virtual std::optional<Key> takeEvents() = 0;
@@ -53,10 +61,18 @@ public:
     virtual bool eventWaiting() = 0;
 };
 
-// A terminal in its own line mode shows its own character set: the key of
-// the character at the front of bytes that begin with a byte from 80h up,
-// and how many bytes it takes (0 when they end inside the character).
+// A terminal in its own line mode shows its own character set, and a script
+// may be written in one: the key of the character at the front of bytes
+// that begin with a byte from 80h up, and how many bytes it takes (0 when
+// they end inside the character).
 using LineCharacters = std::function<DecodedCharacter(std::string_view bytes)>;
+
+// What the first bytes of redirected input say of the set it is written in.
+enum class ByteOrderMark : std::uint8_t {
+    none,
+    utf8,   // EF BB BF: a script an editor saved as UTF-8 (the mark is dropped)
+    utf16,  // FF FE or FE FF: two bytes a character, which no key types
+};
 
 class RedirectedInput final : public KeySource {
 public:
@@ -76,6 +92,19 @@ public:
 
     bool inputLeftAfterLine(bool lineEnded) const override;
     long linesLeftAfterLine(bool lineEnded) const override;
+    std::size_t takeDroppedCharacters() override;
+
+    // Says what mark the first bytes begin with; a UTF-8 mark is taken, so
+    // that the first key is the script's first character. Before any key is
+    // taken. A pipe is waited for a moment at most (firstBytesWait): input
+    // that has not begun by then, as a person's typing, is taken as bytes.
+    ByteOrderMark takeByteOrderMark();
+    static constexpr int firstBytesWait = 200;  // milliseconds
+
+    // The bytes from 80h up are characters of a script's set from now on,
+    // one key each; a character the PC's set lacks rings the bell, and is
+    // counted as dropped.
+    void readScriptAs(LineCharacters characters);
 
     // The key a byte other than a line feed stands for.
     static Key keyOfByte(std::uint8_t byte);
@@ -94,6 +123,9 @@ private:
     std::unique_ptr<InputBytes> bytes_;
     Process& process_;
     LineCharacters lineCharacters_;
+    bool lineTerminal_;          // a terminal in its own line mode, not a script
+    CharacterCodes plainCodes_;  // as the editor gave them
+    std::size_t dropped_ = 0;
     // The characters a run may hold: those the editor types as themselves
     // that this reader also passes on as their own keys, one by one.
     bytescan::ByteSet plain_;

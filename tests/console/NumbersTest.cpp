@@ -1,6 +1,7 @@
 #include "console/Numbers.h"
 
 #include "errors/RunTimeError.h"
+#include "support/SideBySide.h"
 
 #include <gtest/gtest.h>
 
@@ -517,14 +518,20 @@ void checkValue(float x) {
 // small, so a second run keeps to the decades where the fixed form lives.
 TEST(NumbersTest, PrintedTextPropertiesOverRandomBitPatterns) {
     std::mt19937 random(20240611);
-    for (int k = 0; k < 2'000'000; ++k) {
-        std::uint32_t bits = static_cast<std::uint32_t>(random());
-        if ((bits & 0x7F800000u) == 0x7F800000u) continue;  // infinities and NaNs
-        float x;
-        std::memcpy(&x, &bits, sizeof x);
-        checkValue(x);
-        if (::testing::Test::HasFatalFailure()) return;
-    }
+    std::vector<std::uint32_t> patterns(2'000'000);
+    for (std::uint32_t& bits : patterns) bits = static_cast<std::uint32_t>(random());
+    // The same patterns in slices checked side by side.
+    constexpr std::size_t slices = 16;
+    test::runSideBySide(slices, [&](std::size_t slice) {
+        for (std::size_t k = slice; k < patterns.size(); k += slices) {
+            const std::uint32_t bits = patterns[k];
+            if ((bits & 0x7F800000u) == 0x7F800000u) continue;  // infinities and NaNs
+            float x;
+            std::memcpy(&x, &bits, sizeof x);
+            checkValue(x);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    });
 }
 
 TEST(NumbersTest, PrintedTextPropertiesNearOne) {

@@ -16,6 +16,7 @@
 #include "support/InterviewRun.h"
 #include "support/RandomAnswers.h"
 #include "support/RedirectedBytes.h"
+#include "support/SideBySide.h"
 
 namespace question::test {
 namespace {
@@ -194,14 +195,16 @@ void expectSameRun(const std::string& input, bool outputRedirected, std::size_t 
 // terminal (every key drawn); whole files and reads of odd sizes.
 TEST(PlainRun, RandomAnswerFilesGiveTheSameRunKeyByKeyAndInRuns) {
     const std::size_t chunks[] = {0, 1, 7, 16, 100, 4096};
-    for (std::uint32_t seed = 1; seed <= 240; ++seed) {
+    // Each seed is a run of its own, with its own console and files.
+    runSideBySide(240, [&](std::size_t index) {
+        const auto seed = static_cast<std::uint32_t>(index + 1);
+        if (HasFailure()) return;
         const std::string input = randomAnswerFile(seed);
         const std::size_t chunk = chunks[seed % std::size(chunks)];
         const std::string what = "seed " + std::to_string(seed) + ", chunk " + std::to_string(chunk);
         expectSameRun(input, true, chunk, what + ", screen redirected");
         expectSameRun(input, false, chunk, what + ", screen on a terminal");
-        if (HasFailure()) return;
-    }
+    });
 }
 
 // The cases the random files reach only by luck: a run that fills the text

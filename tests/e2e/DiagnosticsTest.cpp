@@ -117,7 +117,7 @@ const std::vector<DiagnosticCase> diagnosticCases = {
      {.arguments = {"--answers", "nodir/a\x7F.que"}, .environment = {{"LC_ALL", "C.UTF-8"}}},
      1,
      "question: nodir/a\\x7F.que: No such file or directory"},
-    {"InputPastEndOfFile", {.input = "out.que\n"}, 1, "question: Input past end of file"},
+    {"InputPastEndOfFile", {.input = "out.que\n"}, 1, "question: input line 2: Input past end of file"},
     {"Break", {.input = "out.que\nn\n\x03"}, 130, "question: *Break*"},
     {"Sigterm",
      {.input = "out.que\n", .keepInputOpen = true, .signalWhenOutput = introductionPrompt, .signal = SIGTERM},

@@ -171,7 +171,7 @@ TEST(StartingQuestionnaire, AFileThatCannotBeTheStartingPointIsNamedWithTheReaso
         {"missing.que", "question: missing.que: No such file or directory\n"},
         {".", "question: .: Is a directory\n"},
         {"/dev/null", "question: /dev/null: not a regular file\n"},
-        {"a+b.que", "question: a+b.que: the path prompt cannot take this name: Bad file name\n"},
+        {"a+b.que", "question: a+b.que: the path prompt cannot take this name: Bad file name (the character '+')\n"},
         {longName, "question: " + longName +
                        ": the path prompt cannot take this name (at most 255 characters, each one a key can type)\n"},
     };

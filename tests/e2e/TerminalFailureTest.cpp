@@ -17,6 +17,7 @@
 
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
+#include "support/SideBySide.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -112,7 +113,8 @@ TEST(TerminalFailure, BreakTypedDuringTheTitleStopsThePathPrompt) {
 // Ctrl-C typed in mid-answer, and a SIGINT sent from outside, which the run
 // takes as a Ctrl-Break at its next read.
 TEST(TerminalFailure, BreakInMidAnswerKeepsTheLinesWritten) {
-    for (bool fromOutside : {false, true}) {
+    const bool ways[] = {false, true};
+    runEachSideBySide(ways, [](bool fromOutside) {
         SCOPED_TRACE(fromOutside ? "SIGINT" : "Ctrl-C");
         ScratchDirectory dir;
         TmuxSession tmux(binary, dir.path());
@@ -132,13 +134,14 @@ TEST(TerminalFailure, BreakInMidAnswerKeepsTheLinesWritten) {
         EXPECT_EQ(tmux.waitForExit(), 130) << tmux.dump();
         EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
         EXPECT_EQ(readFile(dir.file("q.que")), "first line\r\nsecond line\r\n");
-    }
+    });
 }
 
 // A kill or a dropped link: every line written kept, no exit prompt, the
 // terminal as found, and 128 plus the signal's number.
 TEST(TerminalFailure, TerminationSignalsKeepTheLinesAndRestoreTheTerminal) {
-    for (int signal : {SIGTERM, SIGHUP}) {
+    const int signals[] = {SIGTERM, SIGHUP};
+    runEachSideBySide(signals, [](int signal) {
         SCOPED_TRACE(strsignal(signal));
         ScratchDirectory dir;
         TmuxSession tmux(binary, dir.path());
@@ -150,12 +153,13 @@ TEST(TerminalFailure, TerminationSignalsKeepTheLinesAndRestoreTheTerminal) {
         EXPECT_EQ(readFile(dir.file("q.que")), "first line\r\nsecond line\r\n");
         EXPECT_FALSE(screenHas(tmux.screen(), exitPrompt)) << tmux.dump();
         EXPECT_FALSE(screenHas(tmux.screen(), "*Break*")) << tmux.dump();
-    }
+    });
 }
 
 // A processor fault: the terminal is put back before the signal's own action.
 TEST(TerminalFailure, CrashSignalsRestoreTheTerminalFirst) {
-    for (int signal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) {
+    const int signals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+    runEachSideBySide(signals, [](int signal) {
         SCOPED_TRACE(strsignal(signal));
         ScratchDirectory dir;
         TmuxSession tmux(binary, dir.path());
@@ -165,7 +169,7 @@ TEST(TerminalFailure, CrashSignalsRestoreTheTerminalFirst) {
         kill(tmux.programPid(), signal);
         EXPECT_EQ(tmux.waitForExit(), 128 + signal) << tmux.dump();
         EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
-    }
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/SideBySide.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -386,14 +385,7 @@ CaseOutcome runCase(const KeyCase& keyCase) {
 // title's hold makes every run last a couple of seconds.
 std::vector<CaseOutcome> runAll(const std::vector<KeyCase>& cases) {
     std::vector<CaseOutcome> outcomes(cases.size());
-    std::atomic<std::size_t> next{0};
-    const unsigned workers = std::clamp(std::thread::hardware_concurrency(), 2u, 8u);
-    std::vector<std::thread> threads;
-    for (unsigned i = 0; i < workers; ++i)
-        threads.emplace_back([&] {
-            for (std::size_t index = next++; index < cases.size(); index = next++) outcomes[index] = runCase(cases[index]);
-        });
-    for (auto& thread : threads) thread.join();
+    runSideBySide(cases.size(), [&](std::size_t index) { outcomes[index] = runCase(cases[index]); });
     return outcomes;
 }
 

@@ -15,6 +15,7 @@
 #include "support/Locales.h"
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
+#include "support/SideBySide.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -86,7 +87,7 @@ TEST(TerminalKinds, KeypadOfEachFamilyTypesItsCharacters) {
         {"xterm", true, "1+2345", "\x1bOm\x1bOu\x1bOM"},
     };
     const std::string levelPrompt = "What security level (number) what you like to assign them:";
-    for (const Case& c : cases) {
+    runEachSideBySide(cases, [&](const Case& c) {
         SCOPED_TRACE("TERM=" + c.term);
         ScratchDirectory dir;
         TmuxSession tmux(binary, dir.path(), 80, 25, "TERM=" + c.term);
@@ -117,7 +118,7 @@ TEST(TerminalKinds, KeypadOfEachFamilyTypesItsCharacters) {
         const std::string file = readFile(dir.file("out.que"));
         EXPECT_TRUE(file.starts_with(c.line + "\r\n")) << file;
         EXPECT_NE(file.find("\r\n^-5 \r\n"), std::string::npos) << file;
-    }
+    });
 }
 
 // GNU screen keeps the keypad's mode per window, as tmux does per pane: run
@@ -281,7 +282,7 @@ void checkCharsetRun(const CharsetCase& c) {
 }
 
 TEST(TerminalKinds, SameAnswersGiveTheSameFileInEverySetAndNoStrayControl) {
-    for (const CharsetCase& c : charsetCases) checkCharsetRun(c);
+    runEachSideBySide(charsetCases, checkCharsetRun);
 }
 
 // A locale named without a codeset has the set it is installed with: here
@@ -301,7 +302,7 @@ TEST(TerminalKinds, LocaleWithoutCodesetTakesTheSetItIsInstalledWith) {
         {"en_US not installed", withLocale({{"LANG", "en_US"}, {"LOCPATH", noLocales.path()}}), utf8Typed,
          "\xC3\xA9\xE2\x96\x91\xE2\x98\xBA\xE2\x95\x9D", pcCodes, false, false},
     };
-    for (const CharsetCase& c : cases) checkCharsetRun(c);
+    runEachSideBySide(cases, checkCharsetRun);
 }
 
 TEST(TerminalKinds, UnknownCharsetIsRefusedBeforeAnythingRuns) {

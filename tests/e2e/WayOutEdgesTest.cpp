@@ -20,6 +20,7 @@
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/PseudoTerminal.h"
+#include "support/SideBySide.h"
 
 namespace question::test {
 namespace {
@@ -50,7 +51,8 @@ TEST(WayOutEdges, EndingSignalEndsARunWhoseTerminalTakesNoOutput) {
         int signal;
         int status;
     };
-    for (const Case& c : {Case{SIGTERM, 128 + SIGTERM}, Case{SIGHUP, 128 + SIGHUP}, Case{SIGSEGV, 128 + SIGSEGV}}) {
+    const Case cases[] = {{SIGTERM, 128 + SIGTERM}, {SIGHUP, 128 + SIGHUP}, {SIGSEGV, 128 + SIGSEGV}};
+    runEachSideBySide(cases, [](const Case& c) {
         SCOPED_TRACE(strsignal(c.signal));
         ScratchDirectory dir;
         PseudoTerminal terminal;
@@ -78,7 +80,7 @@ TEST(WayOutEdges, EndingSignalEndsARunWhoseTerminalTakesNoOutput) {
         if (c.signal != SIGSEGV) {
             EXPECT_EQ(readFile(dir.file("q.que")), "kept line\r\n");
         }
-    }
+    });
 }
 
 // Started with the ending signals blocked (as a parent may leave them): the

@@ -191,6 +191,67 @@ TEST(RedirectedInput, CharacterCutOffByAFullBufferIsReadWhole) {
     EXPECT_EQ(f.input.waitKey(), namedKey(keyEndOfInput));
 }
 
+// The first bytes say what set a script is in, however the reads split them;
+// a UTF-8 mark is taken, and anything else is left for the keys.
+TEST(RedirectedInput, ByteOrderMarkIsToldFromTheFirstBytesHoweverTheyAreRead) {
+    struct Case {
+        std::vector<Read> reads;
+        ByteOrderMark mark;
+        Key firstKey;
+    };
+    const std::vector<Case> cases = {
+        {{{"\xEF\xBB\xBF"
+           "a"}},
+         ByteOrderMark::utf8,
+         characterKey('a')},
+        {{{"\xEF"},
+          {"\xBB"},
+          {"\xBF"
+           "a"}},
+         ByteOrderMark::utf8,
+         characterKey('a')},
+        {{{"\xFF\xFE"
+           "a"}},
+         ByteOrderMark::utf16,
+         characterKey(0xFF)},
+        {{{"\xFE"}, {"\xFF"}}, ByteOrderMark::utf16, namedKey(keyUnmappable)},
+        {{{"\xEF\xBB"
+           "a"}},
+         ByteOrderMark::none,
+         characterKey(0xEF)},  // the start of a mark only
+        {{{"\xEF"}}, ByteOrderMark::none, characterKey(0xEF)},
+        {{{"abc"}}, ByteOrderMark::none, characterKey('a')},
+        {{}, ByteOrderMark::none, namedKey(keyEndOfInput)},
+    };
+    for (const Case& c : cases) {
+        Fixture f(c.reads);
+        f.reads->readableNow = true;
+        EXPECT_EQ(f.input.takeByteOrderMark(), c.mark);
+        EXPECT_EQ(f.input.waitKey(), c.firstKey);
+    }
+    // A pipe with nothing in it yet: no wait for a person's typing.
+    Fixture waiting({{"\xEF\xBB\xBF"}});
+    EXPECT_EQ(waiting.input.takeByteOrderMark(), ByteOrderMark::none);
+    EXPECT_EQ(waiting.reads->readCount, 0);
+}
+
+// A script read in a set: its characters are keys, whole lines still come
+// whole, and each character the PC lacks is counted once as dropped.
+TEST(RedirectedInput, ScriptInASetCountsTheCharactersThePCLacks) {
+    Fixture f({{"caf\xC3\xA9 \xE2\x82\xAC\nplain line\n"}});
+    f.input.readScriptAs(charactersOfSet(Charset::utf8));
+    EXPECT_EQ(f.input.waitKey(), characterKey('c'));
+    EXPECT_EQ(f.input.takePlainRun(), "af");
+    EXPECT_EQ(f.input.waitKey(), characterKey(0x82));
+    EXPECT_EQ(f.input.takePlainRun(), " ");
+    EXPECT_EQ(f.input.waitKey(), namedKey(keyUnmappable));
+    EXPECT_EQ(f.input.waitKey(), characterKey(0x0D));
+    EXPECT_EQ(f.input.takeDroppedCharacters(), 1u);
+    EXPECT_EQ(f.input.takeDroppedCharacters(), 0u);
+    EXPECT_EQ(f.input.takePlainLine(), "plain line");
+    EXPECT_FALSE(f.input.inputLeftAfterLine(true));
+}
+
 }  // namespace
 }  // namespace question::test
 

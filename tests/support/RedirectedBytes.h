@@ -54,6 +54,7 @@ public:
     std::optional<std::string_view> takePlainLine() override;
     bool inputLeftAfterLine(bool lineEnded) const override { return reader_.inputLeftAfterLine(lineEnded); }
     long linesLeftAfterLine(bool lineEnded) const override { return reader_.linesLeftAfterLine(lineEnded); }
+    std::size_t takeDroppedCharacters() override { return reader_.takeDroppedCharacters(); }
 
 private:
     RedirectedInput reader_;

@@ -278,7 +278,7 @@ TEST(CommandLineParity, HelpInEachProgramsOwnWords) {
         const std::vector<std::string> windowsLines = looseLines(windows.output);
         EXPECT_EQ(linesOnlyIn(posixLines, windowsLines),
                   (std::vector<std::string>{
-                      " --charset NAME the terminal's character set, in place of its locale's",
+                      " --charset NAME the character set of the terminal and of answer scripts",
                       " 130 a break (Ctrl-C, or SIGINT from outside)",
                       " 128+n ended by signal n: 143 SIGTERM, 129 SIGHUP or a terminal that went away",
                       " 255 a low-level start-up failure (a stack limit below 256 KiB)",

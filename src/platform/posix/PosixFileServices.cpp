@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -295,16 +296,27 @@ FileResult PosixFileServices::readWhole(const std::string& path, std::string& by
         result = posixFailure(EISDIR);
     else if (!S_ISREG(status.st_mode))
         result = FileResult(FileFailure::Other, "not a regular file");
+    else if (static_cast<std::uint64_t>(status.st_size) > largestWholeRead)
+        result = FileResult(FileFailure::Other, std::string(pastLargestWholeRead));
     bytes.clear();
-    if (!result.failed()) bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    while (!result.failed()) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) result = posixFailure(errno);
-        if (count <= 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+    try {
+        if (!result.failed()) bytes.reserve(static_cast<std::size_t>(status.st_size));
+        char buffer[65536];
+        while (!result.failed()) {
+            const ssize_t count = ::read(fd, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR) continue;
+            if (count < 0) result = posixFailure(errno);
+            if (count <= 0) break;
+            if (bytes.size() + static_cast<std::size_t>(count) > largestWholeRead) {
+                result = FileResult(FileFailure::Other, std::string(pastLargestWholeRead));
+                break;
+            }
+            bytes.append(buffer, static_cast<std::size_t>(count));
+        }
+    } catch (const std::bad_alloc&) {
+        result = FileResult(FileFailure::Other, std::string(wholeReadOutOfMemory));
     }
+    if (result.failed()) std::string().swap(bytes);
     ::close(fd);  // read only: nothing to lose at the close
     return result;
 }

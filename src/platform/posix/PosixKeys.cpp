@@ -144,12 +144,17 @@ bool StreamBytes::readable() {
     return poll(&wait, 1, 0) > 0;
 }
 
+bool StreamBytes::readableWithin(int milliseconds) {
+    // A signal cuts the wait short; the key wait takes it.
+    pollfd wait{fd_, POLLIN, 0};
+    return poll(&wait, 1, milliseconds) > 0;
+}
+
 bool StreamBytes::eventWaiting() { return signalWaiting(); }
 
-std::unique_ptr<KeySource> streamKeySource(int fd, PosixProcess& process, std::optional<Charset> lineCharset) {
+std::unique_ptr<RedirectedInput> streamKeySource(int fd, PosixProcess& process, std::optional<Charset> lineCharset) {
     LineCharacters lineCharacters;
-    if (lineCharset)
-        lineCharacters = [charset = *lineCharset](std::string_view bytes) { return decodeCharacter(bytes, charset); };
+    if (lineCharset) lineCharacters = charactersOfSet(*lineCharset);
     return std::make_unique<RedirectedInput>(std::make_unique<StreamBytes>(fd, process), process,
                                              std::move(lineCharacters));
 }

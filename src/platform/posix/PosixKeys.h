@@ -63,6 +63,7 @@ public:
     std::optional<std::size_t> read(std::span<char> room) override;
     std::optional<Key> waitReadable() override;
     bool readable() override;
+    bool readableWithin(int milliseconds) override;
     std::optional<Key> takeEvents() override { return signals_.takeSignals(); }
     bool eventWaiting() override;
 
@@ -74,7 +75,7 @@ private:
 // The key source of redirected standard input. lineCharset: standard input
 // is a terminal in its own line mode, whose characters 80h..FFh are those
 // of this set; otherwise the bytes are the PC's codes as they stand.
-std::unique_ptr<KeySource> streamKeySource(int fd, PosixProcess& process,
-                                           std::optional<Charset> lineCharset = std::nullopt);
+std::unique_ptr<RedirectedInput> streamKeySource(int fd, PosixProcess& process,
+                                                 std::optional<Charset> lineCharset = std::nullopt);
 
 }  // namespace question

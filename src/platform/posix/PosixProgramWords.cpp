@@ -15,7 +15,7 @@ std::string charsetRefusal(std::string_view name) {
 }
 
 constexpr std::array options{
-    PlatformOption{charsetOption, "NAME", "the terminal's character set, in place of its locale's", charsetRefusal},
+    PlatformOption{charsetOption, "NAME", "the character set of the terminal and of answer scripts", charsetRefusal},
 };
 
 // The ends from outside by their signals, as a shell reports them, and the

@@ -1,8 +1,10 @@
 #include "platform/vt/KeyDecoder.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "platform/vt/Cp437.h"
@@ -424,6 +426,35 @@ DecodedCharacter decodeCharacter(std::string_view bytes, Charset charset) {
     const Step step = decodeHighByte(bytes, charset);
     if (step.kind != Step::complete) return DecodedCharacter{};
     return DecodedCharacter{step.key, step.length};
+}
+
+std::function<DecodedCharacter(std::string_view bytes)> charactersOfSet(Charset charset) {
+    return [charset](std::string_view bytes) { return decodeCharacter(bytes, charset); };
+}
+
+std::optional<std::string> bytesOfCode(std::uint8_t code, Charset charset) {
+    using Codes = std::array<std::optional<std::string>, 256>;
+    static std::array<std::unique_ptr<Codes>, static_cast<std::size_t>(Charset::ascii) + 1> sets;
+    std::unique_ptr<Codes>& codes = sets[static_cast<std::size_t>(charset)];
+    if (!codes) {
+        codes = std::make_unique<Codes>();
+        const GlyphBytes glyphs(charset);
+        for (int pc = 0; pc < 256; ++pc) {
+            if (pc < 0x80) {  // the same byte in every set a script is read in
+                (*codes)[static_cast<std::size_t>(pc)] = std::string(1, static_cast<char>(pc));
+                continue;
+            }
+            std::string bytes;
+            glyphs.append(bytes, static_cast<std::uint8_t>(pc));
+            // A stand-in or a set's control reads back as another key, or none.
+            const DecodedCharacter back = static_cast<unsigned char>(bytes.front()) >= 0x80
+                                              ? decodeCharacter(bytes, charset)
+                                              : DecodedCharacter{};
+            if (back.length == bytes.size() && back.key == characterKey(static_cast<std::uint8_t>(pc)))
+                (*codes)[static_cast<std::size_t>(pc)] = std::move(bytes);
+        }
+    }
+    return (*codes)[code];
 }
 
 KeyDecoder::KeyDecoder(DecoderSettings settings) : settings_(usableSettings(settings)) {}

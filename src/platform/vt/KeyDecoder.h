@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -54,6 +55,11 @@ struct KeySequence {
 // a byte 80h..FFh: the key it is (a PC character code, or the unmappable key)
 // and how many bytes it takes; 0 bytes when they end inside a UTF-8 character.
 DecodedCharacter decodeCharacter(std::string_view bytes, Charset charset);
+// decodeCharacter of one set, as redirected input takes a set's characters.
+std::function<DecodedCharacter(std::string_view bytes)> charactersOfSet(Charset charset);
+// The bytes that write a PC code in a set so that decodeCharacter reads
+// them back as that code; nothing where the set has no character for it.
+std::optional<std::string> bytesOfCode(std::uint8_t code, Charset charset);
 
 class KeyDecoder {
 public:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cwctype>
+#include <new>
 #include <windows.h>
 
 #include "platform/PartialName.h"
@@ -252,14 +253,26 @@ FileResult WindowsFileServices::readWhole(const std::string& path, std::string& 
         result = lastError();
     else if (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         result = win32Failure(ERROR_DIRECTORY);
+    else if (((std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow) > largestWholeRead)
+        result = FileResult(FileFailure::Other, std::string(pastLargestWholeRead));
     bytes.clear();
-    char buffer[65536];
-    while (!result.failed()) {
-        DWORD count = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) result = lastError();
-        if (result.failed() || count == 0) break;
-        bytes.append(buffer, count);
+    try {
+        if (!result.failed()) bytes.reserve(static_cast<std::size_t>(information.nFileSizeLow));
+        char buffer[65536];
+        while (!result.failed()) {
+            DWORD count = 0;
+            if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) result = lastError();
+            if (result.failed() || count == 0) break;
+            if (bytes.size() + count > largestWholeRead) {
+                result = FileResult(FileFailure::Other, std::string(pastLargestWholeRead));
+                break;
+            }
+            bytes.append(buffer, count);
+        }
+    } catch (const std::bad_alloc&) {
+        result = FileResult(FileFailure::Other, std::string(wholeReadOutOfMemory));
     }
+    if (result.failed()) std::string().swap(bytes);
     CloseHandle(file);  // read only: nothing to lose at the close
     return result;
 }

@@ -104,7 +104,7 @@ bool StreamBytes::readable() {
 
 bool StreamBytes::eventWaiting() { return ctrlEventWaiting(); }
 
-std::unique_ptr<KeySource> streamKeySource(void* input, WindowsProcess& process) {
+std::unique_ptr<RedirectedInput> streamKeySource(void* input, WindowsProcess& process) {
     return std::make_unique<RedirectedInput>(std::make_unique<StreamBytes>(input), process);
 }
 

@@ -57,6 +57,6 @@ private:
 };
 
 // The key source of redirected standard input.
-std::unique_ptr<KeySource> streamKeySource(void* input, WindowsProcess& process);
+std::unique_ptr<RedirectedInput> streamKeySource(void* input, WindowsProcess& process);
 
 }  // namespace question

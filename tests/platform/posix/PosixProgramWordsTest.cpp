@@ -54,7 +54,7 @@ TEST(PosixHelpText, NamesTheSignalsTheStackLimitAndTheManualPage) {
     const std::string help = helpText();
     for (const char* line : {
              "  -h, --help          show this help and exit\n",
-             "      --charset NAME  the terminal's character set, in place of its locale's\n",
+             "      --charset NAME  the character set of the terminal and of answer scripts\n",
              "  130    a break (Ctrl-C, or SIGINT from outside)\n",
              "  128+n  ended by signal n: 143 SIGTERM, 129 SIGHUP or a terminal that went away\n",
              "  255    a low-level start-up failure (a stack limit below 256 KiB)\n",

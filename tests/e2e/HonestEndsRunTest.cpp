@@ -1,0 +1,164 @@
+// Runs that cannot do what was asked say so, through the built program:
+// --help, --version and --answers whose output does not reach standard
+// output end with one line and status 1, and a closed pipe ends them quietly
+// as it ends cat; a file that is too big or never ends is refused with one
+// line, never an abort; and the smaller refusals name their reason.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/BlockAnswers.h"
+#include "support/ProgramRun.h"
+#include "support/Shell.h"
+
+namespace question::test {
+namespace {
+
+const std::string binary = QUESTION_BINARY;
+
+// The sanitizer runtimes reserve more address space than a limit leaves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+#else
+constexpr bool sanitized = false;
+#endif
+
+// A questionnaire whose answer script is about `lines` lines of 80 characters.
+std::string longQuestionnaire(int lines) {
+    std::string file = "\r\n\r\n";
+    for (int i = 0; i < lines; ++i) file += std::string(78, 'a' + i % 26) + "\r\n";
+    return file;
+}
+
+// A shell command's status and standard error, standard output going where
+// `output` says.
+struct Ended {
+    int status;
+    std::string errors;
+};
+
+Ended runTo(const ScratchDirectory& dir, const std::string& arguments, const std::string& output) {
+    const ShellRun run = runShell("cd " + shellQuoted(dir.path()) + " && " + shellQuoted(binary) + " " + arguments +
+                                      " > " + output + " 2> errors; echo $?",
+                                  false);
+    return {std::stoi(run.output), readFile(dir.file("errors"))};
+}
+
+TEST(HonestEnds, OutputThatCannotBeWrittenIsAFailure) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), longQuestionnaire(3));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"--help", "the help was"},
+        {"--version", "the version was"},
+        {"--answers live.que", "the answers were"},
+    };
+    for (const auto& [arguments, what] : cases) {
+        SCOPED_TRACE(arguments);
+        const Ended ended = runTo(dir, arguments, "/dev/full");
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_EQ(ended.errors,
+                  "question: standard output: " + what + " not written whole (No space left on device)\n");
+    }
+}
+
+// A file system with room for part of the script: what was not written is told.
+TEST(HonestEnds, AFullFileSystemTakesPartOfTheAnswers) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    ScratchDirectory dir;
+    const std::string mount = dir.file("small");
+    ASSERT_EQ(::mkdir(mount.c_str(), 0700), 0);
+    if (runShell("mount -t tmpfs -o size=64k tmpfs " + shellQuoted(mount) + " 2>&1").status != 0)
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    writeFile(dir.file("live.que"), longQuestionnaire(20000));
+    const Ended ended = runTo(dir, "--answers live.que", shellQuoted(mount + "/answers"));
+    const ShellRun size = runShell("stat -c %s " + shellQuoted(mount + "/answers"), false);
+    runShell("umount " + shellQuoted(mount));
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.errors,
+              "question: standard output: the answers were not written whole (No space left on device)\n");
+    EXPECT_LT(std::stol(size.output), 20000L * 80) << "the test needs a script bigger than the file system";
+}
+
+// As cat: a reader that has gone ends the run by SIGPIPE, with no line.
+TEST(HonestEnds, AClosedPipeEndsTheRunQuietly) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), longQuestionnaire(20000));
+    for (const std::string& sigpipe : {std::string(), std::string("trap '' PIPE; ")}) {
+        SCOPED_TRACE(sigpipe.empty() ? "SIGPIPE as it comes" : "SIGPIPE ignored");
+        const ShellRun run = runShell("cd " + shellQuoted(dir.path()) + " && " + sigpipe + "( " + shellQuoted(binary) +
+                                          " --answers live.que 2> errors; echo $? > status ) | head -c 1 > /dev/null",
+                                      false);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(readFile(dir.file("status")), "141\n");
+        EXPECT_EQ(readFile(dir.file("errors")), "");
+    }
+}
+
+TEST(HonestEnds, AFileTooBigOrEndlessIsRefusedWithOneLine) {
+    ScratchDirectory dir;
+    ASSERT_EQ(::truncate((writeFile(dir.file("big.que"), ""), dir.file("big.que")).c_str(), 100LL << 30), 0);
+    const std::string tooBig = "larger than 1 GiB, the most a file is read up to";
+    for (const std::string& option : {"--answers", "--from"}) {
+        const Ended ended = runTo(dir, option + " big.que < /dev/null", "/dev/null");
+        EXPECT_EQ(ended.status, 1) << option;
+        EXPECT_EQ(ended.errors, "question: big.que: " + tooBig + "\n") << option;
+    }
+
+    if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
+    // Its size says 0, and it gives bytes for as long as it is read.
+    for (const std::string& limit : {"4000000", "600000"}) {
+        SCOPED_TRACE(limit);
+        const ShellRun run = runShell("ulimit -v " + limit + " && " + shellQuoted(binary) +
+                                          " --answers /proc/self/pagemap 2>&1 >/dev/null; echo $?",
+                                      false);
+        EXPECT_TRUE(run.output == "question: /proc/self/pagemap: " + tooBig + "\n1\n" ||
+                    run.output == "question: /proc/self/pagemap: not enough memory to read it\n1\n")
+            << run.output;
+    }
+}
+
+TEST(HonestEnds, SmallerRefusalsNameTheirReason) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que.partial-4711-k2x9qa"), "");
+    const RunResult partial =
+        runProgram(binary, {.arguments = {"--answers", "live.que.partial-4711-k2x9qa"}, .directory = dir.path()});
+    EXPECT_EQ(partial.status, 1);
+    EXPECT_EQ(partial.errors,
+              "question: live.que.partial-4711-k2x9qa: the path prompt cannot take this name: Bad file name (a second "
+              "dot in one name part); a NAME.partial-PID-XXXXXX file is the copy a run kept beside its "
+              "questionnaire, and its name has one dot too many for the prompt: copy it to a name with one dot and "
+              "name that\n");
+
+    // The input line at which the input ended: the third, after the path
+    // and the introduction's no.
+    const RunResult ended = runProgram(binary, {.input = "out.que\nn\n", .directory = dir.path()});
+    EXPECT_EQ(ended.status, 1);
+    EXPECT_EQ(ended.errors, "question: input line 3: Input past end of file\n");
+    const RunResult cut = runProgram(binary, {.input = "out.que\nn\nn", .directory = dir.path()});
+    EXPECT_EQ(cut.errors, "question: input line 3: Input past end of file\n");
+}
+
+TEST(HonestEnds, ABlockDeviceIsRefusedWithItsReason) {
+    ScratchDirectory dir;
+    const std::string disk = dir.file("disk");
+    if (::mknod(disk.c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0) GTEST_SKIP() << "no block device can be made here";
+    const RunResult run = runProgram(binary, {.input = "disk\n", .directory = dir.path()});
+    if (run.errors.find("No such device") != std::string::npos) GTEST_SKIP() << "no loop driver: " << run.errors;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors,
+              "question: disk: Path/File access error (a block device, a whole disk: it is never written as a file)\n");
+}
+
+}  // namespace
+}  // namespace question::test
