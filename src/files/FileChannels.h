@@ -66,15 +66,15 @@ enum class KeptBecause : std::uint8_t {
 // while a failed last step wrote over the live file, or a replacement whose
 // directory the disk did not confirm.
 struct KeptFiles {
-    std::string newCopy;  // "" when none
-    std::string oldCopy;  // "" when none
-    std::string name;     // the questionnaire as the sysop typed it
-    std::string path;     // ... as the run opened it
-    std::string target;   // the file a rename would have replaced (a link's target)
-    bool inPlace = false;         // it is put in place by a copy over the file, not a rename
-    bool complete = false;        // newCopy holds the whole new questionnaire
-    bool liveDamaged = false;     // the last step failed while writing over the live file
-    std::string unconfirmed;      // a replaced questionnaire whose directory entry is not confirmed
+    std::string newCopy;       // "" when none
+    std::string oldCopy;       // "" when none
+    std::string name;          // the questionnaire as the sysop typed it
+    std::string path;          // ... as the run opened it
+    std::string target;        // the file a rename would have replaced (a link's target)
+    bool inPlace = false;      // it is put in place by a copy over the file, not a rename
+    bool complete = false;     // newCopy holds the whole new questionnaire
+    bool liveDamaged = false;  // the last step failed while writing over the live file
+    std::string unconfirmed;   // a replaced questionnaire whose directory entry is not confirmed
     KeptBecause because = KeptBecause::None;
 };
 
