@@ -31,20 +31,22 @@ class Console {
 public:
     explicit Console(const Platform& platform);
 
-    void clearScreen(CallSite site = CallSite::current());
-    void printText(std::string_view text, CallSite site = CallSite::current());
-    void printTextLine(std::string_view text, CallSite site = CallSite::current());
-    void selectChannel(int number, CallSite site = CallSite::current());
-    void openForOutput(std::string_view name, int number, CallSite site = CallSite::current());
-    void closeChannel(int number, CallSite site = CallSite::current());
+    void clearScreen(CallSite site = std::source_location::current());
+    void printText(std::string_view text, CallSite site = std::source_location::current());
+    void printTextLine(std::string_view text, CallSite site = std::source_location::current());
+    void selectChannel(int number, CallSite site = std::source_location::current());
+    void openForOutput(std::string_view name, int number, CallSite site = std::source_location::current());
+    void closeChannel(int number, CallSite site = std::source_location::current());
     // Each read of an answer opens with `opening` in its text, as if typed.
-    std::string readString(std::string_view prompt, std::string_view opening = {}, CallSite site = CallSite::current());
+    std::string readString(std::string_view prompt, std::string_view opening = {},
+                           CallSite site = std::source_location::current());
     // The line read stays valid until the next read.
-    const std::string& readLine(std::string_view opening = {}, CallSite site = CallSite::current());
-    float readNumber(std::string_view prompt, std::string_view opening = {}, CallSite site = CallSite::current());
-    void waitForKey(CallSite site = CallSite::current());
+    const std::string& readLine(std::string_view opening = {}, CallSite site = std::source_location::current());
+    float readNumber(std::string_view prompt, std::string_view opening = {},
+                     CallSite site = std::source_location::current());
+    void waitForKey(CallSite site = std::source_location::current());
     // The hold of the title screen.
-    void titlePause(CallSite site = CallSite::current());
+    void titlePause(CallSite site = std::source_location::current());
 
     // Where the interview last called a service (worked out only when a
     // report needs it; a long batch run calls the services millions of times).

@@ -53,15 +53,18 @@ std::string RunTimeError::message() const { return kind_ == ErrorClass::Numbered
 
 void raiseError(int number) { throw RunTimeError(number); }
 
-ErrorLocation locationOf(const std::source_location& site) {
+ErrorLocation locationOf(const CallSite& site) {
     // The file's base name, folded to 16 bits (FNV-1a): the same in every run
     // and every build of the same sources.
-    std::string_view file = site.file_name();
+    std::string_view file = site.where().file_name();
     if (auto slash = file.find_last_of('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
     std::uint32_t hash = 2166136261u;
     for (unsigned char c : file) hash = (hash ^ c) * 16777619u;
-    return ErrorLocation{static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF)),
-                         static_cast<std::uint16_t>(site.line())};
+    const auto segment = static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
+    if (site.ofRow())
+        return ErrorLocation{
+            segment, static_cast<std::uint16_t>(0x8000u | (site.row() & 0x0FFFu) << 3 | (site.statement() & 0x7u))};
+    return ErrorLocation{segment, static_cast<std::uint16_t>(site.where().line())};
 }
 
 std::string formatLocation(ErrorLocation location) {

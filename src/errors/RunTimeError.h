@@ -18,12 +18,37 @@ struct ErrorLocation {
     friend bool operator==(const ErrorLocation&, const ErrorLocation&) = default;
 };
 
-// Where the interview called a service: the statement a failure names.
-using CallSite = std::source_location;
+// Where the interview called a service, the statement a failure names: a
+// statement of its source, or one that a row of one of its tables stands
+// for (a questionnaire entry's row writes its lines of each kind as one
+// statement per kind). A service takes its caller's as a default argument
+// written `CallSite site = std::source_location::current()`: the current
+// location must be taken in the default argument itself to be the caller's.
+class CallSite {
+public:
+    // The statement at `where`.
+    constexpr CallSite(const std::source_location& where) noexcept : where_(where) {}  // NOLINT: implicit by design
+    // Statement `statement` (0 to 7) of row `row` (0 to 4095) of the table
+    // in the file of `table`.
+    constexpr CallSite(const std::source_location& table, std::uint16_t row, std::uint8_t statement) noexcept
+        : where_(table), row_(row), statement_(statement), ofRow_(true) {}
+
+    const std::source_location& where() const { return where_; }
+    bool ofRow() const { return ofRow_; }
+    std::uint16_t row() const { return row_; }
+    std::uint8_t statement() const { return statement_; }
+
+private:
+    std::source_location where_;
+    std::uint16_t row_ = 0;
+    std::uint8_t statement_ = 0;
+    bool ofRow_ = false;
+};
 
 // A stable location for a call site of the interview: the segment is taken
-// from the source file's name, the offset is the line.
-ErrorLocation locationOf(const std::source_location& site);
+// from the source file's name; the offset is the statement's line, below
+// 8000h, or for a table's row 8000h and up, eight statements to a row.
+ErrorLocation locationOf(const CallSite& site);
 
 // "0ABC:1234": four upper-case hexadecimal digits, a colon, four more.
 std::string formatLocation(ErrorLocation location);

@@ -27,7 +27,7 @@ void collectTextLines(Console& console, float count, QuestionnaireWriter& writer
         if (from != nullptr && index < from->lines.size()) opening = from->lines[index];
         ++index;
         const std::string& line = console.readLine(opening);
-        writer.write(displayLine(line), CallSite::current());
+        writer.write(displayLine(line), std::source_location::current());
         // The whole-line read ends no line of its own: this one puts the next
         // typed line on the row below, as it stands on the next line of the file.
         console.printTextLine("");
@@ -58,7 +58,7 @@ void runClosing(Console& console, QuestionnaireWriter& writer, const FreeTextAns
     printBlankLines(console, 1);
     console.printTextLine("Please enter text now (Hit <Enter> at the end of each line):");
     // Written before the count is used: a count below 1 still leaves them.
-    writer.writeRun(LineRun::BeforeClosingText, CallSite::current());
+    writer.writeRun(LineRun::BeforeClosingText, std::source_location::current());
     collectTextLines(console, count, writer, from);
 }
 

@@ -40,12 +40,12 @@ bool isYesAnswer(std::string_view answer);
 // Asks one yes/no question with a prompted string read; the read opens
 // with `opening` in its text.
 bool askYesNo(Console& console, std::string_view prompt, std::string_view opening = {},
-              CallSite site = CallSite::current());
+              CallSite site = std::source_location::current());
 
 // Shows the menu and reads a number: exactly 1 is the optional marker, any
 // other number the required one. The sysop is never asked again.
 std::string_view askMarker(Console& console, MarkerMenuWording menu, std::string_view opening = {},
-                           CallSite site = CallSite::current());
+                           CallSite site = std::source_location::current());
 
 // Every block in order, each writing its entry to `lines` as soon as it is
 // answered; with `from`, each read opens with the answer it gives for it.

@@ -57,7 +57,7 @@ private:
     void openGroupFor(const QuestionBlock& block) {
         std::optional<std::size_t> group = groupOf(block);
         if (!group || openGroup_ == group) return;
-        lines_.writeRun(LineRun::GroupStart, CallSite::current());
+        lines_.writeRun(LineRun::GroupStart, groupBoundSite(blockAt(*group).entry, LineRun::GroupStart));
         openGroup_ = group;
     }
 
@@ -68,7 +68,7 @@ private:
         if (!group || openGroup_ != group) return;
         for (std::size_t later = at + 1; later < questionBlockTable.size(); ++later)
             if (groupOf(blockAt(later)) == group && stillAskable(blockAt(later), at)) return;
-        lines_.writeRun(LineRun::GroupEnd, CallSite::current());
+        lines_.writeRun(LineRun::GroupEnd, groupBoundSite(blockAt(*group).entry, LineRun::GroupEnd));
         openGroup_.reset();
     }
 

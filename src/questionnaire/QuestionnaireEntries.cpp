@@ -1,6 +1,8 @@
 #include "questionnaire/QuestionnaireEntries.h"
 
 #include <array>
+#include <cstdint>
+#include <source_location>
 
 #include "questionnaire/BlockTable.h"
 
@@ -33,6 +35,9 @@ struct EntryText {
 };
 
 using enum EntryLineKind;
+
+// The file of the table, for the statements its rows stand for.
+constexpr std::source_location entryTable = std::source_location::current();
 
 // The follow-ups of a yes/no answer line (the sysop group, the languages)
 // stand between bracket lines; those are written by the walk of the blocks,
@@ -95,17 +100,29 @@ constexpr std::array allEntries = [] {
 
 std::span<const Entry> questionnaireEntries() { return allEntries; }
 
+CallSite entryLineSite(Entry entry, LineKind kind) {
+    return CallSite(entryTable, static_cast<std::uint16_t>(entryTextOf(entry)), static_cast<std::uint8_t>(kind));
+}
+
+CallSite groupBoundSite(Entry entry, LineRun bound) {
+    // After the five line kinds' statements.
+    constexpr std::uint8_t first = static_cast<std::uint8_t>(LineKind::Empty) + 1;
+    const std::uint8_t statement = bound == LineRun::GroupEnd ? first + 1 : first;
+    return CallSite(entryTable, static_cast<std::uint16_t>(entryTextOf(entry)), statement);
+}
+
 void writeEntry(QuestionnaireLines& lines, Entry entry, std::string_view marker, float level) {
-    const CallSite site = CallSite::current();
-    for (const EntryLine& line : entryTexts[entryTextOf(entry)].lines) {
-        switch (line.kind) {
+    for (const EntryLine& entryLine : entryTexts[entryTextOf(entry)].lines) {
+        QuestionnaireLine line;
+        switch (entryLine.kind) {
         case End: return;
-        case Display: lines.write(displayLine(line.text), site); break;
-        case Answer: lines.write(answerLine(line.prefix, marker, line.text), site); break;
-        case ExtraOptional: lines.write(answerLine("", optionalMarker, ""), site); break;
-        case Level: lines.write(levelLine(level), site); break;
-        case Empty: lines.write(emptyLine(), site); break;
+        case Display: line = displayLine(entryLine.text); break;
+        case Answer: line = answerLine(entryLine.prefix, marker, entryLine.text); break;
+        case ExtraOptional: line = answerLine("", optionalMarker, ""); break;
+        case Level: line = levelLine(level); break;
+        case Empty: line = emptyLine(); break;
         }
+        lines.write(line, entryLineSite(entry, line.kind));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "console/LineEditor.h"
 #include "platform/RedirectedInput.h"
+#include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"
 #include "support/InterviewRun.h"
 #include "support/RandomAnswers.h"
@@ -212,7 +213,8 @@ TEST(PlainRun, RandomAnswerFilesGiveTheSameRunKeyByKeyAndInRuns) {
 // after another, and a run in insert mode.
 TEST(PlainRun, RunsAtTheLimitRefuseTheSameGroups) {
     const std::string head = "out.que\ny\n1\n";
-    const std::string tail = "\n3\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\nn\n\n";
+    // The line's end, every block declined, no closing text, the final key.
+    const std::string tail = "\n" + answerKeys(blockAnswers() + Answers{"n", ""}, "\n");
     const std::string lines[] = {
         std::string(255, 'a'),
         std::string(256, 'b'),

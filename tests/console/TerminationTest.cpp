@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "interview/Interview.h"
+#include "questionnaire/BlockWalk.h"
 #include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"
 #include "support/MemoryFiles.h"
@@ -298,7 +301,7 @@ TEST(WholeRun, FaultOnEachFileCall) {
     const int openLine = sourceLine("src/interview/Interview.cpp", "console.openForOutput(path, 1);");
     const int closeLine = sourceLine("src/interview/Interview.cpp", "console.closeChannel(1);");
     const int textLine =
-        sourceLine("src/interview/FreeText.cpp", "writer.write(displayLine(line), CallSite::current());");
+        sourceLine("src/interview/FreeText.cpp", "writer.write(displayLine(line), std::source_location::current());");
     std::optional<std::uint16_t> interviewSegment, freeTextSegment;
     auto sameSegment = [](std::optional<std::uint16_t>& seen, std::uint16_t segment) {
         if (!seen) seen = segment;
@@ -418,6 +421,121 @@ TEST(WholeRun, ReportIsTheSameInTwoRuns) {
         reports.push_back(run.process.output.substr(at));
     }
     EXPECT_EQ(reports[0], reports[1]);
+}
+
+// The lines the walk of the blocks writes, each with its bytes in the file
+// and the statement it is written by.
+class SitedLines : public QuestionnaireLines {
+public:
+    struct Line {
+        std::string bytes;
+        CallSite site;
+    };
+    void write(const QuestionnaireLine& line, CallSite site) override {
+        lines.push_back({LineText(line).whole() + std::string(lineEnd), site});
+    }
+    std::vector<Line> lines;
+};
+
+// Every block answered as acceptedBlocks("1", "1", "50") answers it.
+class EveryBlockYes : public BlockAnswerer {
+public:
+    float nameOption(const QuestionBlock&) override { return 1.0f; }
+    bool yesNo(const QuestionBlock&, bool) override { return true; }
+    std::string_view marker(const QuestionBlock&) override { return optionalMarker; }
+    float level(const QuestionBlock&) override { return 50.0f; }
+};
+
+// Introduction lines whose bytes, line ends included, come to `bytes` (2 or more).
+std::vector<std::string> introductionOf(std::size_t bytes) {
+    const std::size_t count = (bytes + 256) / 257;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < count; ++i) lines.emplace_back(bytes / count + (i < bytes % count ? 1 : 0) - 2, 'i');
+    return lines;
+}
+
+std::pair<std::uint16_t, std::uint16_t> key(ErrorLocation at) { return {at.segment, at.offset}; }
+
+// A buffer's write that fails names the statement whose byte it was written
+// for. In the entries that is the entry's row and the line's kind: each line
+// of the file is brought to the start of a buffer in turn (by the length of
+// the introduction) and the write of the buffer before it fails.
+TEST(WholeRun, AFailedWriteInTheEntriesNamesTheEntrysRowAndLineKind) {
+    SitedLines walked;
+    EveryBlockYes yes;
+    walkQuestionBlocks(yes, walked);
+    ASSERT_FALSE(walked.lines.empty());
+
+    // Some of the lines, by the entry that writes them.
+    const std::map<std::string, CallSite> pinned = {
+        {";Please enter your FULL name: \r\n", entryLineSite(Entry::FullName, LineKind::Answer)},
+        {"Please enter your street address (including apt. # if applicable): \r\n",
+         entryLineSite(Entry::StreetAddress, LineKind::Display)},
+        {";Please enter your age: \r\n", entryLineSite(Entry::Age, LineKind::Answer)},
+        {"^ 50 \r\n", entryLineSite(Entry::SysopAccessLevel, LineKind::Level)},
+    };
+    std::set<std::string> pinnedSeen;
+    const ErrorLocation sysopGroupOpens = locationOf(groupBoundSite(Entry::SysopStatus, LineRun::GroupStart));
+    const ErrorLocation languagesGroupCloses = locationOf(groupBoundSite(Entry::ProgrammerStatus, LineRun::GroupEnd));
+    std::set<std::pair<std::uint16_t, std::uint16_t>> named;
+    // One statement per row and kind: the same row and statement, the same
+    // location; different ones, different locations.
+    std::map<std::pair<std::uint16_t, std::uint16_t>, std::pair<std::uint16_t, std::uint8_t>> statementAt;
+
+    std::size_t at = 0;  // the line's offset after the introduction
+    for (const SitedLines::Line& line : walked.lines) {
+        SCOPED_TRACE("the line " + quotedForScript(line.bytes) + " at " + std::to_string(at));
+        const std::size_t start = at;
+        at += line.bytes.size();
+        ASSERT_TRUE(line.site.ofRow()) << "a line of the entries is written by its entry's row";
+        const ErrorLocation expected = locationOf(line.site);
+        const auto place = statementAt.emplace(key(expected), std::pair{line.site.row(), line.site.statement()}).first;
+        EXPECT_EQ(place->second, std::pair(line.site.row(), line.site.statement())) << "two statements, one location";
+
+        std::size_t introduction = (512 - start % 512) % 512;
+        if (introduction < 2) introduction += 512;
+        const std::vector<std::string> introLines = introductionOf(introduction);
+        std::vector<std::string> answers = {"q.que", "y", std::to_string(introLines.size())};
+        answers = answers + introLines + acceptedBlocks("1", "1", "50") + std::vector<std::string>{"n"};
+
+        InterviewRun reference;
+        reference.answer(answers);
+        reference.keys.type("x");
+        ASSERT_EQ(reference.run(), 0);
+        ASSERT_EQ(reference.file().substr(introduction + start, line.bytes.size()), line.bytes);
+        // The write of the buffers before the line's first byte.
+        const std::size_t buffers = (introduction + start) / 512;
+        int failAt = 0;
+        std::size_t writes = 0;
+        for (std::size_t call = 0; call < reference.files.log.size() && failAt == 0; ++call)
+            if (reference.files.log[call].starts_with("write") && ++writes == buffers)
+                failAt = static_cast<int>(call) + 1;
+        ASSERT_NE(failAt, 0);
+
+        MemoryFiles files;
+        files.failAt = failAt;
+        files.failWith = FileFailure::DiskFull;
+        InterviewRun run(true, &files);
+        run.answer(answers);
+        run.keys.type("x");
+        EXPECT_EQ(run.run(), 1);
+        const auto report = finalReport(run.process.output);
+        ASSERT_TRUE(report) << run.process.output.substr(run.process.output.size() - 200);
+        EXPECT_EQ(report->text, "Disk full");
+        EXPECT_EQ(report->location, expected);
+        named.insert(key(report->location));
+        if (auto found = pinned.find(line.bytes); found != pinned.end()) {
+            pinnedSeen.insert(line.bytes);
+            EXPECT_EQ(report->location, locationOf(found->second));
+        }
+        if (line.bytes == "+\r\n" && pinnedSeen.insert("the sysop group's opening").second) {
+            EXPECT_EQ(report->location, sysopGroupOpens);
+        }
+    }
+    EXPECT_EQ(pinnedSeen.size(), pinned.size() + 1) << "a pinned line the walk did not write";
+    EXPECT_TRUE(named.contains(key(languagesGroupCloses)));
+    // The entries' rows and kinds name more places than there are kinds of line.
+    EXPECT_GT(named.size(), 5u * 3u);
 }
 
 // A close that fails while the termination closes what a failure left open

@@ -38,6 +38,7 @@ struct Press {
     std::string text;
     std::vector<std::string> keys;
     bool raw = false;
+    std::string secondPart = {};  // raw: more bytes, sent as a write of their own
 };
 
 Press text(std::string typed) { return Press{std::move(typed), {}}; }
@@ -46,6 +47,7 @@ Press keysThenText(std::vector<std::string> names, std::string typed) {
     return Press{std::move(typed), std::move(names)};
 }
 Press bytes(std::string raw) { return Press{std::move(raw), {}, true}; }
+Press bytesInTwo(std::string first, std::string second) { return Press{std::move(first), {}, true, std::move(second)}; }
 
 // What the edit row shows after a batch: its text (trailing blanks are not
 // told apart by the screen), the cursor's column, row 25 when it matters,
@@ -274,6 +276,18 @@ const std::vector<KeyCase> keyCases = {
       {bytes("\x1b[200~e\x1b[201~"), "abcde", 6},
       {bytes("\x1b[?1;2cf"), "abcdef", 7}},
      "abcdef"},
+    // The reply strings a terminal sends (a late answer to a shell's colour
+    // query, tmux's version) are dropped whole, also split across two
+    // sends; a BEL that ends one rings no bell.
+    {"ReplyStringsTypeNothing",
+     {{text("ab"), "ab", 3},
+      {bytes("\x1b]11;rgb:0000/0000/0000\x1b\\"), "ab", 3},
+      {bytes("\x1b]11;rgb:0000/0000/0000\x07" "c"), "abc", 4},
+      {bytes("\x1bP>|tmux 3.3a\x1b\\d"), "abcd", 5},
+      {bytesInTwo("\x1b]11;rgb:00", "00/0000/0000\x1b\\e"), "abcde", 6},
+      {bytesInTwo("\x1bP>|tmux 3.3a\x1b", "\\f"), "abcdef", 7},
+      {bytes("\x1b_Gi=1;OK\x1b\\\x1b^pm\x1b\\\x1bXsos\x1b\\g"), "abcdefg", 8}},
+     "abcdefg"},
     // é is 82h in the PC's character set; € has no code there and is refused.
     {"UnicodeCharactersBecomeTheirPcCodes",
      {{text("\xC3\xA9"), "\xC3\xA9", 2},
@@ -347,7 +361,9 @@ CaseOutcome runCase(const KeyCase& keyCase) {
         const Step& step = keyCase.steps[index];
         if (!step.press.keys.empty()) tmux.sendKeys(step.press.keys);
         if (!step.press.text.empty()) {
-            if (step.press.raw)
+            if (step.press.raw && !step.press.secondPart.empty())
+                tmux.sendBytesInParts({step.press.text, step.press.secondPart});
+            else if (step.press.raw)
                 tmux.sendBytes(step.press.text);
             else
                 tmux.type(step.press.text);

@@ -121,6 +121,51 @@ TEST(TerminalKinds, KeypadOfEachFamilyTypesItsCharacters) {
     });
 }
 
+// PuTTY sends Ctrl-Left and Ctrl-Right as SS3 D and C while cursor keys are
+// in normal mode, calling itself xterm or putty. The program sets that mode
+// at the start, whatever the shell left, so SS3 D and C can only be those
+// keys; to the VT100 family they stay Left and Right.
+TEST(TerminalKinds, PuttysCtrlArrowsMoveByWords) {
+    struct Case {
+        std::string term;
+        std::string line;  // "abc def", then SS3 D and X; Ctrl-B twice, SS3 C and Y
+    };
+    const Case cases[] = {
+        {"xterm", "abc Yef"},
+        {"putty", "abc Yef"},
+        {"putty-256color", "abc Yef"},
+        {"vt220", "aYc deX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("TERM=" + c.term);
+        ScratchDirectory dir;
+        // The shell before it left cursor keys in application mode.
+        TmuxSession tmux(binary, dir.path(), 80, 25, "TERM=" + c.term, "printf '\\033[?1h'");
+        ASSERT_TRUE(tmux.waitForText(pathPrompt)) << tmux.dump();
+        EXPECT_FALSE(tmux.cursorKeysApplicationMode());
+        tmux.type("out.que");
+        tmux.sendKeys({"Enter"});
+        ASSERT_TRUE(tmux.waitForText(introductionPrompt)) << tmux.dump();
+        tmux.sendKeys({"y", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(countPrompt)) << tmux.dump();
+        tmux.sendKeys({"1", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(textHeading)) << tmux.dump();
+        tmux.type("abc def");
+        tmux.sendBytes("\x1bOD" "X");
+        // Ctrl-B is Ctrl-Left everywhere; then SS3 C.
+        tmux.sendBytes("\x02\x02\x1bOC" "Y\r");
+        ASSERT_TRUE(tmux.waitForText(nameOptionPrompt)) << tmux.dump();
+        tmux.answer(blockAnswers());
+        ASSERT_TRUE(tmux.waitForText(closingPrompt)) << tmux.dump();
+        tmux.sendKeys({"n", "Enter"});
+        ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+        tmux.sendKeys({"x"});
+        EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
+        EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
+        EXPECT_TRUE(readFile(dir.file("out.que")).starts_with(c.line + "\r\n")) << readFile(dir.file("out.que"));
+    }
+}
+
 // GNU screen keeps the keypad's mode per window, as tmux does per pane: run
 // under screen inside tmux, keypad Enter still ends the answers.
 TEST(TerminalKinds, KeypadEnterAnswersUnderGnuScreen) {

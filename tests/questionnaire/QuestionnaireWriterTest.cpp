@@ -44,7 +44,7 @@ class WriterLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(WriterLine, WritesExactlyItsBytes) {
     WriterFixture f;
-    f.writer.write(GetParam().line, CallSite::current());
+    f.writer.write(GetParam().line, std::source_location::current());
     // A print after the line's end goes to the screen again.
     f.console.printText("after");
     EXPECT_EQ(f.closeAndRead(), GetParam().bytes);
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(QuestionnaireWriter, LinesFollowEachOtherWithNothingBetween) {
     WriterFixture f;
-    const CallSite here = CallSite::current();
+    const CallSite here = std::source_location::current();
     f.writer.writeRun(LineRun::GroupStart, here);
     f.writer.write(answerLine("", ";", "Please enter the languages you use: "), here);
     f.writer.write(answerLine("", ";", ""), here);

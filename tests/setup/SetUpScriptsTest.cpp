@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Shell.h"
 
@@ -38,9 +39,7 @@ TEST(BuildAndRun, RunsWhereCalledAndShowsTheCompilersMessageWhenTheBuildFails) {
 
     // From another directory, with answers from a file: the questionnaire
     // lands where the sysop is, not in the checkout.
-    std::string answers = "x.que\nn\n3\n";
-    for (int question = 0; question < 13; ++question) answers += "n\n";
-    answers += "\n";
+    const std::string answers = "x.que\n" + answerKeys(withoutFreeText(blockAnswers()) + Answers{""}, "\n");
     writeFile(work.file("answers"), answers);
     ShellRun run = runShell("cd " + shellQuoted(work.path()) + " && " + script + " < answers > transcript");
     ASSERT_EQ(run.status, 0) << run.output;

@@ -64,7 +64,9 @@ void TmuxSession::type(const std::string& text) {
     tmux("send-keys -t main -l " + shellQuoted(text));
 }
 
-void TmuxSession::sendBytes(const std::string& bytes) {
+namespace {
+
+std::string hexArguments(const std::string& bytes) {
     static const char hex[] = "0123456789abcdef";
     std::string arguments;
     for (char c : bytes) {
@@ -73,8 +75,26 @@ void TmuxSession::sendBytes(const std::string& bytes) {
         arguments += hex[byte >> 4];
         arguments += hex[byte & 15];
     }
+    return arguments;
+}
+
+}  // namespace
+
+void TmuxSession::sendBytes(const std::string& bytes) {
+    const std::string arguments = hexArguments(bytes);
     sent_.push_back("hex" + arguments);
     tmux("send-keys -t main -H" + arguments);
+}
+
+void TmuxSession::sendBytesInParts(const std::vector<std::string>& parts) {
+    std::string commands;
+    for (const std::string& part : parts) {
+        const std::string arguments = hexArguments(part);
+        sent_.push_back("hex" + arguments);
+        if (!commands.empty()) commands += " \\; ";
+        commands += "send-keys -t main -H" + arguments;
+    }
+    tmux(commands);
 }
 
 void TmuxSession::answer(const std::vector<std::string>& answers) {
@@ -161,6 +181,10 @@ bool TmuxSession::bellRang() const { return trimmed(tmux("display-message -p -t 
 
 bool TmuxSession::keypadApplicationMode() const {
     return trimmed(tmux("display-message -p -t main '#{keypad_flag}'")) == "1";
+}
+
+bool TmuxSession::cursorKeysApplicationMode() const {
+    return trimmed(tmux("display-message -p -t main '#{keypad_cursor_flag}'")) == "1";
 }
 
 std::string TmuxSession::settingsBefore() const { return trimmed(readFile(state_.file("before"))); }

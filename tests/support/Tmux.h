@@ -31,6 +31,10 @@ public:
     void type(const std::string& text);
     // Bytes as they stand (send-keys -H), whatever they are.
     void sendBytes(const std::string& bytes);
+    // Each part sent as sendBytes sends it, one after the other in one tmux
+    // command: the terminal gets them as separate writes, with no gap of a
+    // client's start between them.
+    void sendBytesInParts(const std::vector<std::string>& parts);
     // Each answer typed as text and ended with Enter, all sent at once: typed ahead.
     void answer(const std::vector<std::string>& answers);
 
@@ -54,6 +58,8 @@ public:
     bool bellRang() const;
     // Whether the pane's keypad is in application mode (DECKPAM).
     bool keypadApplicationMode() const;
+    // Whether the pane's cursor keys are in application mode (DECCKM).
+    bool cursorKeysApplicationMode() const;
 
     void resize(int columns, int rows);
 

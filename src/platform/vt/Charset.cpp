@@ -186,6 +186,10 @@ std::optional<std::uint8_t> pcCodeOfByte(Charset charset, std::uint8_t byte) {
     return unicodeToCp437(codePoint);
 }
 
+bool isEightBitControl(Charset charset, std::uint8_t byte) {
+    return (charset == Charset::latin1 || charset == Charset::latin9) && byte >= 0x80 && byte <= 0x9F;
+}
+
 ErrorCharacters errorCharacters(Charset charset) {
     if (charset == Charset::cp437) return ErrorCharacters::where([](std::uint8_t byte) { return byte != 0xFF; });
     if (!isEightBitSet(charset)) return {};

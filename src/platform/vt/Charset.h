@@ -58,6 +58,10 @@ char asciiStandIn(std::uint8_t code);
 // has no code for. Not for UTF-8, whose characters take several bytes.
 std::optional<std::uint8_t> pcCodeOfByte(Charset charset, std::uint8_t byte);
 
+// Whether a byte 80h..9Fh is a control of the set rather than a character:
+// in the ISO sets (latin1, latin9), where 9Ch is the string terminator.
+bool isEightBitControl(Charset charset, std::uint8_t byte);
+
 // The bytes from 80h up that standard error shows as they are when its set
 // is `charset`: the visible characters of an 8-bit set (not its controls,
 // its no-break space or soft hyphen), every PC code but the no-break space

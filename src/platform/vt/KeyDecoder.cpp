@@ -21,16 +21,26 @@ namespace {
 // has a row of its own, marked with the family, side by side.
 // Only unmodified keys and the few modified ones that have no generic form
 // are listed; xterm's and rxvt's modifier forms are derived from these rows.
+constexpr KeyFamilies xterm = familyBit(KeyFamily::xterm);
+constexpr KeyFamilies vt100 = familyBit(KeyFamily::vt100);
+constexpr KeyFamilies putty = familyBit(KeyFamily::putty);
+
 constexpr KeySequence keySequences[] = {
     // Cursor keys: CSI in normal cursor mode, SS3 in application cursor mode.
+    // The program sets normal mode, so SS3 is PuTTY's Ctrl with the arrow
+    // there, from PuTTY by either name; the VT100 family keeps it the arrow.
     {"[A", keyUp},
     {"[B", keyDown},
     {"[C", keyRight},
     {"[D", keyLeft},
-    {"OA", keyUp},
-    {"OB", keyDown},
-    {"OC", keyRight},
-    {"OD", keyLeft},
+    {"OA", keyUp, 0, vt100},
+    {"OB", keyDown, 0, vt100},
+    {"OC", keyRight, 0, vt100},
+    {"OD", keyLeft, 0, vt100},
+    {"OA", keyUp, modCtrl, xterm | putty},
+    {"OB", keyDown, modCtrl, xterm | putty},
+    {"OC", keyRight, modCtrl, xterm | putty},
+    {"OD", keyLeft, modCtrl, xterm | putty},
 
     // Home and End: xterm (CSI and SS3 H F), tmux and the Linux console
     // (VT220's Find and Select, 1~ 4~), rxvt (7~ 8~).
@@ -53,15 +63,16 @@ constexpr KeySequence keySequences[] = {
 
     // F1-F4: xterm and tmux (SS3 P-S), rxvt and old xterm (11~-14~), the
     // Linux console (CSI [ A-E, also F5). SS3 Q-S are the VT100's PF2-PF4,
-    // which the Linux console, VT100 and VT220 send for the keypad's / * -
-    // (on the Linux console, SS3 P is Num Lock, which does nothing as F1 does).
+    // which the Linux console, VT100, VT220 and PuTTY send for the keypad's
+    // / * - (on the Linux console, SS3 P is Num Lock, which does nothing as
+    // F1 does).
     {"OP", keyF1},
-    {"OQ", keyF2, 0, KeyFamily::xterm},
-    {"OQ", '/', 0, KeyFamily::vt100},
-    {"OR", keyF3, 0, KeyFamily::xterm},
-    {"OR", '*', 0, KeyFamily::vt100},
-    {"OS", keyF4, 0, KeyFamily::xterm},
-    {"OS", '-', 0, KeyFamily::vt100},
+    {"OQ", keyF2, 0, xterm},
+    {"OQ", '/', 0, vt100 | putty},
+    {"OR", keyF3, 0, xterm},
+    {"OR", '*', 0, vt100 | putty},
+    {"OS", keyF4, 0, xterm},
+    {"OS", '-', 0, vt100 | putty},
     {"[11~", keyF1},
     {"[12~", keyF2},
     {"[13~", keyF3},
@@ -143,6 +154,10 @@ bool isParameterByte(unsigned char c) { return c >= 0x30 && c <= 0x3F; }
 bool isParameterOrIntermediate(unsigned char c) { return c >= 0x20 && c <= 0x3F; }
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool isSequenceIntroducer(unsigned char c) { return c == '[' || c == 'O'; }
+// OSC, DCS, APC, PM and SOS: ESC and one of these begins a string.
+bool isStringIntroducer(unsigned char c) { return c == ']' || c == 'P' || c == '_' || c == '^' || c == 'X'; }
+constexpr unsigned char oscIntroducer = ']';
+constexpr unsigned char stringTerminator = '\\';  // ST is ESC and this
 
 const KeySequence* findRow(std::string_view bytes, KeyFamily family) {
     const auto* found =
@@ -246,14 +261,16 @@ std::optional<Key> lookupSequence(std::string_view bytes, KeyFamily family) {
 // What the bytes at the front of the input make.
 struct Step {
     enum Kind {
-        complete,    // one key, of length bytes
-        dropped,     // length bytes of an unknown or broken sequence, dropped whole
-        overlong,    // length bytes of a sequence too long to be a key; the rest follows
-        incomplete,  // the bytes so far begin a key: wait for more
+        complete,     // one key, of length bytes
+        dropped,      // length bytes of an unknown or broken sequence, dropped whole
+        overlong,     // length bytes of a sequence too long to be a key; the rest follows
+        incomplete,   // the bytes so far begin a key: wait for more
+        stringStart,  // length bytes begin a reply string, dropped up to its end
     } kind = incomplete;
     std::size_t length = 0;
     Key key{};
     bool timesOut = false;  // incomplete, and taken as it stands when no byte follows in time
+    bool osc = false;       // stringStart: an OSC, which BEL ends too
 };
 
 Step keyStep(std::size_t length, Key key) { return Step{Step::complete, length, pcKey(key), false}; }
@@ -385,6 +402,9 @@ Step decodeEscape(std::string_view bytes, const DecoderSettings& settings, bool 
     if (bytes.size() == 1) return final ? keyStep(1, characterKey(escapeByte)) : waitStep(true);
     const auto next = static_cast<unsigned char>(bytes[1]);
     if (isSequenceIntroducer(next)) return withPrefix(decodeSequence(bytes.substr(1), settings.family, final), 1, 0);
+    if (isStringIntroducer(next) && bytes.size() == 2 && !final) return waitStep(true);
+    if (isStringIntroducer(next) && bytes.size() > 2)
+        return Step{Step::stringStart, 2, {}, false, next == oscIntroducer};
     if (next == escapeByte) {
         if (bytes.size() == 2) return final ? keyStep(2, characterKey(escapeByte, modAlt)) : waitStep(true);
         if (isSequenceIntroducer(static_cast<unsigned char>(bytes[2])))
@@ -481,20 +501,60 @@ void KeyDecoder::decode(bool final, std::vector<Key>& keys) {
             if (isFinalByte(c)) rest.remove_prefix(1);
             continue;
         }
+        if (string_ != ControlString::none) {
+            rest.remove_prefix(skipControlString(rest, final));
+            if (string_ != ControlString::none) break;  // it goes on, or its ESC waits for the next byte
+            continue;
+        }
         const Step step = decodeKey(rest, settings_, final);
         if (step.kind == Step::incomplete) break;
         if (step.kind == Step::complete) keys.push_back(step.key);
         if (step.kind == Step::overlong) skippingSequence_ = true;
+        if (step.kind == Step::stringStart) {
+            string_ = step.osc ? ControlString::osc : ControlString::other;
+            stringLength_ = 0;
+        }
         rest.remove_prefix(step.length);
     }
-    // An overlong sequence that stops short is over once the wait runs out.
-    if (final) skippingSequence_ = false;
+    // An overlong sequence or a string that stops short is over once the
+    // wait runs out.
+    if (final) {
+        skippingSequence_ = false;
+        string_ = ControlString::none;
+    }
     pending_.erase(0, pending_.size() - rest.size());
+}
+
+std::size_t KeyDecoder::skipControlString(std::string_view bytes, bool final) {
+    for (std::size_t index = 0; index < bytes.size(); ++index) {
+        const auto c = static_cast<unsigned char>(bytes[index]);
+        if (c == escapeByte) {
+            // ST ends the string. An ESC before anything else ends it too,
+            // and begins a sequence of its own. Its next byte may still
+            // be on its way.
+            if (index + 1 == bytes.size() && !final) return index;
+            string_ = ControlString::none;
+            if (index + 1 == bytes.size() || bytes[index + 1] == stringTerminator)
+                return std::min(index + 2, bytes.size());
+            return index;
+        }
+        if ((c == ctrl('G') && string_ == ControlString::osc) ||
+            (c == 0x9C && isEightBitControl(settings_.charset, c))) {
+            string_ = ControlString::none;
+            return index + 1;
+        }
+        if (stringLength_ == maxControlStringLength) {
+            string_ = ControlString::none;
+            return index;
+        }
+        ++stringLength_;
+    }
+    return bytes.size();
 }
 
 std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
     // Every unfinished sequence times out; a UTF-8 character does not.
-    bool timesOut = skippingSequence_;
+    bool timesOut = skippingSequence_ || string_ != ControlString::none;
     if (!timesOut && !pending_.empty()) {
         const Step step = decodeKey(pending_, settings_, false);
         timesOut = step.kind == Step::incomplete && step.timesOut;

@@ -22,13 +22,21 @@ namespace question {
 
 // The terminals whose keys differ where one sequence means two keys. SS3 Q,
 // R and S are F2-F4 to xterm and the many that copy it, but the keypad's
-// / * - to the Linux console and the VT100 and VT220 (their PF2-PF4, the top
-// row of the keypad).
+// / * - to the Linux console, the VT100 and VT220 (their PF2-PF4, the top
+// row of the keypad) and PuTTY. SS3 A-D, with cursor-key application mode
+// off as the program sets it, are sent only for PuTTY's Ctrl-arrows (PuTTY
+// calls itself xterm by default); the VT100 family keeps them the arrows.
 enum class KeyFamily : std::uint8_t {
-    any,  // a table row that every terminal sends for its key
     xterm,
     vt100,
+    putty,
 };
+
+// A set of families, one bit for each.
+using KeyFamilies = std::uint8_t;
+constexpr KeyFamilies familyBit(KeyFamily family) { return static_cast<KeyFamilies>(1u << static_cast<int>(family)); }
+inline constexpr KeyFamilies everyFamily =
+    familyBit(KeyFamily::xterm) | familyBit(KeyFamily::vt100) | familyBit(KeyFamily::putty);
 
 struct DecoderSettings {
     // The terminal's erase character (termios VERASE): it is Backspace, code 8.
@@ -45,10 +53,10 @@ struct KeySequence {
     std::string_view bytes;
     int code;
     std::uint8_t modifiers = 0;
-    KeyFamily family = KeyFamily::any;  // the terminals that send it for this key
+    KeyFamilies families = everyFamily;  // the terminals that send it for this key
 
     Key key() const { return Key{code, modifiers, {}}; }
-    bool sentBy(KeyFamily terminal) const { return family == KeyFamily::any || family == terminal; }
+    bool sentBy(KeyFamily terminal) const { return (families & familyBit(terminal)) != 0; }
 };
 
 // One character of a terminal's set at the front of bytes, which begin with
@@ -75,6 +83,16 @@ public:
     // Sequences longer than this without a final byte are garbage: dropped.
     static constexpr std::size_t maxSequenceLength = 32;
 
+    // The terminal's reply strings, which no key sends: OSC (ESC ]), DCS
+    // (ESC P), APC (ESC _), PM (ESC ^) and SOS (ESC X), each dropped whole
+    // up to its string terminator (ESC \, or 9Ch in a set where that is a
+    // control) or, for OSC, BEL. One whose terminator does not come is over
+    // after this many bytes of its own, and the bytes after them are keys
+    // again; or when its wait runs out, as any unfinished sequence's does.
+    // ESC and the introducer alone, when nothing follows in time, are Alt
+    // with the introducer's character, as ESC [ is.
+    static constexpr std::size_t maxControlStringLength = 4096;
+
     explicit KeyDecoder(DecoderSettings settings = {});
 
     // Decodes bytes that arrived at `now`; every complete key is appended to
@@ -91,7 +109,7 @@ public:
     // deadline has come are decoded as they stand.
     void tick(Clock::time_point now, std::vector<Key>& keys);
 
-    bool hasPending() const { return !pending_.empty() || skippingSequence_; }
+    bool hasPending() const { return !pending_.empty() || skippingSequence_ || string_ != ControlString::none; }
 
     // The sequences known by their exact bytes. Modified forms (xterm's
     // CSI 1;m X and CSI n;m ~, rxvt's $ ^ @ suffixes, a leading ESC for Alt)
@@ -99,8 +117,13 @@ public:
     static std::span<const KeySequence> sequences();
 
 private:
+    enum class ControlString : std::uint8_t { none, osc, other };
+
     // Decodes the pending bytes; `final`: no byte follows them.
     void decode(bool final, std::vector<Key>& keys);
+    // Inside a reply string: how many of bytes belong to it. The string may
+    // go on after them, or wait for the byte after an ESC.
+    std::size_t skipControlString(std::string_view bytes, bool final);
 
     DecoderSettings settings_;
     std::string pending_;
@@ -108,6 +131,9 @@ private:
     // Inside an overlong sequence whose start was dropped: its remaining
     // bytes up to the final byte are dropped too.
     bool skippingSequence_ = false;
+    // Inside a reply string, and how many of its bytes have gone by.
+    ControlString string_ = ControlString::none;
+    std::size_t stringLength_ = 0;
 };
 
 }  // namespace question

@@ -40,6 +40,9 @@ constexpr std::string_view csi               = "\x1b[";
 constexpr std::string_view autowrapOff       = "\x1b[?7l";  // DECAWM: drawing the last column never wraps, and the
                                                              // bottom-right cell never scrolls the terminal
 constexpr std::string_view autowrapOn        = "\x1b[?7h";  // DECAWM again, at restore
+constexpr std::string_view cursorKeysNormal  = "\x1b[?1l";  // DECCKM off: the arrows send CSI A-D, so that SS3
+                                                             // A-D is only PuTTY's Ctrl with them; left so at the
+                                                             // end, the usual mode (no terminal can be asked)
 constexpr std::string_view defaultColours    = "\x1b[0m";   // SGR: the terminal's colours, which are attribute 07h
 constexpr std::string_view wholeScrollRegion = "\x1b[r";    // DECSTBM: the scroll region back to the whole terminal
 constexpr std::string_view cursorHome        = "\x1b[H";    // CUP home, before the first clear
@@ -160,7 +163,8 @@ TerminalCapabilities capabilitiesForTerm(const char* term) {
     const bool vtNumber = name.size() >= 5 && name.starts_with("vt") && name[2] >= '1' && name[2] <= '5' &&
                           std::isdigit(static_cast<unsigned char>(name[3])) &&
                           std::isdigit(static_cast<unsigned char>(name[4]));
-    if (vtNumber || name == "putty" || name.starts_with("putty-")) capabilities.keys = KeyFamily::vt100;
+    if (vtNumber) capabilities.keys = KeyFamily::vt100;
+    if (name == "putty" || name.starts_with("putty-")) capabilities.keys = KeyFamily::putty;
     static constexpr std::string_view families[] = {
         "xterm", "vte", "gnome", "tmux", "screen", "rxvt", "kitty", "alacritty", "foot", "konsole", "wezterm", "stterm",
     };
@@ -240,7 +244,8 @@ std::string TerminalPresenter::update(const TextDisplay& display) {
 }
 
 void TerminalPresenter::start(std::string& out, int rows, int columns) {
-    for (std::string_view sequence : {autowrapOff, defaultColours, wholeScrollRegion, cursorHome, clearTerminal})
+    for (std::string_view sequence :
+         {autowrapOff, cursorKeysNormal, defaultColours, wholeScrollRegion, cursorHome, clearTerminal})
         out += sequence;
     shownRows_ = rows;
     shownColumns_ = columns;

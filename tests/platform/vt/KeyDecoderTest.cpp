@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <ostream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,7 +82,11 @@ const Key unmappable = namedKey(keyUnmappable);
 // terminal sends.
 DecoderSettings settingsFor(const KeySequence& row) {
     DecoderSettings settings;
-    if (row.family != KeyFamily::any) settings.family = row.family;
+    for (const KeyFamily family : {KeyFamily::xterm, KeyFamily::vt100, KeyFamily::putty})
+        if (row.sentBy(family)) {
+            settings.family = family;
+            break;
+        }
     return settings;
 }
 
@@ -121,28 +126,22 @@ TEST(KeyDecoderTest, EveryTableSequenceDecodesToItsKeyWholeSplitAndWithAlt) {
     }
 }
 
-// A sequence is one key to each family: listed once for all, or once for
-// each family that sends it, and then for every family.
+// A sequence is one key to each family: the rows that list it name every
+// family exactly once between them.
 TEST(KeyDecoderTest, TableHoldsEachSequenceOnceAndOnlyWholeSequences) {
-    std::set<std::pair<std::string_view, KeyFamily>> seen;
+    std::map<std::string_view, KeyFamilies> families;
     for (const KeySequence& row : KeyDecoder::sequences()) {
         SCOPED_TRACE(printable(row.bytes));
-        EXPECT_TRUE(seen.insert({row.bytes, row.family}).second) << "listed twice";
-        if (row.family == KeyFamily::any) {
-            EXPECT_FALSE(seen.contains({row.bytes, KeyFamily::xterm}) || seen.contains({row.bytes, KeyFamily::vt100}));
-        } else {
-            EXPECT_FALSE(seen.contains({row.bytes, KeyFamily::any})) << "listed for all and for a family";
-        }
+        EXPECT_NE(row.families, 0) << "sent by no terminal";
+        EXPECT_EQ(families[row.bytes] & row.families, 0) << "listed twice for a family";
+        families[row.bytes] |= row.families;
         ASSERT_GE(row.bytes.size(), 2u);
         EXPECT_TRUE(row.bytes.front() == '[' || row.bytes.front() == 'O');
         const auto last = static_cast<unsigned char>(row.bytes.back());
         EXPECT_TRUE(last >= 0x40 && last <= 0x7E) << "does not end in a final byte";
     }
-    for (const auto& [bytes, family] : seen)
-        if (family != KeyFamily::any) {
-            EXPECT_TRUE(seen.contains({bytes, KeyFamily::xterm}) && seen.contains({bytes, KeyFamily::vt100}))
-                << printable(bytes) << " is a key to one family only";
-        }
+    for (const auto& [bytes, sentBy] : families)
+        EXPECT_EQ(sentBy, everyFamily) << printable(bytes) << " is a key to some families only";
 }
 
 // Sequences as real terminals send them, written out by hand: a wrong row in
@@ -154,7 +153,7 @@ struct TerminalCase {
 };
 
 const TerminalCase terminalCases[] = {
-    {"tmux Up (cursor mode)", "\x1bOA", namedKey(keyUp)},
+    {"PuTTY Ctrl-Up (normal cursor mode, calling itself xterm)", "\x1bOA", namedKey(keyUp, modCtrl)},
     {"tmux Up", "\x1b[A", namedKey(keyUp)},
     {"xterm Down", "\x1b[B", namedKey(keyDown)},
     {"xterm Right", "\x1b[C", namedKey(keyRight)},
@@ -342,6 +341,41 @@ TEST(KeyDecoderTest, KeypadOfEachFamily) {
     }
 }
 
+// With cursor keys in normal mode, as the program sets it, SS3 A-D come
+// only from PuTTY, for Ctrl with an arrow, under TERM=xterm and TERM=putty;
+// the VT100 family keeps them the arrows. CSI A-D are the arrows to all.
+TEST(KeyDecoderTest, SsThreeArrowsArePuttysCtrlArrowsToXtermAndPutty) {
+    const std::string arrows = "\x1bOA\x1bOB\x1bOC\x1bOD\x1b[A\x1b[B\x1b[C\x1b[D";
+    const std::vector<Key> plain = {namedKey(keyUp), namedKey(keyDown), namedKey(keyRight), namedKey(keyLeft)};
+    std::vector<Key> withCtrl;
+    for (const Key& key : plain) withCtrl.push_back(pcKey(Key{key.code, modCtrl, {}}));
+    auto then = [](std::vector<Key> first, const std::vector<Key>& second) {
+        first.insert(first.end(), second.begin(), second.end());
+        return first;
+    };
+    const std::pair<KeyFamily, std::vector<Key>> cases[] = {
+        {KeyFamily::xterm, then(withCtrl, plain)},
+        {KeyFamily::putty, then(withCtrl, plain)},
+        {KeyFamily::vt100, then(plain, plain)},
+    };
+    for (const auto& [family, expected] : cases) {
+        SCOPED_TRACE(static_cast<int>(family));
+        DecoderSettings settings;
+        settings.family = family;
+        EXPECT_EQ(decodeWhole(arrows, settings), expected);
+        EXPECT_EQ(decodeByteByByte(arrows, settings), expected);
+        // Alt with them, and the older modifier form, still work.
+        EXPECT_EQ(decodeWhole("\x1b\x1bOD", settings),
+                  std::vector<Key>{pcKey(Key{keyLeft, static_cast<std::uint8_t>(expected[3].modifiers | modAlt), {}})});
+        EXPECT_EQ(decodeWhole("\x1bO5D", settings), std::vector<Key>{namedKey(keyLeft, modCtrl)});
+    }
+    // PuTTY's keypad is the VT100's: SS3 Q-S are / * -.
+    DecoderSettings putty;
+    putty.family = KeyFamily::putty;
+    EXPECT_EQ(decodeWhole("\x1bOQ\x1bOR\x1bOS", putty),
+              (std::vector<Key>{characterKey('/'), characterKey('*'), characterKey('-')}));
+}
+
 // xterm's modifier parameter, written out: 1 + (Shift 1 | Alt 2 | Ctrl 4).
 const std::pair<int, std::uint8_t> xtermModifierCases[] = {
     {2, modShift},           {3, modAlt},           {4, modShift | modAlt},           {5, modCtrl},
@@ -475,7 +509,7 @@ TEST(KeyDecoderTest, EscEscTimesOutToAltEsc) {
 TEST(KeyDecoderTest, EscFollowedWithinTheTimeoutByAKeyIsAltWithIt) {
     const std::pair<std::string, std::vector<Key>> cases[] = {
         {"x", {characterKey('x', modAlt)}},
-        {"X", {characterKey('X', modAlt)}},
+        {"Y", {characterKey('Y', modAlt)}},  // X, P, ], ^ and _ may begin a reply string: they wait
         {"[A", {namedKey(keyUp)}},  // a sequence that arrived in two reads
         {"\x1b[A", {namedKey(keyUp, modAlt)}},
         {"\x1bOP", {namedKey(keyF1, modAlt)}},
@@ -612,6 +646,99 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
         const std::vector<Key> expected = {characterKey('a'), characterKey('z')};
         EXPECT_EQ(decodeWhole("a" + sequence + "z"), expected);
         EXPECT_EQ(decodeByteByByte("a" + sequence + "z"), expected);
+    }
+}
+
+// The strings a terminal sends in reply (a late answer to a shell's query,
+// arriving as type-ahead) are dropped whole, whatever they hold.
+TEST(KeyDecoderTest, ReplyStringsAreDroppedWholeUpToTheirEnd) {
+    const std::string replies[] = {
+        "\x1b]11;rgb:0000/0000/0000\x1b\\",  // OSC: a background colour, ended by ST
+        "\x1b]11;rgb:0000/0000/0000\x07",      // ... ended by BEL, which rings no bell
+        "\x1b]10;rgb:ffff/ffff/ffff\x1b\\",
+        "\x1bP>|tmux 3.3a\x1b\\",              // DCS: tmux's version
+        "\x1bP1$r0;1m\x1b\\",                  // ... a DECRQSS reply, its bytes look like CSI's
+        "\x1bP1+r6b637575=1b4f41\x1b\\",       // ... XTGETTCAP
+        "\x1b_Gi=31;OK\x1b\\",                 // APC: a graphics reply
+        "\x1b^privacy\x1b\\",                  // PM
+        "\x1bXstart of string\x1b\\",          // SOS
+        "\x1bP\x07still the string\x1b\\",     // BEL ends only an OSC
+        "\x1b]\xc3\xa9\x9c\x1b\\",            // 9Ch is a UTF-8 byte, not ST, in UTF-8
+        "\x1b]\x1b\\",                          // an empty one
+    };
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(printable(reply));
+        const std::vector<Key> expected = {characterKey('a'), characterKey('z')};
+        EXPECT_EQ(decodeWhole("a" + reply + "z"), expected);
+        EXPECT_EQ(decodeByteByByte("a" + reply + "z"), expected);
+        for (std::size_t split = 1; split < reply.size() + 1; ++split) {
+            KeyDecoder decoder;
+            std::vector<Key> keys;
+            const std::string stream = "a" + reply + "z";
+            decoder.feed(std::string_view(stream).substr(0, split), start, keys);
+            decoder.feed(std::string_view(stream).substr(split), start + justBefore, keys);
+            EXPECT_EQ(keys, expected) << "split at " << split;
+            EXPECT_FALSE(decoder.hasPending());
+        }
+    }
+
+    // In a set whose 9Ch is a control, it is ST; in another it is a character.
+    DecoderSettings latin1;
+    latin1.charset = Charset::latin1;
+    EXPECT_EQ(decodeWhole("\x1b]11;?\x9cz", latin1), std::vector<Key>{characterKey('z')});
+    DecoderSettings cp437;
+    cp437.charset = Charset::cp437;
+    EXPECT_EQ(decodeWhole("\x1b]11;?\x9cz\x1b\\y", cp437), std::vector<Key>{characterKey('y')});
+
+    // An ESC that does not make ST ends the string and is a key's start.
+    EXPECT_EQ(decodeWhole("\x1b]11;rgb\x1b[A"), std::vector<Key>{namedKey(keyUp)});
+}
+
+TEST(KeyDecoderTest, ReplyStringThatNeverEndsIsOverAtItsBoundOrItsWait) {
+    // Past the bound, the bytes are keys again.
+    const std::string endless = "\x1b]" + std::string(KeyDecoder::maxControlStringLength, '1');
+    EXPECT_EQ(decodeWhole(endless + "z"), std::vector<Key>{characterKey('z')});
+    EXPECT_EQ(decodeByteByByte(endless + "z"), std::vector<Key>{characterKey('z')});
+    EXPECT_EQ(decodeWhole("\x1bP" + std::string(KeyDecoder::maxControlStringLength - 1, 'q') + "z\x1b\\"),
+              std::vector<Key>{});
+
+    // One that stops short is over when its wait runs out, the bytes that
+    // came with it dropped; what follows is keys.
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    decoder.feed("\x1b]11;rgb:00", start, keys);
+    EXPECT_TRUE(decoder.hasPending());
+    EXPECT_EQ(decoder.deadline(), start + timeout);
+    decoder.feed("00/", start + justBefore, keys);  // each byte waits its time anew
+    decoder.tick(start + timeout, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_TRUE(decoder.hasPending());
+    decoder.tick(start + justBefore + timeout, keys);
+    EXPECT_FALSE(decoder.hasPending());
+    decoder.feed("z", start + 3 * timeout, keys);
+    EXPECT_EQ(keys, std::vector<Key>{characterKey('z')});
+
+    // A string's ESC left alone at the end of its wait belongs to it.
+    KeyDecoder stopped;
+    keys.clear();
+    stopped.feed("\x1bPabc\x1b", start, keys);
+    EXPECT_TRUE(keys.empty());
+    stopped.tick(start + timeout, keys);
+    EXPECT_TRUE(keys.empty());
+    EXPECT_FALSE(stopped.hasPending());
+
+    // The introducer alone, with nothing after it in time, is Alt with its
+    // character, as ESC [ is.
+    for (const char introducer : {']', 'P', '_', '^', 'X'}) {
+        KeyDecoder alone;
+        keys.clear();
+        const char bytes[] = {'\x1b', introducer};
+        alone.feed(std::string_view(bytes, 2), start, keys);
+        EXPECT_TRUE(keys.empty());
+        EXPECT_EQ(alone.deadline(), start + timeout);
+        alone.tick(start + timeout, keys);
+        EXPECT_EQ(keys, std::vector<Key>{pcKey(characterKey(static_cast<std::uint8_t>(introducer), modAlt))})
+            << introducer;
     }
 }
 

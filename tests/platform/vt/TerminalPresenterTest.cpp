@@ -35,6 +35,7 @@ TEST(TerminalPresenter, FirstUpdateTurnsAutowrapOffAndClears) {
     const std::string out = presenter.update(display);
     EXPECT_EQ(out.rfind("\x1b[?7l", 0), 0u) << "autowrap off comes first";
     EXPECT_NE(out.find("\x1b[H\x1b[2J"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1l"), std::string::npos) << "cursor keys in normal mode";
     EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos) << "no alternate screen";
     EXPECT_EQ(out.find("\x1b[?47"), std::string::npos) << "no alternate screen";
     // Later updates do not clear again.
@@ -113,6 +114,7 @@ TEST(TerminalPresenter, RestoreLeavesTheShellPromptWhereTheOutputStopped) {
 TEST(TerminalPresenter, CapabilitiesForTerm) {
     constexpr KeyFamily xterm = KeyFamily::xterm;
     constexpr KeyFamily vt100 = KeyFamily::vt100;
+    constexpr KeyFamily putty = KeyFamily::putty;
     struct Case {
         const char* term;
         bool cursorShapes;
@@ -140,8 +142,8 @@ TEST(TerminalPresenter, CapabilitiesForTerm) {
         {"st-256color", true, false},
         {"stterm-256color", true, false},
         {"wezterm", true, false},
-        {"putty-256color", true, false, vt100},
-        {"putty", false, false, vt100},
+        {"putty-256color", true, false, putty},
+        {"putty", false, false, putty},
         // The Linux console's keypad is left numeric: it sends CR for Enter.
         {"linux", false, true, vt100, false},
         {"linux-16color", false, true, vt100, false},
