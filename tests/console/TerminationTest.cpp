@@ -21,6 +21,7 @@
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "interview/Interview.h"
+#include "platform/ProgramWords.h"
 #include "questionnaire/BlockWalk.h"
 #include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"
@@ -575,9 +576,11 @@ const std::string keptPath = questionnairePath + ".partial-1";
 // The line that names the kept file: whether it is complete, and if so the
 // command that puts it in place.
 std::string keptLine(bool complete = false) {
+    const auto command = programWords().putInPlace;
     return "\r\n" + questionnairePath + " is unchanged; what was written is in " + keptPath +
-           (complete ? ", complete: mv -- " + keptPath + " " + questionnairePath + " puts it in place"
-                     : ", not complete (the run ended before its last answer)") +
+           (!complete ? ", not complete (the run ended before its last answer)"
+            : command ? ", complete: " + command(keptPath, questionnairePath, false) + " puts it in place"
+                      : ", complete") +
            "\r\n";
 }
 

@@ -3,7 +3,8 @@
 // leaves it as it was and keeps the run's output beside it under a name the
 // screen gives. Permission bits, owner and symbolic links survive; where a
 // new file could not keep who may read the old one, or the directory takes
-// none, the file is written in place as before. A whole disk is refused.
+// none, the file itself is written over at the normal end (LiveFileRunTest
+// holds those cases to every end). A whole disk is refused.
 
 #include <gtest/gtest.h>
 
