@@ -244,7 +244,7 @@ bool LineEditor::step(Key key) {
     const KeyBinding& binding = bindingFor(key);
     if (binding.action == Drop) return false;
     if (binding.action == Type) {
-        if (line_.pending.size() == maxGroupSize) settle();
+        if (groupsGoingIn(line_.pending.size(), 1) > 0) settle();
         line_.pending.push_back(static_cast<char>(key.code));
         return false;
     }
@@ -268,16 +268,14 @@ bool LineEditor::perform(const KeyBinding& binding, bool plain) {
 
 void LineEditor::typeRun(std::string_view run) {
     std::string& pending = line_.pending;
-    const std::size_t total = pending.size() + run.size();
-    if (total <= maxGroupSize) {
+    // The groups the run's keys one by one would put in; the rest of the run
+    // waits behind them.
+    const std::size_t groups = groupsGoingIn(pending.size(), run.size());
+    if (groups == 0) {
         pending.append(run);
         return;
     }
-    // Key by key, a full group goes in when the next character arrives, so
-    // every group of 16 but the last goes in and the last stays pending.
-    const std::size_t kept = (total - 1) % maxGroupSize + 1;
-    const std::size_t groups = (total - kept) / maxGroupSize;
-    const std::size_t fromRun = total - kept - pending.size();
+    const std::size_t fromRun = groups * maxGroupSize - pending.size();
 
     // Groups side by side change the text as one group of them all would,
     // and the text only grows with each: the groups that go in are the
@@ -306,16 +304,21 @@ void LineEditor::typeLine(std::string_view text) {
     // The display as the keys would have left it (see takePlainRun); the
     // Enter was waiting too.
     showCursorForWait(false);
-    bool plain = false;
-    if (line_.text.empty() && line_.pending.empty() && groupFits(text.size())) {
-        // Typed into an empty line, no group can be refused: the groups side
-        // by side are the text, put at its end as putGroup puts a group
-        // there (without a second look at the limit), and a run holds no
-        // byte below 20h.
-        line_.text.append(text);
-        line_.cursor = text.size();
-        redraw(0, 0);
-        plain = true;
+    // Typed into an empty line, the text holds the run's characters alone,
+    // and a run holds no byte below 20h.
+    const bool plain = line_.text.empty() && line_.pending.empty();
+    std::string& pending = line_.pending;
+    if (groupFits(pending.size() + text.size())) {
+        // The groups the keys put in and the last one the Enter puts in all
+        // fit, and groups side by side change the text as one group of them
+        // all would: they go in as one.
+        if (pending.empty()) {
+            placeGroup(text);
+        } else {
+            pending.append(text);
+            placeGroup(pending);
+            pending.clear();
+        }
     } else {
         typeRun(text);
     }
@@ -348,6 +351,10 @@ void LineEditor::putGroup(std::string_view group, std::size_t keys) {
         refuseGroup(keys);
         return;
     }
+    placeGroup(group);
+}
+
+void LineEditor::placeGroup(std::string_view group) {
     std::string& text = line_.text;
     const std::size_t cursor = line_.cursor;
     const std::size_t previousLength = text.size();

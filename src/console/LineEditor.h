@@ -77,6 +77,16 @@ inline constexpr std::size_t maxLineLength = 255;
 std::optional<char> inputByteFor(unsigned char character);
 inline constexpr std::size_t maxGroupSize = 16;
 
+// The grouping rule: typed characters wait in the pending group, and the
+// group goes into the text (or is refused whole) once it holds maxGroupSize
+// characters and another one is typed. Of `pending` characters waiting and
+// `typed` more, how many whole groups go in; the rest wait (1 to
+// maxGroupSize of them once any were typed).
+constexpr std::size_t groupsGoingIn(std::size_t pending, std::size_t typed) {
+    const std::size_t total = pending + typed;
+    return total == 0 ? 0 : (total - 1) / maxGroupSize;
+}
+
 // The state of one read; created afresh by every read.
 struct EditLine {
     std::string text;
@@ -109,7 +119,8 @@ public:
     // step() does on their keys one by one, in its groups of 16.
     void typeRun(std::string_view run);
     // Acts on a run of plain characters and the Enter after them exactly as
-    // typeRun() and step() on that Enter do.
+    // typeRun() and step() on that Enter do (the groups the keys and the
+    // Enter put in go in as one where all of them fit).
     void typeLine(std::string_view text);
     // Puts the pending group into the text, as the loop does whenever no key
     // is waiting at the keyboard.
@@ -147,6 +158,8 @@ private:
     // Puts a group of characters in at the cursor, or refuses it whole;
     // keys: how many keys it stands for (a Tab is one key of many blanks).
     void putGroup(std::string_view group, std::size_t keys);
+    // putGroup's part once the group is known to fit.
+    void placeGroup(std::string_view group);
     // plain: the text holds no byte below 20h.
     void endLine(bool plain = false);
     void breakLine();

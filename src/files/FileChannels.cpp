@@ -556,17 +556,22 @@ void FileChannels::replace(ChannelRecord& channel) {
     }
     ChannelRecord record = std::move(channel);
     erase(record.number);
+    // A wait the break cut short (a flush or a rename on a slow share) ends
+    // the run as the break does; the complete new file is kept all the same.
+    const auto keepAndFail = [&](const FileResult& failed, int number) {
+        keepReplacement(record, true);
+        if (failed.failure == FileFailure::Interrupted) throw InterruptedCall{};
+        fail(record, number, failed.reason);
+    };
     FileResult result = files_.sync(record.handle);
     if (result.failed()) {
         files_.close(record.handle);  // already failing: result not checked
         dropLive(record);
-        keepReplacement(record, true);
-        fail(record, writeErrorNumber(result.failure), result.reason);
+        keepAndFail(result, writeErrorNumber(result.failure));
     }
     if (result = files_.close(record.handle); result.failed()) {
         dropLive(record);
-        keepReplacement(record, true);
-        fail(record, closeErrorNumber(result.failure), result.reason);
+        keepAndFail(result, closeErrorNumber(result.failure));
     }
     // Nothing takes the place of a file that is no longer the one opened.
     // (Between this look and the rename a window of a moment remains.)
@@ -576,10 +581,8 @@ void FileChannels::replace(ChannelRecord& channel) {
         keepReplacement(record, true, KeptBecause::ChangedMeanwhile);
         return;
     }
-    if (result = files_.rename(record.replacementPath, record.replacedPath); result.failed()) {
-        keepReplacement(record, true);
-        fail(record, closeErrorNumber(result.failure), result.reason);
-    }
+    if (result = files_.rename(record.replacementPath, record.replacedPath); result.failed())
+        keepAndFail(result, closeErrorNumber(result.failure));
     // After the rename the new questionnaire is in place, whatever follows:
     // only its directory entry may not be on the disk yet.
     if (result = files_.syncDirectory(record.replacedPath); result.failed()) {

@@ -37,18 +37,33 @@ void keepSetting(CommandLine& line, const PlatformOption& option, std::string_vi
     line.settings.push_back({option.longName, std::string(value)});
 }
 
-const std::string_view answersWithFrom = "--answers and --from do not go together";
-
 void askForAnswers(CommandLine& line, std::string_view file) {
-    if (line.from) refuse(line, std::string(answersWithFrom));
     if (line.request != CommandLine::Request::Interview) return;
     line.request = CommandLine::Request::Answers;
     line.answersOf = file;
 }
 
-void startFrom(CommandLine& line, std::string_view file) {
-    if (line.request == CommandLine::Request::Answers) refuse(line, std::string(answersWithFrom));
-    line.from = std::string(file);
+void askForAnswersByName(CommandLine& line, std::string_view file) {
+    if (line.request != CommandLine::Request::Interview) return;
+    askForAnswers(line, file);
+    line.answersByName = true;
+}
+
+void startFrom(CommandLine& line, std::string_view file) { line.from = std::string(file); }
+
+void runByName(CommandLine& line, std::string_view file) { line.byName = std::string(file); }
+
+// Options that give the same thing twice, or ask for a script and a run at once.
+void refuseWhatDoesNotGoTogether(CommandLine& line) {
+    const bool answers = line.request == CommandLine::Request::Answers;
+    const std::string_view printed = line.answersByName ? "--answers-by-name" : "--answers";
+    auto refuseBoth = [&line](std::string_view first, std::string_view second) {
+        refuse(line, std::string(first) + " and " + std::string(second) + " do not go together");
+    };
+    if (answers && line.from) refuseBoth(printed, "--from");
+    if (answers && line.byName) refuseBoth(printed, "--by-name");
+    if (answers && line.check) refuseBoth(printed, "--check");
+    if (line.from && line.byName) refuseBoth("--from", "--by-name");
 }
 
 // The options of every program, then the platform's own.
@@ -58,6 +73,10 @@ std::vector<OptionRow> buildOptionTable() {
         OptionRow{"", "--version", "", "show the version and exit", askForVersion},
         OptionRow{"", "--from", "FILE", "every answer opens with what the questionnaire FILE says", startFrom},
         OptionRow{"", "--answers", "FILE", "print the answer script that writes FILE again, and exit", askForAnswers},
+        OptionRow{"", "--answers-by-name", "FILE", "print the answers by name that write FILE again, and exit",
+                  askForAnswersByName},
+        OptionRow{"", "--by-name", "FILE", "run on the answers by name in FILE, as a batch run", runByName},
+
     };
     for (const PlatformOption& option : programWords().options)
         rows.push_back(
@@ -130,6 +149,7 @@ CommandLine parseCommandLine(std::span<const std::string_view> arguments, std::s
         }
         row->apply(line, *value);
     }
+    refuseWhatDoesNotGoTogether(line);
     return line;
 }
 
@@ -140,12 +160,21 @@ struct HelpColumns {
     std::vector<std::pair<std::string, std::string_view>> lines;
 
     void add(std::string left, std::string_view right) { lines.emplace_back(std::move(left), right); }
+    // A first column wider than this stands on a line of its own, and its
+    // second column on the next, so that the second keeps its place.
+    static constexpr std::size_t widest = 20;
+
     std::string text() const {
         std::size_t width = 0;
-        for (const auto& line : lines) width = std::max(width, line.first.size());
+        for (const auto& line : lines)
+            if (line.first.size() <= widest) width = std::max(width, line.first.size());
         std::string text;
         for (const auto& [left, right] : lines) {
-            text.append("  ").append(left).append(width - left.size() + 2, ' ');
+            text.append("  ").append(left);
+            if (left.size() > width)
+                text.append("\n").append(width + 4, ' ');
+            else
+                text.append(width - left.size() + 2, ' ');
             text.append(right).append("\n");
         }
         return text;
@@ -188,9 +217,14 @@ std::string helpText() {
         "first line left unread when the interview ends. A script that begins with\n"
         "a UTF-8 byte-order mark is read as UTF-8; a UTF-16 one is refused.\n"
         "\n"
-        "To change a questionnaire: --from FILE opens every answer with what FILE\n"
-        "says (Enter keeps it; Esc erases it for a new one). --answers FILE prints\n"
-        "the answers that write FILE again, one line each, for a batch run:\n"
+        "To change a questionnaire: --answers-by-name FILE prints the answers that\n"
+        "write FILE again, one NAME: VALUE line per question (age: required), which\n"
+        "--by-name runs as a batch run; an edit changes that one answer:\n"
+        "  question --answers-by-name live.que > live.answers   # edit, then\n"
+        "  question --by-name live.answers\n"
+        "--from FILE opens every answer with what FILE says (Enter keeps it; Esc\n"
+        "erases it for a new one). --answers FILE prints the answers one line each,\n"
+        "in the order the screens ask, for standard input:\n"
         "  question --answers live.que > answers     # edit a line, then\n"
         "  question < answers\n"
         "A FILE that no run of the interview writes is refused with the line that\n"

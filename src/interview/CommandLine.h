@@ -29,10 +29,16 @@ struct CommandLine {
     std::vector<Setting> settings;  // in the order given
     // The value given last for that option, if any.
     std::optional<std::string_view> setting(std::string_view option) const;
-    // --answers: the questionnaire whose answer script is printed.
+    // --answers, --answers-by-name: the questionnaire whose answer script
+    // is printed, and in which form.
     std::string answersOf;
+    bool answersByName = false;
     // --from: the questionnaire every read of the interview opens with.
     std::optional<std::string> from;
+    // --by-name: the answers by name that the run takes, as a batch run.
+    std::optional<std::string> byName;
+    // --check: the run writes nothing, and says what it would change.
+    bool check = false;
 };
 
 struct OptionRow {

@@ -17,6 +17,12 @@ std::string countOpening(const FreeTextAnswers* from) {
     return countAnswer(*from);
 }
 
+bool askWanted(Console& console, const FreeTextQuestion& question, const FreeTextAnswers* from) {
+    for (std::string_view line : question.leadLines)
+        if (!line.empty()) console.printTextLine(line);
+    return askYesNo(console, question.prompt, yesNoOpening(from));
+}
+
 }  // namespace
 
 void collectTextLines(Console& console, float count, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
@@ -37,8 +43,7 @@ void collectTextLines(Console& console, float count, QuestionnaireWriter& writer
 void runIntroduction(Console& console, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
     console.clearScreen();
     printBlankLines(console, 3);
-    console.printTextLine("Do you wish to include any instructions or comments before the");
-    if (!askYesNo(console, "questionnaire begins prompting the user for information: ", yesNoOpening(from))) return;
+    if (!askWanted(console, introductionQuestion, from)) return;
     printBlankLines(console, 2);
     float count = console.readNumber("How many lines of text would you like to enter: ", countOpening(from));
     printBlankLines(console, 2);
@@ -50,9 +55,7 @@ void runIntroduction(Console& console, QuestionnaireWriter& writer, const FreeTe
 void runClosing(Console& console, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
     console.clearScreen();
     printBlankLines(console, 2);
-    console.printTextLine("Would you like to display any closing comments to the user before ");
-    console.printTextLine("they continue the new user process (eg. Thanks for filling out the");
-    if (!askYesNo(console, "questionnaire, or something like that): ", yesNoOpening(from))) return;
+    if (!askWanted(console, closingQuestion, from)) return;
     printBlankLines(console, 2);
     float count = console.readNumber(" How many lines would you like to use for this statement: ", countOpening(from));
     printBlankLines(console, 1);

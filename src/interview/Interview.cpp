@@ -69,9 +69,9 @@ void runInterview(Console& console, const QuestionnaireAnswers* from) {
 
     console.clearScreen();
     printBlankLines(console, 2);
-    console.printTextLine("Please enter the drive, path, and file name of your Tindrake new user");
-    std::string path = console.readString("questionnaire. (eg. c:\\tk\\work\\tknewu.que): ",
-                                          from != nullptr ? std::string_view(from->path) : std::string_view());
+    console.printTextLine(pathLeadLine);
+    std::string path =
+        console.readString(pathPrompt, from != nullptr ? std::string_view(from->path) : std::string_view());
     console.openForOutput(path, 1);
 
     QuestionnaireWriter writer(console, 1);

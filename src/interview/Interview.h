@@ -1,9 +1,17 @@
 #pragma once
 // The program: one fixed sequence of screens from the title to the credits.
 
+#include <string_view>
+
 #include "console/Console.h"
 
 namespace question {
+
+// How the path screen asks for the questionnaire's name: its lead line and
+// the string prompt.
+inline constexpr std::string_view pathLeadLine =
+    "Please enter the drive, path, and file name of your Tindrake new user";
+inline constexpr std::string_view pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
 
 struct QuestionnaireAnswers;
 

@@ -94,9 +94,11 @@ public:
     float nameOption(const QuestionBlock& block) override {
         console_.clearScreen();
         printBlankLines(console_, 1);
-        console_.printTextLine("Do you wish to prompt the user for:   1. Full Name.");
-        console_.printTextLine(std::string(38, ' ') + "2. First/Last name separately.");
-        console_.printTextLine(std::string(38, ' ') + "3. No name prompt.");
+        // The options stand one under the other, the first after the question.
+        const std::string question = std::string(nameQuestion) + "   ";
+        for (std::size_t at = 0; at < std::size(nameOptions); ++at)
+            console_.printTextLine((at == 0 ? question : std::string(question.size(), ' ')) +
+                                   std::string(nameOptions[at]));
         printBlankLines(console_, 1);
         return console_.readNumber(screenOf(block).prompt, opening(block).answer);
     }

@@ -30,6 +30,11 @@ struct BlockScreen {
     MarkerMenuWording menu;  // unused by the access-level block
 };
 
+// The name block's screen: its question and its three options, numbered.
+inline constexpr std::string_view nameQuestion = "Do you wish to prompt the user for:";
+inline constexpr std::string_view nameOptions[] = {"1. Full Name.", "2. First/Last name separately.",
+                                                   "3. No name prompt."};
+
 // The screen of a block.
 const BlockScreen& screenOf(const QuestionBlock& block);
 

@@ -7,6 +7,10 @@
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "files/OutputNames.h"
+#include "interview/FreeText.h"
+#include "interview/Interview.h"
+#include "interview/QuestionBlocks.h"
+#include "questionnaire/AnswersByName.h"
 #include "questionnaire/QuestionnaireReader.h"
 
 namespace question {
@@ -26,6 +30,39 @@ namespace {
         return std::string(error.message());
     }
     return {};
+}
+
+[[gnu::cold]] std::string trimmedText(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
+}
+
+[[gnu::cold]] std::string freeTextQuestion(const FreeTextQuestion& question) {
+    std::string asked;
+    for (std::string_view line : question.leadLines)
+        if (!line.empty()) asked += trimmedText(line) + " ";
+    return asked + trimmedText(question.prompt);
+}
+
+// Each question as its screen asks it, on one line.
+[[gnu::cold]] ByNameQuestions screenQuestions() {
+    ByNameQuestions questions;
+    questions.path = std::string(pathLeadLine) + " " + trimmedText(pathPrompt);
+    questions.introduction = freeTextQuestion(introductionQuestion);
+    questions.closing = freeTextQuestion(closingQuestion);
+    questions.block = [](const QuestionBlock& block) {
+        if (block.kind == BlockKind::NameChoice) {
+            std::string question(nameQuestion);
+            for (std::string_view option : nameOptions) question += " " + std::string(option);
+            return question;
+        }
+        const BlockScreen& screen = screenOf(block);
+        std::string question;
+        if (!screen.displayLine.empty()) question = trimmedText(screen.displayLine) + " ";
+        return question + trimmedText(screen.prompt);
+    };
+    return questions;
 }
 
 }  // namespace
@@ -127,8 +164,8 @@ namespace {
 
 }  // namespace
 
-[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files,
-                                              const ScriptCharacters& inSet) {
+[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet,
+                                              ScriptForm form) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
     run.errors = starting.remarks;
@@ -137,6 +174,10 @@ namespace {
         return run;
     }
     try {
+        if (form == ScriptForm::ByName) {
+            run.output = answersByName(*starting.answers, screenQuestions());
+            return run;
+        }
         run.output = answerScript(*starting.answers);
         if (inSet) {
             ErrorLine refusal;
@@ -152,6 +193,23 @@ namespace {
         run.status = exitStatus::failure;
     }
     return run;
+}
+
+[[gnu::cold]] ByNameAnswers readByNameFile(std::string_view file, FileServices& files) {
+    ByNameAnswers read;
+    std::string bytes;
+    if (const FileResult result = files.readWhole(std::string(file), bytes); result.failed()) {
+        read.errors.push_back(ErrorLine::about(file, result.reason));
+        return read;
+    }
+    ByNameReading reading = readAnswersByName(bytes);
+    if (!reading.answers) {
+        read.errors.push_back(reading.line > 0 ? ErrorLine::atLine(file, reading.line, reading.refusal)
+                                               : ErrorLine::about(file, reading.refusal));
+        return read;
+    }
+    read.answers = std::move(reading.answers);
+    return read;
 }
 
 InputStart inputStart(ByteOrderMark mark) {
@@ -177,29 +235,42 @@ RunStart startRun(const CommandLine& commandLine, FileServices& files, const Ear
     // own failure has nowhere to be told.
     auto print = [&](const std::string& text, std::string_view what, int status) {
         const std::optional<WriteFailure> failure = standardOutput(text);
-        if (!failure) return RunStart{status, {}};
+        if (!failure) return RunStart{status, {}, {}, {}};
         if (!failure->readerGone)
             standardError(ErrorLine::about("standard output",
                                            std::string(what) + " not written whole (" + failure->reason + ")"));
-        return RunStart{exitStatus::failure, {}};
+        return RunStart{exitStatus::failure, {}, {}, {}};
     };
     switch (commandLine.request) {
     case CommandLine::Request::Help: return print(helpText(), "the help was", exitStatus::normal);
     case CommandLine::Request::Version: return print(versionText(), "the version was", exitStatus::normal);
-    case CommandLine::Request::Refused: standardError(commandLine.refusal); return RunStart{exitStatus::usage, {}};
+    case CommandLine::Request::Refused:
+        standardError(commandLine.refusal);
+        return RunStart{exitStatus::usage, {}, {}, {}};
     case CommandLine::Request::Answers: {
-        const AnswerScriptRun run = answerScriptRun(commandLine.answersOf, files, scriptCharacters);
+        const AnswerScriptRun run =
+            answerScriptRun(commandLine.answersOf, files, scriptCharacters,
+                            commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional);
         for (const ErrorLine& line : run.errors) standardError(line);
-        if (run.output.empty()) return RunStart{run.status, {}};
+        if (run.output.empty()) return RunStart{run.status, {}, {}, {}};
         return print(run.output, "the answers were", run.status);
     }
     case CommandLine::Request::Interview: break;
     }
+    if (commandLine.byName) {
+        ByNameAnswers read = readByNameFile(*commandLine.byName, files);
+        for (const ErrorLine& line : read.errors) standardError(line);
+        if (!read.answers) return RunStart{exitStatus::failure, {}, {}, {}};
+        RunStart start;
+        start.batchInput = answerScript(*read.answers);
+        start.byName = std::move(read.answers);
+        return start;
+    }
     if (!commandLine.from) return RunStart{};
     StartingQuestionnaire from = readStartingQuestionnaire(*commandLine.from, files);
     for (const ErrorLine& line : from.remarks) standardError(line);
-    if (!from.answers) return RunStart{exitStatus::failure, {}};
-    return RunStart{{}, std::move(from)};
+    if (!from.answers) return RunStart{exitStatus::failure, {}, {}, {}};
+    return RunStart{{}, std::move(from), {}, {}};
 }
 
 }  // namespace question

@@ -46,7 +46,19 @@ struct AnswerScriptRun {
 // nothing where the set has no character for it. An empty function: the
 // script's bytes are the PC's codes as they stand.
 using ScriptCharacters = std::function<std::optional<std::string>(std::uint8_t code)>;
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet = {});
+// The positional script, in the set of inSet; or the answers by name,
+// always UTF-8.
+enum class ScriptForm { Positional, ByName };
+AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet = {},
+                                ScriptForm form = ScriptForm::Positional);
+
+// --by-name: the answers by name in the file, read and checked; nothing,
+// with the line for standard error, when they are refused.
+struct ByNameAnswers {
+    std::optional<QuestionnaireAnswers> answers;
+    std::vector<ErrorLine> errors;
+};
+ByNameAnswers readByNameFile(std::string_view file, FileServices& files);
 
 // What a run does with its command line before the interview, the same on
 // every platform: --help, --version, a refused option and --answers end the
@@ -56,6 +68,11 @@ AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, cons
 struct RunStart {
     std::optional<int> exitStatus;              // the run ends here with it
     std::optional<StartingQuestionnaire> from;  // what --from named, read and accepted
+    // --by-name: the answers the run takes, and the bytes of redirected
+    // input that give them (the PC's codes), which the run reads in place
+    // of its own.
+    std::optional<QuestionnaireAnswers> byName;
+    std::optional<std::string> batchInput;
 };
 // A writer of standard output gives back why it could not write all it
 // was given: the system's reason, or that the reader has gone (a closed

@@ -22,6 +22,7 @@
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
 #include "platform/ErrorLine.h"
+#include "platform/RedirectedInput.h"
 #include "platform/TextDisplay.h"
 #include "platform/posix/PosixFileErrors.h"
 #include "platform/posix/PosixFileServices.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
+    std::optional<std::string> batchInput;  // --by-name: the answers, read in place of standard input
     {
         PosixFileServices files;
         RunStart start = startRun(
@@ -134,6 +136,7 @@ int main(int argc, char** argv) {
             [&errorShown](const ErrorLine& line) { writeEarlyError(line, errorShown); }, scriptCharactersOf(chosen));
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
+        batchInput = std::move(start.batchInput);
     }
 
     if (!stackFits()) {
@@ -147,7 +150,8 @@ int main(int argc, char** argv) {
     }
     installSignalHandlers();
 
-    bool inputIsTerminal = isatty(STDIN_FILENO) == 1;
+    // A by-name run is a batch run, whatever standard input is.
+    bool inputIsTerminal = !batchInput && isatty(STDIN_FILENO) == 1;
     bool outputIsTerminal = isatty(STDOUT_FILENO) == 1;
 
     // TERM says whether the terminal takes escape sequences at all.
@@ -177,7 +181,11 @@ int main(int argc, char** argv) {
 
     PosixFileServices files;
     std::unique_ptr<KeySource> keys;
-    if (inputIsTerminal && !capabilities.lineMode)
+    if (batchInput)
+        keys = std::make_unique<RedirectedInput>(
+            std::make_unique<BytesInHand>(std::move(*batchInput), std::make_unique<StreamBytes>(STDIN_FILENO, process)),
+            process);
+    else if (inputIsTerminal && !capabilities.lineMode)
         keys = std::make_unique<TerminalKeySource>(
             STDIN_FILENO, process,
             DecoderSettings{terminal ? terminal->eraseCharacter() : std::uint8_t{127}, capabilities.charset,

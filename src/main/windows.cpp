@@ -17,11 +17,13 @@
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
 #include "platform/ErrorLine.h"
+#include "platform/RedirectedInput.h"
 #include "platform/TextDisplay.h"
 #include "platform/vt/KeyDecoder.h"
 #include "platform/windows/ConsoleScreen.h"
 #include "platform/windows/CtrlEvents.h"
 #include "platform/windows/Win32Errors.h"
+#include "platform/windows/WindowsArguments.h"
 #include "platform/windows/WindowsFileServices.h"
 #include "platform/windows/WindowsKeys.h"
 #include "platform/windows/WindowsProcess.h"
@@ -93,13 +95,19 @@ public:
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    const CommandLine commandLine = parseCommandLine(arguments);
+int wmain(int argc, wchar_t** argv) {
     const ErrorCharacters errorShown = standardErrorCharacters();
+    const ProgramArguments given = cp437Arguments(argc, argv);
+    if (given.refusal) {
+        writeEarly(given.refusal->shown(errorShown) + "\n", STD_ERROR_HANDLE);
+        return exitStatus::usage;
+    }
+    const std::vector<std::string_view> arguments(given.arguments.begin(), given.arguments.end());
+    const CommandLine commandLine = parseCommandLine(arguments);
     // The questionnaire every read opens with is read and checked first: a
     // refused one starts nothing.
     std::optional<StartingQuestionnaire> from;
+    std::optional<std::string> batchInput;  // --by-name: the answers, read in place of standard input
     {
         WindowsFileServices files;
         RunStart start = startRun(
@@ -107,12 +115,14 @@ int main(int argc, char** argv) {
             [&errorShown](const ErrorLine& line) { writeEarly(line.shown(errorShown) + "\n", STD_ERROR_HANDLE); });
         if (start.exitStatus) return *start.exitStatus;
         from = std::move(start.from);
+        batchInput = std::move(start.batchInput);
     }
     installCtrlHandler();
 
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    const bool inputIsConsole = isConsole(input);
+    // A by-name run is a batch run, whatever standard input is.
+    const bool inputIsConsole = !batchInput && isConsole(input);
     const bool outputIsConsole = isConsole(output);
 
     // The screen is standard output when that is the console; with only the
@@ -133,8 +143,12 @@ int main(int argc, char** argv) {
     if (screen) screen->enterRaw();
 
     WindowsFileServices files;
+    files.notice = [&process](const ErrorLine& line) { process.writeDiagnostic(line); };
     std::unique_ptr<KeySource> keys;
-    if (inputIsConsole)
+    if (batchInput)
+        keys = std::make_unique<RedirectedInput>(
+            std::make_unique<BytesInHand>(std::move(*batchInput), std::make_unique<StreamBytes>(input)), process);
+    else if (inputIsConsole)
         keys = std::make_unique<ConsoleKeySource>(input, process);
     else {
         // A UTF-16 file is refused before the run starts; a UTF-8 one is

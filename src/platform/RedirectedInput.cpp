@@ -1,5 +1,6 @@
 #include "platform/RedirectedInput.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -219,6 +220,13 @@ ByteOrderMark RedirectedInput::takeByteOrderMark() {
 void RedirectedInput::readScriptAs(LineCharacters characters) {
     lineCharacters_ = std::move(characters);
     setPlainCharacters(plainCodes_);
+}
+
+std::optional<std::size_t> BytesInHand::read(std::span<char> room) {
+    const std::size_t count = std::min(room.size(), bytes_.size() - position_);
+    std::copy_n(bytes_.data() + position_, count, room.data());
+    position_ += count;
+    return count;
 }
 
 }  // namespace question

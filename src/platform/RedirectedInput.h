@@ -18,7 +18,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/ByteScan.h"
 #include "platform/Key.h"
@@ -59,6 +61,26 @@ public:
 
     // Whether an event waits to be taken, without taking it.
     virtual bool eventWaiting() = 0;
+};
+
+// Input whose bytes are in hand before the run (the answers of a by-name
+// run): handed out at once, then the end. The events between them are the
+// platform's, from `events`, whose own bytes are never read.
+class BytesInHand final : public InputBytes {
+public:
+    BytesInHand(std::string bytes, std::unique_ptr<InputBytes> events)
+        : bytes_(std::move(bytes)), events_(std::move(events)) {}
+
+    std::optional<std::size_t> read(std::span<char> room) override;
+    std::optional<Key> waitReadable() override { return events_->takeEvents(); }
+    bool readable() override { return true; }
+    std::optional<Key> takeEvents() override { return events_->takeEvents(); }
+    bool eventWaiting() override { return events_->eventWaiting(); }
+
+private:
+    std::string bytes_;
+    std::size_t position_ = 0;  // handed out so far
+    std::unique_ptr<InputBytes> events_;
 };
 
 // A terminal in its own line mode shows its own character set, and a script

@@ -838,5 +838,24 @@ TEST(EchoTableAtTheEnd, NoEchoLeavesTheGridAndCursorAlone) {
     EXPECT_EQ(f.cursor(), std::make_pair(5, 7));
 }
 
+// The grouping rule as every path asks it: a group goes in once it is full
+// and one more character comes, so what waits is never empty after a key
+// and never more than a group.
+TEST(GroupingRule, AFullGroupGoesInWhenTheNextCharacterComes) {
+    struct Case {
+        std::size_t pending, typed, groups;
+    };
+    const Case cases[] = {{0, 0, 0},   {16, 0, 0},  {0, 1, 0},    {15, 1, 0},   {16, 1, 1},
+                          {0, 16, 0},  {0, 17, 1},  {1, 31, 1},   {1, 32, 2},   {0, 255, 15},
+                          {16, 16, 1}, {16, 17, 2}, {5, 250, 15}, {0, 256, 15}, {0, 257, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pending) + " + " + std::to_string(c.typed));
+        EXPECT_EQ(groupsGoingIn(c.pending, c.typed), c.groups);
+        const std::size_t waiting = c.pending + c.typed - c.groups * maxGroupSize;
+        EXPECT_LE(waiting, maxGroupSize);
+        if (c.typed > 0) EXPECT_GE(waiting, 1U);
+    }
+}
+
 }  // namespace
 }  // namespace question::test

@@ -101,10 +101,17 @@ TEST(HelpText, ListsEveryOptionOfTheTableInEightyColumns) {
     const std::string help = helpText();
     ASSERT_TRUE(help.ends_with("\n"));
     for (const std::string& line : linesOf(help)) EXPECT_LE(line.size(), 80u) << line;
+    // A name too long for the first column has its help on the next line.
+    const std::vector<std::string> lines = linesOf(help);
     for (const OptionRow& row : optionTable()) {
         bool listed = false;
-        for (const std::string& line : linesOf(help))
-            listed = listed || (line.find(row.longName) != std::string::npos && line.ends_with(row.help));
+        for (std::size_t at = 0; at < lines.size(); ++at) {
+            if (lines[at].find(row.longName) == std::string::npos) continue;
+            const bool ownLine = at + 1 < lines.size() && lines[at].ends_with(row.valueName) &&
+                                 lines[at + 1].find_first_not_of(' ') == lines[at + 1].size() - row.help.size() &&
+                                 lines[at + 1].ends_with(row.help);
+            listed = listed || lines[at].ends_with(row.help) || ownLine;
+        }
         EXPECT_TRUE(listed) << row.longName << " is not listed with its help in\n" << help;
     }
     for (const char* part : {"Usage: question", "standard input", "Exit status:"})

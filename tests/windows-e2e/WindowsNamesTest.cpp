@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -161,6 +162,8 @@ TEST(NamesOnWindows, ABoardHoldingTheFileIsRefusedAtTheOpenUnlessItLetsItBeRepla
         {"nothing shared", "0", true},
         {"reading shared", "1", true},
         {"reading and writing shared", "3", true},
+        // ReplaceFileW reads the file it replaces.
+        {"writing and deleting shared", "6", true},
         {"everything shared", "7", false},
     };
     for (const HoldCase& c : cases) {
@@ -211,6 +214,67 @@ TEST(NamesOnWindows, TheProgramIsLongPathAware) {
             "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>"),
         std::string::npos)
         << text;
+}
+
+// A questionnaire that is a symbolic link (a reparse point to Windows) is
+// replaced where it leads, and stays a link: the new file is made beside the
+// target, also where that is another file system, which a rename beside the
+// link could not reach.
+TEST(NamesOnWindows, ALinkStaysALinkAndItsTargetIsReplaced) {
+    ScratchDirectory dir;
+    std::filesystem::create_directory(dir.file("target"));
+    writeFile(dir.file("target/real.que"), "OLD\r\n");
+    std::filesystem::create_symlink("target/real.que", dir.file("tknewu.que"));
+    RunResult run = launch({}, "tknewu.que\n" + declined(), dir.path());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("tknewu.que")));
+    EXPECT_EQ(std::filesystem::read_symlink(dir.file("tknewu.que")), "target/real.que");
+    EXPECT_EQ(readFile(dir.file("target/real.que")), "");
+    EXPECT_EQ(filesIn(dir.file("target")), std::vector<std::string>{"real.que"});
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"target", "tknewu.que"}));
+
+    // The target on another file system (a tmpfs).
+    std::string far = "/dev/shm/question-link-XXXXXX";
+    if (!std::filesystem::is_directory("/dev/shm") || mkdtemp(far.data()) == nullptr)
+        GTEST_SKIP() << "no /dev/shm for a second file system";
+    writeFile(far + "/far.que", "OLD\r\n");
+    std::filesystem::create_symlink(far + "/far.que", dir.file("far.que"));
+    run = launch({}, "far.que\n" + declined(), dir.path());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("far.que")));
+    EXPECT_EQ(readFile(far + "/far.que"), "");
+    EXPECT_EQ(filesIn(far), std::vector<std::string>{"far.que"});
+    std::filesystem::remove_all(far);
+}
+
+// The file keeps the name its directory holds: wine's directories are
+// case-sensitive, and a board that opens TKNEWU.QUE must find it.
+TEST(NamesOnWindows, ReplacingKeepsTheNamesLettersAsTheDirectoryHoldsThem) {
+    ScratchDirectory dir;
+    writeFile(dir.file("TKNEWU.QUE"), "OLD\r\n");
+    const RunResult run = launch({}, "tknewu.que\n" + declined(), dir.path());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"TKNEWU.QUE"});
+    EXPECT_EQ(readFile(dir.file("TKNEWU.QUE")), "");
+}
+
+// The system's device names with nothing behind them: CON with no console
+// (the run's streams are files), and a serial port the prefix has no device
+// for. Each is "Device unavailable", as a named device that is not there.
+TEST(NamesOnWindows, ADeviceWithNothingBehindItIsUnavailable) {
+    for (const char* name : {"CON", "con", "COM9", "LPT3"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "COM9" &&
+            std::filesystem::exists(std::string(QUESTION_WINEPREFIX) + "/dosdevices/com9"))
+            continue;
+        ScratchDirectory dir;
+        const RunResult run = launch({}, std::string(name) + "\n" + declined(), dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find("Device unavailable"), std::string::npos) << run.output;
+        EXPECT_NE(run.errors.find(std::string(name) + ": Device unavailable"), std::string::npos) << run.errors;
+        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{});
+    }
 }
 
 }  // namespace

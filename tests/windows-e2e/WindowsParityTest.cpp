@@ -226,6 +226,33 @@ TEST(StartingQuestionnaireParity, SameScriptRefusalAndRewrittenFile) {
     }
 }
 
+// Answers by name: both programs print the same form for a file (the path
+// in each system's spelling), run the same form to the same questionnaire
+// and transcript, and refuse the same form with the same line.
+TEST(ByNameParity, SameFormRunAndRefusal) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE("golden file " + std::to_string(i));
+        const std::string file = goldenQuestionnaires()[i].expected;
+        auto prepare = [&file](const ScratchDirectory& dir) { writeFile(dir.file("live.que"), file); };
+        expectSameRun("", prepare, {"--answers-by-name", "live.que"});
+        if (HasFailure()) return;
+    }
+    const std::vector<std::string> forms = {
+        "path: out.que\nname: full required\nage: optional\nsysop: optional\nboard-number: required\n"
+        "access-level: -5\nclosing: yes\n| Merci, caf\xC3\xA9\n|\n| tab\\x09and blank\\x20\n",
+        "\xEF\xBB\xBFpath: out.que\r\nintroduction: yes\r\n| Hello\r\n",
+        "path: out.que\nsysop: no\nboard-name: optional\n",
+        "path: out.que\nclosing: yes\n| 5 \xE2\x82\xAC\n",
+        std::string("\xFF\xFEp\0a\0", 6),
+    };
+    for (const std::string& form : forms) {
+        SCOPED_TRACE(form);
+        auto prepare = [&form](const ScratchDirectory& dir) { writeFile(dir.file("board.answers"), form); };
+        expectSameRun("ignored\n", prepare, {"--by-name", "board.answers"});
+        if (HasFailure()) return;
+    }
+}
+
 // The command line: the version and the refused options and arguments, the
 // same from both programs.
 TEST(CommandLineParity, SameVersionRefusalsAndStatus) {

@@ -4,10 +4,19 @@
 // POSIX.
 
 #include <cstdint>
+#include <span>
 
 #include "platform/FileServices.h"
 
 namespace question {
+
+struct Win32ErrorRow {
+    std::uint32_t win32;
+    FileFailure failure;
+};
+
+// Every code the program names, with its class.
+std::span<const Win32ErrorRow> win32ErrorRows();
 
 // An unknown code is FileFailure::Other: a refusal the rules do not name.
 FileFailure fileFailureForWin32(std::uint32_t error);

@@ -8,8 +8,12 @@
 #include <new>
 #include <windows.h>
 
+#include <iterator>
+#include <sddl.h>
+
 #include "platform/PartialName.h"
 #include "platform/vt/Cp437.h"
+#include "platform/windows/CtrlEvents.h"
 #include "platform/windows/Win32Errors.h"
 
 namespace question {
@@ -18,8 +22,8 @@ namespace {
 
 FileResult lastError() { return win32Failure(GetLastError()); }
 
-// A handle this program never gave out.
-FileResult badHandle() { return win32Failure(ERROR_INVALID_HANDLE); }
+// A handle this program never gave out: the program's own fault, no device's.
+FileResult badHandle() { return {FileFailure::Other, "no such handle"}; }
 
 // From this length a full name goes to the calls in the \\?\ form: the
 // plain form stops at MAX_PATH, and some calls a few characters before it.
@@ -60,15 +64,55 @@ std::wstring callName(std::wstring full) {
     return L"\\\\?\\" + full;
 }
 
-// An open handle on the old file with the right to delete it, every other
-// program's access shared: refused when another program holds the file
-// without letting it be deleted, so that it could not be replaced.
-DWORD deleteAccessRefusal(const WindowsFileCalls& calls, const std::wstring& name) {
-    HANDLE probe = calls.openForDelete(name.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Opens the old file for a moment with `access`, sharing everything as
+// ReplaceFileW does when it opens the file it replaces (GENERIC_READ, DELETE
+// and SYNCHRONIZE): the error of that open, or ERROR_SUCCESS.
+DWORD probeRefusal(const WindowsFileCalls& calls, const std::wstring& name, DWORD access) {
+    HANDLE probe = calls.probe(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (probe == INVALID_HANDLE_VALUE) return GetLastError();
     CloseHandle(probe);
     return ERROR_SUCCESS;
+}
+
+// The waits between the tries of the last step, about a second in all: a
+// virus scanner or the search indexer that opens a file just closed lets it
+// go within that.
+constexpr DWORD retryWaits[] = {50, 100, 150, 200, 250, 250};
+
+// A refusal that another program's passing look at a file brings about; the
+// others would only come again. ERROR_UNABLE_TO_REMOVE_REPLACED leaves both
+// files with their own names, so another try is safe.
+bool worthAnotherTry(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+// Waits before the next try; false when a control event came meanwhile: the
+// run is ending, and tries no more.
+bool waitBeforeRetry(DWORD milliseconds) {
+    auto* wake = static_cast<HANDLE>(ctrlEventWake());
+    if (!wake) {
+        Sleep(milliseconds);
+        return true;
+    }
+    return WaitForSingleObject(wake, milliseconds) == WAIT_TIMEOUT;
+}
+
+// An account as the sysop knows it (DOMAIN\name), else its SID's text.
+std::string accountName(const std::vector<unsigned char>& sid) {
+    auto* id = const_cast<unsigned char*>(sid.data());
+    wchar_t name[256];
+    wchar_t domain[256];
+    DWORD nameLength = std::size(name);
+    DWORD domainLength = std::size(domain);
+    SID_NAME_USE use{};
+    if (LookupAccountSidW(nullptr, id, name, &nameLength, domain, &domainLength, &use))
+        return cp437FromWide(domainLength > 0 ? std::wstring(domain) + L"\\" + name : std::wstring(name));
+    wchar_t* text = nullptr;
+    if (!ConvertSidToStringSidW(id, &text)) return "an unknown account";
+    std::string named = cp437FromWide(text);
+    LocalFree(text);
+    return named;
 }
 
 }  // namespace
@@ -135,31 +179,101 @@ FileResult WindowsFileServices::open(const std::string& path, unsigned long disp
     std::wstring name = systemName(path);
     // Windows refuses to write a read-only file; so does this, also where
     // the file system would let its owner write it.
-    DWORD attributes = GetFileAttributesW(name.c_str());
+    DWORD attributes = calls.getFileAttributes(name.c_str());
     const bool plainFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
                            !name.starts_with(L"\\\\.\\");
     if (plainFile && (attributes & FILE_ATTRIBUTE_READONLY)) return win32Failure(ERROR_ACCESS_DENIED);
-    // An existing file is replaced at the end: a board that holds it without
-    // letting it be deleted would make that fail after the whole interview,
-    // so it is refused now. It is a look at this moment; the end still
-    // reports a board that opens the file later.
-    DWORD deleteRefused = ERROR_SUCCESS;
+    // An existing file is replaced at the end, and ReplaceFileW then opens it
+    // to read and delete it: a board that holds it without sharing either,
+    // or an access list that refuses this user reading it, would make that
+    // fail after the whole interview, so it is refused now. It is a look at
+    // this moment; the end still reports a board that opens the file later.
+    bool deleteRefused = false;
     if (disposition == OPEN_EXISTING && plainFile) {
-        deleteRefused = deleteAccessRefusal(calls, name);
-        if (deleteRefused == ERROR_SHARING_VIOLATION)
+        const DWORD refused = probeRefusal(calls, name, GENERIC_READ | DELETE | SYNCHRONIZE);
+        if (refused == ERROR_SHARING_VIOLATION)
             return FileResult(FileFailure::InUse,
                               "another program holds the file open and keeps it from being replaced");
+        if (refused == ERROR_ACCESS_DENIED) {
+            // A file the user may not delete is written in place, which
+            // reads nothing; one the user may delete but not read cannot be
+            // replaced and is refused, unless writing is refused as well.
+            deleteRefused = probeRefusal(calls, name, DELETE) == ERROR_ACCESS_DENIED;
+            if (!deleteRefused && probeRefusal(calls, name, GENERIC_WRITE) != ERROR_ACCESS_DENIED)
+                return FileResult(
+                    FileFailure::AccessRefused,
+                    "its access list lets this user write the file but not read it, as replacing it needs");
+        }
     }
     // Others may read and write meanwhile, as on DOS without SHARE: the board
     // may have the file open.
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return lastError();
+    HANDLE handle = calls.createFile(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        FileResult failed = lastError();
+        // One of the system's device names (CON, AUX, COM9, LPT2) with no
+        // device behind it: the device is not there, not a file.
+        if (name.starts_with(L"\\\\.\\") &&
+            (failed.failure == FileFailure::NotFound || failed.failure == FileFailure::PathNotFound))
+            failed.failure = FileFailure::NoDevice;
+        return failed;
+    }
     const int number = adopt(handle);
     // The user may write the file but not delete it: it can be written only
     // in place.
-    if (deleteRefused == ERROR_ACCESS_DENIED) notReplaceable_.insert(number);
+    if (deleteRefused)
+        notReplaceable_.insert(number);
+    else if (disposition == OPEN_EXISTING && plainFile)
+        noteOpened(path, handle, attributes);
     return static_cast<long>(number);
+}
+
+void WindowsFileServices::noteOpened(const std::string& path, HANDLE handle, DWORD attributes) {
+    OpenedFile file;
+    file.finalName = path;
+    file.attributes = attributes;
+    file.owner = ownerOf(handle);
+    // The name the file finally has: where a link or a mount point leads, in
+    // the letters and the long name its directory holds. The file there is
+    // the one replaced, and it keeps that name.
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = calls.getFinalPathName(handle, final.data(), static_cast<DWORD>(final.size()),
+                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length >= final.size()) {
+        final.resize(length + 1);
+        length = calls.getFinalPathName(handle, final.data(), static_cast<DWORD>(final.size()),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    }
+    if (length > 0 && length < final.size()) {
+        final.resize(length);
+        // Its directory and itself go back to the calls in the system's
+        // spelling, even where CP437 lacks one of their characters.
+        const std::size_t slash = final.find_last_of(L'\\');
+        if (slash != std::wstring::npos) handOut(final.substr(0, slash));
+        file.finalName = handOut(final);
+    }
+    opened_[path] = std::move(file);
+}
+
+std::vector<unsigned char> WindowsFileServices::ownerOf(HANDLE handle) const {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (calls.getSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                              &descriptor) != ERROR_SUCCESS)
+        return {};
+    std::vector<unsigned char> sid;
+    if (owner && IsValidSid(owner)) {
+        const auto* bytes = static_cast<const unsigned char*>(owner);
+        sid.assign(bytes, bytes + GetLengthSid(owner));
+    }
+    LocalFree(descriptor);
+    return sid;
+}
+
+const WindowsFileServices::OpenedFile* WindowsFileServices::openedAt(const std::string& finalName) const {
+    for (const auto& [path, file] : opened_)
+        if (file.finalName == finalName) return &file;
+    return nullptr;
 }
 
 int WindowsFileServices::adopt(void* handle) {
@@ -242,8 +356,8 @@ std::vector<std::string> WindowsFileServices::portPaths(Port port, int number) c
 
 FileResult WindowsFileServices::readWhole(const std::string& path, std::string& bytes) {
     // BACKUP_SEMANTICS: a directory opens too, and is then refused as one.
-    HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file = calls.createFile(systemName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return lastError();
     FileResult result;
     BY_HANDLE_FILE_INFORMATION information{};
@@ -337,9 +451,9 @@ FileResult WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
 }
 
 FileResult WindowsFileServices::resolveLink(const std::string& path, std::string& target) {
-    // Links are rare on Windows and their targets need not be in this
-    // tree's spelling: the path is replaced itself.
-    target = path;
+    // The name the open found the file under at last (noteOpened).
+    const auto found = opened_.find(path);
+    target = found != opened_.end() ? found->second.finalName : path;
     return {};
 }
 
@@ -349,12 +463,14 @@ FileResult WindowsFileServices::createBeside(const std::string& target, std::str
     const std::string name = target.substr(directory.size());
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string path = directory + partialName(name, GetCurrentProcessId(), randomBytes());
-        HANDLE file = CreateFileW(systemName(path).c_str(), GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = calls.createFile(systemName(path).c_str(), GENERIC_WRITE | DELETE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
-            return static_cast<long>(adopt(file));
+            const int number = adopt(file);
+            replacing_[number] = target;
+            return static_cast<long>(number);
         }
         if (GetLastError() != ERROR_FILE_EXISTS) return lastError();
     }
@@ -362,17 +478,37 @@ FileResult WindowsFileServices::createBeside(const std::string& target, std::str
 }
 
 FileResult WindowsFileServices::setOwnerAndMode(int handle, const FileFacts&) {
-    // The replacement takes the old file's access list and attributes from
-    // the system as it takes its place (ReplaceFileW); a read-only file was
-    // never opened for writing.
-    if (!handleOf(handle)) return badHandle();
+    // The replacement takes the old file's access list, attributes and
+    // creation time from the system as it takes its place (ReplaceFileW); a
+    // read-only file was never opened for writing.
+    HANDLE file = handleOf(handle);
+    if (!file) return badHandle();
+    const auto replaced = replacing_.find(handle);
+    const OpenedFile* old = replaced != replacing_.end() ? openedAt(replaced->second) : nullptr;
+    if (!old) return {};
+    // The attributes go now as well, so that the new file is hidden or left
+    // out of the index from the start, as the old one is.
+    FILE_BASIC_INFO basic{};  // times of 0: left as they are
+    basic.FileAttributes = old->attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+    SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);  // ReplaceFileW gives them too: not checked
+    // The owner is the one thing ReplaceFileW does not keep: the new file is
+    // whoever made it. Who may use it still comes from the old file's access
+    // list, so the file is replaced, and the sysop is told.
+    const std::vector<unsigned char> owner = ownerOf(file);
+    if (!old->owner.empty() && !owner.empty() && owner != old->owner)
+        notice(ErrorLine::about(replaced->second, "the new questionnaire will be owned by " + accountName(owner) +
+                                                      ", not by " + accountName(old->owner) +
+                                                      " as the old one is; its access list, attributes and "
+                                                      "creation time are kept"));
     return {};
 }
 
 FileResult WindowsFileServices::sync(int handle) {
     HANDLE file = handleOf(handle);
     if (!file) return badHandle();
-    if (!FlushFileBuffers(file)) return lastError();
+    if (!calls.flushFileBuffers(file)) return lastError();
     return {};
 }
 
@@ -381,7 +517,7 @@ FileResult WindowsFileServices::rename(const std::string& from, const std::strin
     const std::wstring replaced = systemName(to);
     // The old file gone meanwhile: the new one simply takes its name. A
     // directory in its place is not replaced.
-    const DWORD attributes = GetFileAttributesW(replaced.c_str());
+    const DWORD attributes = calls.getFileAttributes(replaced.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND) {
         if (!calls.moveFile(replacement.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH)) return lastError();
         return {};
@@ -389,15 +525,29 @@ FileResult WindowsFileServices::rename(const std::string& from, const std::strin
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         return win32Failure(ERROR_ACCESS_DENIED);
     // The new file takes the old one's place, and with it the old one's
-    // access list, attributes and creation time. Where the system cannot
+    // access list, attributes and creation time. A passing look at either
+    // file by another program is waited out; where the system cannot
     // finish, the old file is at the backup name: it is put back.
-    const std::string backupPath = to + ".backup-" + nameToken(randomBytes());
-    const std::wstring backup = systemName(backupPath);
-    if (calls.replaceFile(replaced.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
-        DeleteFileW(backup.c_str());  // the old questionnaire, no longer wanted: result not checked
+    const std::string token = nameToken(randomBytes());
+    const std::string backupPath = to + ".backup-" + token;
+    const std::wstring backup = replaced + wideFromCp437(".backup-" + token);
+    DWORD error = ERROR_SUCCESS;
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (calls.replaceFile(replaced.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
+            error = ERROR_SUCCESS;
+            break;
+        }
+        error = GetLastError();
+        if (!worthAnotherTry(error) || attempt == std::size(retryWaits)) break;
+        if (!waitBeforeRetry(retryWaits[attempt])) {
+            error = ERROR_OPERATION_ABORTED;
+            break;
+        }
+    }
+    if (error == ERROR_SUCCESS) {
+        removeBackup(backup, backupPath, to);
         return {};
     }
-    const DWORD error = GetLastError();
     FileResult failed = win32Failure(error);
     if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
         if (calls.moveFile(backup.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH))
@@ -408,6 +558,20 @@ FileResult WindowsFileServices::rename(const std::string& from, const std::strin
     return failed;
 }
 
+void WindowsFileServices::removeBackup(const std::wstring& backup, const std::string& backupPath,
+                                       const std::string& replacedPath) {
+    // The old questionnaire, no longer wanted. One that stays is named: it
+    // holds the board's old file, and the sysop may remove it.
+    DWORD error = ERROR_SUCCESS;
+    for (std::size_t attempt = 0;; ++attempt) {
+        if (calls.deleteFile(backup.c_str())) return;
+        error = GetLastError();
+        if (!worthAnotherTry(error) || attempt == std::size(retryWaits) || !waitBeforeRetry(retryWaits[attempt])) break;
+    }
+    notice(ErrorLine::about(replacedPath, "replaced; the old questionnaire is left in " + backupPath +
+                                              ", which could not be removed (" + win32Failure(error).reason + ")"));
+}
+
 FileResult WindowsFileServices::syncDirectory(const std::string&) {
     // The system offers no wait for a directory entry: the new file's bytes
     // were flushed before it took the old one's place.
@@ -415,7 +579,7 @@ FileResult WindowsFileServices::syncDirectory(const std::string&) {
 }
 
 FileResult WindowsFileServices::remove(const std::string& path) {
-    if (!DeleteFileW(systemName(path).c_str())) return lastError();
+    if (!calls.deleteFile(systemName(path).c_str())) return lastError();
     return {};
 }
 

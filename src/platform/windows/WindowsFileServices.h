@@ -7,24 +7,38 @@
 // the plain form goes to the calls as \\?\ or \\?\UNC\. The printers and
 // serial ports are the Windows devices LPT1-LPT3 and COM1-COM2 (\\.\LPT1).
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <aclapi.h>
 
+#include "platform/ErrorLine.h"
 #include "platform/FileServices.h"
 
 namespace question {
 
-// The system calls whose failures the tests bring about, each as the
-// system's own function unless a test puts another in its place.
+// The system calls the file services make, each as the system's own function
+// unless a test puts another in its place: to bring their failures about,
+// and to see every name and the order they are called in.
 struct WindowsFileCalls {
-    // The look at the old file, at the open, for the right to delete it.
-    HANDLE(WINAPI* openForDelete)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = CreateFileW;
+    // The look at the old file, at the open, for what replacing it needs.
+    HANDLE(WINAPI* probe)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = CreateFileW;
+    HANDLE(WINAPI* createFile)(LPCWSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE) = CreateFileW;
+    DWORD(WINAPI* getFileAttributes)(LPCWSTR) = GetFileAttributesW;
+    BOOL(WINAPI* flushFileBuffers)(HANDLE) = FlushFileBuffers;
+    DWORD(WINAPI* getFinalPathName)(HANDLE, LPWSTR, DWORD, DWORD) = GetFinalPathNameByHandleW;
     BOOL(WINAPI* replaceFile)(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) = ReplaceFileW;
     BOOL(WINAPI* moveFile)(LPCWSTR, LPCWSTR, DWORD) = MoveFileExW;
+    BOOL(WINAPI* deleteFile)(LPCWSTR) = DeleteFileW;
+    // The owner of an open file (OWNER_SECURITY_INFORMATION).
+    DWORD(WINAPI* getSecurityInfo)
+    (HANDLE, SE_OBJECT_TYPE, SECURITY_INFORMATION, PSID*, PSID*, PACL*, PACL*, PSECURITY_DESCRIPTOR*) = GetSecurityInfo;
 };
 
 class WindowsFileServices : public FileServices {
@@ -58,6 +72,9 @@ public:
     std::wstring systemName(const std::string& path) const;
 
     WindowsFileCalls calls;
+    // Where a line for standard error goes: what the system does to the file
+    // that the sysop should know (another owner, a backup left behind).
+    std::function<void(const ErrorLine&)> notice = [](const ErrorLine&) {};
 
 private:
     FileResult open(const std::string& path, unsigned long disposition);
@@ -70,6 +87,20 @@ private:
     // Handles of files the user may write but not replace (the access list
     // refuses deleting the old file).
     std::set<int> notReplaceable_;
+    // An existing file as the open found it: the name it finally has (every
+    // link and mount on the way followed, in the directory's own spelling),
+    // its attributes and its owner, for the file that will take its place.
+    struct OpenedFile {
+        std::string finalName;
+        DWORD attributes = 0;
+        std::vector<unsigned char> owner;  // the owner's SID; empty when unknown
+    };
+    std::map<std::string, OpenedFile> opened_;  // by the path opened
+    std::map<int, std::string> replacing_;      // a new file's handle: the path of the one it replaces
+    void noteOpened(const std::string& path, HANDLE handle, DWORD attributes);
+    std::vector<unsigned char> ownerOf(HANDLE handle) const;
+    const OpenedFile* openedAt(const std::string& finalName) const;
+    void removeBackup(const std::wstring& backup, const std::string& backupPath, const std::string& replacedPath);
     // Each directory handed out, as handed out and as the system spells it:
     // a character CP437 lacks goes back as the system's own.
     std::vector<std::pair<std::string, std::wstring>> spellings_;

@@ -6,12 +6,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cwctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "console/PrintStatement.h"
 #include "errors/RunTimeError.h"
@@ -36,6 +40,7 @@ protected:
         ASSERT_TRUE(CreateDirectoryW(directory_.c_str(), nullptr));
         GetCurrentDirectoryW(MAX_PATH, previous_);
         SetCurrentDirectoryW(directory_.c_str());
+        files.notice = [this](const ErrorLine& line) { notices.push_back(line.text()); };
     }
     void TearDown() override {
         SetCurrentDirectoryW(previous_);
@@ -108,6 +113,7 @@ protected:
     std::vector<std::wstring> made_;
 
     WindowsFileServices files;
+    std::vector<std::string> notices;  // the file services' lines for standard error
     TextDisplay display;
     FakeProcess process;
     Screen screen{display, process};
@@ -213,6 +219,9 @@ TEST_F(WindowsFiles, TheBoardHoldingTheFileIsJudgedByItsSharingAtTheOpen) {
         {"no sharing", 0, err::permissionDenied},
         {"reading shared", FILE_SHARE_READ, err::permissionDenied},
         {"reading and writing shared", FILE_SHARE_READ | FILE_SHARE_WRITE, err::permissionDenied},
+        // Nothing keeps the file from being written and deleted, but the
+        // replacement reads it too.
+        {"writing and deleting shared", FILE_SHARE_WRITE | FILE_SHARE_DELETE, err::permissionDenied},
         {"everything shared", FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0},
     };
     for (const ShareCase& c : cases) {
@@ -299,7 +308,7 @@ TEST_F(WindowsFiles, AReplacementTheSystemCannotFinishLeavesTheOldFileInItsPlace
 // keeps no access lists: the refusal is brought about in place of the look.)
 HANDLE WINAPI deleteRefused(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
                             DWORD flags, HANDLE model) {
-    if (access == DELETE) {
+    if (access & DELETE) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
@@ -308,7 +317,7 @@ HANDLE WINAPI deleteRefused(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_
 
 TEST_F(WindowsFiles, AFileTheUserMayNotDeleteIsWrittenInPlaceAndSaysSo) {
     write(L"kept.que", std::string(3000, 'x'));
-    files.calls.openForDelete = deleteRefused;
+    files.calls.probe = deleteRefused;
     std::string during;
     int filesDuring = 0;
     EXPECT_EQ(writeQuestionnaire("kept.que",
@@ -329,10 +338,8 @@ TEST_F(WindowsFiles, AFileTheUserMayNotDeleteIsWrittenInPlaceAndSaysSo) {
 // The old file is replaced with what the system keeps of it: its
 // attributes (a hidden questionnaire stays hidden), and no backup is left.
 TEST_F(WindowsFiles, TheReplacementKeepsTheOldFilesAttributes) {
-    // wine's ReplaceFileW moves the file without its attributes; Windows
-    // gives the new file the old one's.
-    if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version"))
-        GTEST_SKIP() << "wine does not carry the attributes over";
+    // Windows' ReplaceFileW gives the new file the old one's attributes;
+    // wine's does not, and the new file has them from the start anyway.
     write(L"hidden.que", "old");
     SetFileAttributesW(path(L"hidden.que").c_str(), FILE_ATTRIBUTE_HIDDEN);
     EXPECT_EQ(writeQuestionnaire("hidden.que"), 0);
@@ -421,45 +428,90 @@ TEST_F(WindowsFiles, APortIsTheWindowsDeviceOfThatNumber) {
     EXPECT_EQ(writeQuestionnaire("LPT3:"), err::deviceUnavailable);
 }
 
-// Each Win32 error as the run-time error of an open and of a write.
+// Each Win32 error as the run-time error of an open and of a write; "the
+// break" where the run ends as Ctrl-C ends it.
+constexpr int theBreak = -1;
+
 struct ErrorRow {
     DWORD win32;
     int open;
     int write;
 };
 
+int openNumber(DWORD win32) {
+    const FileFailure e = fileFailureForWin32(win32);
+    if (e == FileFailure::Interrupted) return theBreak;
+    // An open that finds nothing creates; what creating meets counts.
+    return win32 == ERROR_DISK_FULL || win32 == ERROR_HANDLE_DISK_FULL ? createErrorNumber(e) : openErrorNumber(e);
+}
+
+int writeNumber(DWORD win32) {
+    const FileFailure e = fileFailureForWin32(win32);
+    return e == FileFailure::Interrupted ? theBreak : writeErrorNumber(e);
+}
+
+const ErrorRow errorRows[] = {
+    {ERROR_FILE_NOT_FOUND, err::pathNotFound, err::deviceIoError},
+    {ERROR_PATH_NOT_FOUND, err::pathNotFound, err::deviceIoError},
+    {ERROR_INVALID_DRIVE, err::pathNotFound, err::deviceIoError},
+    {ERROR_BAD_NETPATH, err::pathNotFound, err::deviceIoError},
+    {ERROR_BAD_NET_NAME, err::pathNotFound, err::deviceIoError},
+    {ERROR_ACCESS_DENIED, err::pathFileAccessError, err::pathFileAccessError},
+    {ERROR_DIRECTORY, err::pathFileAccessError, err::deviceIoError},
+    {ERROR_FILE_EXISTS, err::tooManyFiles, err::deviceIoError},
+    {ERROR_ALREADY_EXISTS, err::tooManyFiles, err::deviceIoError},
+    {ERROR_TOO_MANY_OPEN_FILES, err::tooManyFiles, err::deviceIoError},
+    {ERROR_INVALID_NAME, err::badFileName, err::deviceIoError},
+    {ERROR_BAD_PATHNAME, err::badFileName, err::deviceIoError},
+    {ERROR_FILENAME_EXCED_RANGE, err::badFileName, err::deviceIoError},
+    {ERROR_SHARING_VIOLATION, err::permissionDenied, err::permissionDenied},
+    {ERROR_LOCK_VIOLATION, err::permissionDenied, err::permissionDenied},
+    {ERROR_WRITE_PROTECT, err::permissionDenied, err::permissionDenied},
+    {ERROR_NOT_READY, err::diskNotReady, err::diskNotReady},
+    {ERROR_UNRECOGNIZED_MEDIA, err::diskMediaError, err::diskMediaError},
+    {ERROR_DISK_FULL, err::tooManyFiles, err::diskFull},
+    {ERROR_HANDLE_DISK_FULL, err::tooManyFiles, err::diskFull},
+    {ERROR_OUT_OF_PAPER, err::tooManyFiles, err::diskFull},
+    {ERROR_FILE_TOO_LARGE, err::tooManyFiles, err::diskFull},
+    {ERROR_BAD_UNIT, err::deviceUnavailable, err::deviceUnavailable},
+    {ERROR_DEV_NOT_EXIST, err::deviceUnavailable, err::deviceUnavailable},
+    {ERROR_DEVICE_NOT_CONNECTED, err::deviceUnavailable, err::deviceUnavailable},
+    // CON without a console, AUX, COMn, LPTn without a port.
+    {ERROR_INVALID_HANDLE, err::deviceUnavailable, err::deviceUnavailable},
+    {ERROR_INVALID_FUNCTION, err::deviceUnavailable, err::deviceUnavailable},
+    {433 /* ERROR_NO_SUCH_DEVICE */, err::deviceUnavailable, err::deviceUnavailable},
+    {ERROR_NETWORK_ACCESS_DENIED, err::permissionDenied, err::permissionDenied},
+    {ERROR_NETNAME_DELETED, err::deviceIoError, err::deviceIoError},
+    {ERROR_UNEXP_NET_ERR, err::deviceIoError, err::deviceIoError},
+    {ERROR_SEM_TIMEOUT, err::deviceIoError, err::deviceIoError},
+    {ERROR_WRITE_FAULT, err::deviceIoError, err::deviceIoError},
+    {ERROR_READ_FAULT, err::deviceIoError, err::deviceIoError},
+    {ERROR_GEN_FAILURE, err::deviceIoError, err::deviceIoError},
+    {ERROR_CRC, err::deviceIoError, err::deviceIoError},
+    {ERROR_SECTOR_NOT_FOUND, err::deviceIoError, err::deviceIoError},
+    {ERROR_IO_DEVICE, err::deviceIoError, err::deviceIoError},
+    {ERROR_UNABLE_TO_MOVE_REPLACEMENT, err::pathFileAccessError, err::pathFileAccessError},
+    {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, err::pathFileAccessError, err::pathFileAccessError},
+    {ERROR_UNABLE_TO_REMOVE_REPLACED, err::pathFileAccessError, err::pathFileAccessError},
+    {ERROR_OPERATION_ABORTED, theBreak, theBreak},
+    // Codes no row names: an open's "Too many files", a write's "Device I/O error".
+    {ERROR_INVALID_PARAMETER, err::tooManyFiles, err::deviceIoError},
+    {ERROR_NOT_SUPPORTED, err::tooManyFiles, err::deviceIoError},
+};
+
 TEST(Win32Errors, EachRefusalIsTheRunTimeErrorOfTheSameRefusalOnThePc) {
-    const ErrorRow rows[] = {
-        {ERROR_FILE_NOT_FOUND, err::pathNotFound, err::deviceIoError},
-        {ERROR_PATH_NOT_FOUND, err::pathNotFound, err::deviceIoError},
-        {ERROR_INVALID_DRIVE, err::pathNotFound, err::deviceIoError},
-        {ERROR_ACCESS_DENIED, err::pathFileAccessError, err::pathFileAccessError},
-        {ERROR_SHARING_VIOLATION, err::permissionDenied, err::permissionDenied},
-        {ERROR_LOCK_VIOLATION, err::permissionDenied, err::permissionDenied},
-        {ERROR_WRITE_PROTECT, err::permissionDenied, err::permissionDenied},
-        {ERROR_NOT_READY, err::diskNotReady, err::diskNotReady},
-        {ERROR_UNRECOGNIZED_MEDIA, err::diskMediaError, err::diskMediaError},
-        {ERROR_DISK_FULL, err::tooManyFiles, err::diskFull},
-        {ERROR_HANDLE_DISK_FULL, err::tooManyFiles, err::diskFull},
-        {ERROR_TOO_MANY_OPEN_FILES, err::tooManyFiles, err::deviceIoError},
-        {ERROR_INVALID_NAME, err::badFileName, err::deviceIoError},
-        {ERROR_FILENAME_EXCED_RANGE, err::badFileName, err::deviceIoError},
-        {ERROR_BAD_UNIT, err::deviceUnavailable, err::deviceUnavailable},
-        {ERROR_DEV_NOT_EXIST, err::deviceUnavailable, err::deviceUnavailable},
-        {ERROR_WRITE_FAULT, err::deviceIoError, err::deviceIoError},
-        {ERROR_CRC, err::deviceIoError, err::deviceIoError},
-        {ERROR_UNABLE_TO_MOVE_REPLACEMENT, err::pathFileAccessError, err::pathFileAccessError},
-        {ERROR_UNABLE_TO_MOVE_REPLACEMENT_2, err::pathFileAccessError, err::pathFileAccessError},
-        {ERROR_UNABLE_TO_REMOVE_REPLACED, err::pathFileAccessError, err::pathFileAccessError},
-        {ERROR_INVALID_PARAMETER, err::tooManyFiles, err::deviceIoError},  // one the rules do not name
-    };
-    for (const ErrorRow& row : rows) {
-        const FileFailure e = fileFailureForWin32(row.win32);
-        // An open that finds nothing creates; what creating meets counts.
-        const int open = row.win32 == ERROR_DISK_FULL || row.win32 == ERROR_HANDLE_DISK_FULL ? createErrorNumber(e)
-                                                                                             : openErrorNumber(e);
-        EXPECT_EQ(open, row.open) << row.win32;
-        EXPECT_EQ(writeErrorNumber(e), row.write) << row.win32;
+    for (const ErrorRow& row : errorRows) {
+        EXPECT_EQ(openNumber(row.win32), row.open) << row.win32;
+        EXPECT_EQ(writeNumber(row.win32), row.write) << row.win32;
+    }
+}
+
+// A code the program names and the test does not is a row nobody checked.
+TEST(Win32Errors, EveryCodeTheProgramNamesHasItsRowHere) {
+    for (const Win32ErrorRow& named : win32ErrorRows()) {
+        const bool tested = std::any_of(std::begin(errorRows), std::end(errorRows),
+                                        [&](const ErrorRow& row) { return row.win32 == named.win32; });
+        EXPECT_TRUE(tested) << named.win32;
     }
 }
 
@@ -484,6 +536,338 @@ TEST(Win32Errors, EachFailureCarriesTheSystemsReason) {
         EXPECT_FALSE(failed.reason.empty()) << error;
         EXPECT_EQ(failed.reason.find_first_of("\r\n"), std::string::npos) << failed.reason;
     }
+}
+
+// The calls the file services make, in order, with the name each was given
+// (or the final name of the handle it was given): every name-taking call of
+// the table and FlushFileBuffers, each passed on to the system's own.
+std::vector<std::pair<std::string, std::wstring>> recorded;
+
+std::wstring nameOfHandle(HANDLE handle) {
+    wchar_t name[2048];
+    const DWORD length = GetFinalPathNameByHandleW(handle, name, 2048, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    return length > 0 && length < 2048 ? std::wstring(name, length) : L"?";
+}
+
+HANDLE WINAPI recordedProbe(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                            DWORD flags, HANDLE model) {
+    recorded.emplace_back("probe", name);
+    return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+HANDLE WINAPI recordedCreate(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                             DWORD flags, HANDLE model) {
+    recorded.emplace_back("create", name);
+    return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+DWORD WINAPI recordedAttributes(LPCWSTR name) {
+    recorded.emplace_back("attributes", name);
+    return GetFileAttributesW(name);
+}
+BOOL WINAPI recordedFlush(HANDLE file) {
+    recorded.emplace_back("flush", nameOfHandle(file));
+    return FlushFileBuffers(file);
+}
+BOOL WINAPI recordedReplace(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                            LPVOID reserved) {
+    recorded.emplace_back("replace", replaced);
+    recorded.emplace_back("replacement", replacement);
+    recorded.emplace_back("backup", backup);
+    return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+}
+BOOL WINAPI recordedMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
+    recorded.emplace_back("move", from);
+    recorded.emplace_back("move to", to);
+    return MoveFileExW(from, to, flags);
+}
+BOOL WINAPI recordedDelete(LPCWSTR name) {
+    recorded.emplace_back("delete", name);
+    return DeleteFileW(name);
+}
+
+void recordEveryCall(WindowsFileCalls& calls) {
+    recorded.clear();
+    calls.probe = recordedProbe;
+    calls.createFile = recordedCreate;
+    calls.getFileAttributes = recordedAttributes;
+    calls.flushFileBuffers = recordedFlush;
+    calls.replaceFile = recordedReplace;
+    calls.moveFile = recordedMove;
+    calls.deleteFile = recordedDelete;
+}
+
+std::size_t indexOf(const std::string& call) {
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+        if (recorded[i].first == call) return i;
+    return recorded.size();
+}
+
+std::wstring lowered(std::wstring text) {
+    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+    return text;
+}
+
+// The new file's bytes are on the disk before it takes the old one's place:
+// a power cut after the replacement must not leave the board an empty file.
+TEST_F(WindowsFiles, TheNewFileIsFlushedBeforeItTakesTheOldOnesPlace) {
+    write(L"old.que", "old");
+    recordEveryCall(files.calls);
+    EXPECT_EQ(writeQuestionnaire("old.que"), 0);
+    const std::size_t flush = indexOf("flush");
+    const std::size_t replace = indexOf("replace");
+    ASSERT_LT(replace, recorded.size()) << "no ReplaceFileW";
+    ASSERT_LT(flush, replace) << "no FlushFileBuffers before ReplaceFileW";
+    EXPECT_EQ(lowered(recorded[flush].second).substr(recorded[flush].second.find_last_of(L'\\') + 1),
+              lowered(recorded[replace + 1].second).substr(recorded[replace + 1].second.find_last_of(L'\\') + 1))
+        << "the file flushed is the one that takes the old one's place";
+    EXPECT_EQ(read(L"old.que"), questionnaire);
+}
+
+// Past 259 characters every call that takes a name gets it in the \\?\
+// form, which the plain calls need on a Windows without long paths
+// switched on (wine has no such limit: only the names show it).
+TEST_F(WindowsFiles, EveryNamedCallGetsTheLongFormPastTheLimit) {
+    std::wstring deep = directory_;
+    while (deep.size() < 300) {
+        deep += L"\\" + std::wstring(40, L'd');
+        ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + deep).c_str(), nullptr));
+    }
+    const std::wstring oldName = deep + L"\\old.que";
+    {
+        HANDLE old = CreateFileW((L"\\\\?\\" + oldName).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(old, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(old, "old", 3, &written, nullptr);
+        CloseHandle(old);
+    }
+    std::string typed;
+    for (wchar_t c : oldName) typed.push_back(static_cast<char>(c));
+    recordEveryCall(files.calls);
+    std::string bytes;
+    EXPECT_FALSE(files.readWhole(typed, bytes).failed());
+    EXPECT_EQ(bytes, "old");
+    EXPECT_EQ(writeQuestionnaire(typed), 0);
+    std::set<std::string> kinds;
+    for (const auto& [call, name] : recorded) {
+        if (call == "flush") continue;  // a handle, not a name
+        kinds.insert(call);
+        EXPECT_TRUE(name.starts_with(L"\\\\?\\")) << call << ": " << std::string(name.begin(), name.end());
+    }
+    EXPECT_EQ(kinds,
+              (std::set<std::string>{"attributes", "probe", "create", "replace", "replacement", "backup", "delete"}));
+    // Tidy up the deep tree, innermost first.
+    DeleteFileW((L"\\\\?\\" + oldName).c_str());
+    while (deep.size() > directory_.size()) {
+        RemoveDirectoryW((L"\\\\?\\" + deep).c_str());
+        deep.erase(deep.find_last_of(L'\\'));
+    }
+}
+
+// The file keeps the name its directory holds: replacing TKNEWU.QUE typed
+// as tknewu.que leaves TKNEWU.QUE (wine's directories are case-sensitive,
+// so a board that opens TKNEWU.QUE would lose it).
+TEST_F(WindowsFiles, TheFileKeepsTheNameItsDirectoryHolds) {
+    write(L"TKNEWU.QUE", "old");
+    EXPECT_EQ(writeQuestionnaire("tknewu.que"), 0);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(path(L"*.que").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::wstring(found.cFileName), L"TKNEWU.QUE");
+    EXPECT_FALSE(FindNextFileW(search, &found)) << "only one file";
+    FindClose(search);
+    EXPECT_EQ(read(L"TKNEWU.QUE"), questionnaire);
+    // A new file takes the name as typed.
+    EXPECT_EQ(writeQuestionnaire("New.Que"), 0);
+    search = FindFirstFileW(path(L"new.que").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(std::wstring(found.cFileName), L"New.Que");
+    FindClose(search);
+}
+
+// The name the file finally has decides what is replaced: a link is
+// followed to its target, which is replaced beside itself, and the link
+// stays as it is. (The final name is the system's; here another file's.)
+std::wstring finalNameGiven;
+
+DWORD WINAPI finalNameElsewhere(HANDLE, LPWSTR name, DWORD size, DWORD) {
+    if (size <= finalNameGiven.size()) return static_cast<DWORD>(finalNameGiven.size() + 1);
+    std::copy(finalNameGiven.begin(), finalNameGiven.end(), name);
+    name[finalNameGiven.size()] = L'\0';
+    return static_cast<DWORD>(finalNameGiven.size());
+}
+
+TEST_F(WindowsFiles, TheFileTheNameLeadsToIsReplacedAndTheLinkStays) {
+    CreateDirectoryW(path(L"target").c_str(), nullptr);
+    write(L"target\\real.que", "the board's");
+    write(L"link.que", "the link");
+    finalNameGiven = L"\\\\?\\" + path(L"target\\real.que");
+    files.calls.getFinalPathName = finalNameElsewhere;
+    EXPECT_EQ(writeQuestionnaire("link.que"), 0);
+    EXPECT_EQ(read(L"target\\real.que"), questionnaire);
+    EXPECT_EQ(read(L"link.que"), "the link");
+    EXPECT_EQ(count(), 1) << "nothing left beside the link";
+    DeleteFileW(path(L"target\\real.que").c_str());
+    RemoveDirectoryW(path(L"target").c_str());
+}
+
+// A board that holds the file without sharing reading it: ReplaceFileW
+// reads the old file, so the open refuses it now, not the end.
+TEST_F(WindowsFiles, AFileTheUserMayWriteButNotReadIsRefusedAtTheOpen) {
+    write(L"wo.que", "the board's");
+    files.calls.probe = [](LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                           DWORD flags, HANDLE model) -> HANDLE {
+        if (access & GENERIC_READ) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return INVALID_HANDLE_VALUE;
+        }
+        return CreateFileW(name, access, share, security, disposition, flags, model);
+    };
+    std::string reason;
+    int error = 0;
+    try {
+        channels.openForOutput("wo.que", 1);
+    } catch (const RunTimeError& refused) {
+        error = refused.number();
+        reason = refused.place().reason;
+    }
+    EXPECT_EQ(error, err::pathFileAccessError);
+    EXPECT_NE(reason.find("write the file but not read it"), std::string::npos) << reason;
+    EXPECT_FALSE(channels.anyOpen());
+    EXPECT_EQ(read(L"wo.que"), "the board's");
+    EXPECT_EQ(count(), 1);
+}
+
+// The owner is what ReplaceFileW does not keep: where the new file's owner
+// is another than the old one's, the open says so, and the file is still
+// replaced (who may use it comes from its access list, which is kept).
+int ownersAsked = 0;
+
+DWORD WINAPI anotherOwnerAtFirst(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION what, PSID* owner,
+                                 PSID* group, PACL* dacl, PACL* sacl, PSECURITY_DESCRIPTOR* descriptor) {
+    if (++ownersAsked > 1) return GetSecurityInfo(handle, type, what, owner, group, dacl, sacl, descriptor);
+    // The old file's: the local Administrators group.
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                             &administrators);
+    const DWORD length = GetLengthSid(administrators);
+    *descriptor = LocalAlloc(LMEM_FIXED, length);
+    CopySid(length, *descriptor, administrators);
+    FreeSid(administrators);
+    *owner = *descriptor;
+    return ERROR_SUCCESS;
+}
+
+TEST_F(WindowsFiles, AnotherOwnerForTheNewFileIsSaid) {
+    write(L"owned.que", "old");
+    // As found: the same owner, nothing said.
+    EXPECT_EQ(writeQuestionnaire("owned.que"), 0);
+    EXPECT_TRUE(notices.empty()) << notices[0];
+    ownersAsked = 0;
+    files.calls.getSecurityInfo = anotherOwnerAtFirst;
+    EXPECT_EQ(writeQuestionnaire("owned.que"), 0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("owned.que: the new questionnaire will be owned by "), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("not by "), std::string::npos) << notices[0];
+    EXPECT_EQ(read(L"owned.que"), questionnaire);
+    EXPECT_EQ(count(), 1);
+}
+
+// Another program that glances at the file just closed (a virus scanner,
+// the indexer) is waited out: here it holds the new file open, sharing
+// nothing, for half a second from the first try.
+HANDLE glancer = INVALID_HANDLE_VALUE;
+int replaceTries = 0;
+
+BOOL WINAPI replaceWhileGlanced(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                                LPVOID reserved) {
+    if (++replaceTries == 1) {
+        glancer = CreateFileW(replacement, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::thread([held = glancer] {
+            Sleep(500);
+            CloseHandle(held);
+        }).detach();
+    }
+    return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+}
+
+TEST_F(WindowsFiles, AProgramThatGlancesAtTheFileIsWaitedOut) {
+    write(L"live.que", "old");
+    replaceTries = 0;
+    files.calls.replaceFile = replaceWhileGlanced;
+    EXPECT_EQ(writeQuestionnaire("live.que"), 0);
+    ASSERT_NE(glancer, INVALID_HANDLE_VALUE) << "the glance took place";
+    EXPECT_GT(replaceTries, 1) << "wine let the file be replaced while it was held";
+    EXPECT_EQ(read(L"live.que"), questionnaire);
+    EXPECT_EQ(count(), 1);
+}
+
+// One that never lets go: after about a second the run reports it as
+// before, the new file kept beside the old one.
+BOOL WINAPI alwaysShared(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+    ++replaceTries;
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+}
+
+TEST_F(WindowsFiles, AFileHeldForGoodIsReportedAfterTheTries) {
+    write(L"live.que", "old");
+    replaceTries = 0;
+    files.calls.replaceFile = alwaysShared;
+    EXPECT_EQ(writeQuestionnaire("live.que"), err::permissionDenied);
+    EXPECT_GT(replaceTries, 3);
+    EXPECT_EQ(read(L"live.que"), "old");
+    ASSERT_FALSE(channels.keptFile().empty());
+    EXPECT_EQ(count(), 2) << "the old file and the new one kept beside it";
+}
+
+// The old questionnaire, moved to the backup name by ReplaceFileW, cannot
+// be removed: the file is replaced, and the backup is named.
+BOOL WINAPI backupRefused(LPCWSTR name) {
+    if (std::wstring(name).find(L".backup-") != std::wstring::npos) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return DeleteFileW(name);
+}
+
+TEST_F(WindowsFiles, ABackupThatCannotBeRemovedIsNamed) {
+    write(L"live.que", "old");
+    files.calls.deleteFile = backupRefused;
+    EXPECT_EQ(writeQuestionnaire("live.que"), 0);
+    EXPECT_EQ(read(L"live.que"), questionnaire);
+    ASSERT_EQ(notices.size(), 1u);
+    const std::size_t at = notices[0].find("the old questionnaire is left in ");
+    ASSERT_NE(at, std::string::npos) << notices[0];
+    std::string backup = notices[0].substr(at + 33);
+    backup = backup.substr(0, backup.find(','));
+    std::wstring name(backup.begin(), backup.end());
+    std::ifstream in(std::filesystem::path(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    EXPECT_EQ(bytes.str(), "old") << backup;
+}
+
+// Ctrl-C during the last step (the handler cancels the blocked call) ends
+// the run as the break does, not as a failing disk, and the complete new
+// file is kept and named.
+BOOL WINAPI replaceCancelled(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return FALSE;
+}
+
+TEST_F(WindowsFiles, ABreakDuringTheReplacementIsTheBreak) {
+    write(L"live.que", "old");
+    files.calls.replaceFile = replaceCancelled;
+    bool interrupted = false;
+    try {
+        writeQuestionnaire("live.que");
+    } catch (const InterruptedCall&) {
+        interrupted = true;
+    }
+    EXPECT_TRUE(interrupted);
+    EXPECT_EQ(read(L"live.que"), "old");
+    ASSERT_FALSE(channels.keptFile().empty());
+    EXPECT_EQ(count(), 2);
 }
 
 }  // namespace
