@@ -189,6 +189,7 @@ void LineEditor::begin() {
     line_.cursor = 0;
     line_.insertMode = false;
     line_.pending.clear();
+    line_.opened = false;
     dropped_ = 0;
     echoes_ = watched();
     originRow_ = screen_.cursorRow();
@@ -201,7 +202,19 @@ void LineEditor::open(std::string_view opening) {
     // what typing it into the empty line gives.
     line_.text.assign(opening.substr(0, maxLineLength));
     line_.cursor = line_.text.size();
+    line_.opened = !line_.text.empty();
     redraw(0, 0);
+}
+
+void LineEditor::takeOpening(bool replaced) {
+    if (!line_.opened) return;
+    line_.opened = false;
+    const std::size_t length = line_.text.size();
+    if (replaced) {
+        line_.text.clear();
+        line_.cursor = 0;
+    }
+    redraw(0, length);
 }
 
 Key LineEditor::nextKey() {
@@ -244,7 +257,8 @@ bool LineEditor::step(Key key) {
     const KeyBinding& binding = bindingFor(key);
     if (binding.action == Drop) return false;
     if (binding.action == Type) {
-        if (line_.pending.size() == maxGroupSize) settle();
+        takeOpening(true);
+        if (groupsGoingIn(line_.pending.size(), 1) > 0) settle();
         line_.pending.push_back(static_cast<char>(key.code));
         return false;
     }
@@ -252,6 +266,7 @@ bool LineEditor::step(Key key) {
 }
 
 bool LineEditor::perform(const KeyBinding& binding, bool plain) {
+    takeOpening(false);
     settle();
     switch (binding.insert) {
     case Off: line_.insertMode = false; break;
@@ -267,17 +282,16 @@ bool LineEditor::perform(const KeyBinding& binding, bool plain) {
 }
 
 void LineEditor::typeRun(std::string_view run) {
+    if (!run.empty()) takeOpening(true);
     std::string& pending = line_.pending;
-    const std::size_t total = pending.size() + run.size();
-    if (total <= maxGroupSize) {
+    // The groups the run's keys one by one would put in; the rest of the run
+    // waits behind them.
+    const std::size_t groups = groupsGoingIn(pending.size(), run.size());
+    if (groups == 0) {
         pending.append(run);
         return;
     }
-    // Key by key, a full group goes in when the next character arrives, so
-    // every group of 16 but the last goes in and the last stays pending.
-    const std::size_t kept = (total - 1) % maxGroupSize + 1;
-    const std::size_t groups = (total - kept) / maxGroupSize;
-    const std::size_t fromRun = total - kept - pending.size();
+    const std::size_t fromRun = groups * maxGroupSize - pending.size();
 
     // Groups side by side change the text as one group of them all would,
     // and the text only grows with each: the groups that go in are the
@@ -306,16 +320,22 @@ void LineEditor::typeLine(std::string_view text) {
     // The display as the keys would have left it (see takePlainRun); the
     // Enter was waiting too.
     showCursorForWait(false);
-    bool plain = false;
-    if (line_.text.empty() && line_.pending.empty() && groupFits(text.size())) {
-        // Typed into an empty line, no group can be refused: the groups side
-        // by side are the text, put at its end as putGroup puts a group
-        // there (without a second look at the limit), and a run holds no
-        // byte below 20h.
-        line_.text.append(text);
-        line_.cursor = text.size();
-        redraw(0, 0);
-        plain = true;
+    if (!text.empty()) takeOpening(true);
+    // Typed into an empty line, the text holds the run's characters alone,
+    // and a run holds no byte below 20h.
+    const bool plain = line_.text.empty() && line_.pending.empty();
+    std::string& pending = line_.pending;
+    if (groupFits(pending.size() + text.size())) {
+        // The groups the keys put in and the last one the Enter puts in all
+        // fit, and groups side by side change the text as one group of them
+        // all would: they go in as one.
+        if (pending.empty()) {
+            placeGroup(text);
+        } else {
+            pending.append(text);
+            placeGroup(pending);
+            pending.clear();
+        }
     } else {
         typeRun(text);
     }
@@ -348,6 +368,10 @@ void LineEditor::putGroup(std::string_view group, std::size_t keys) {
         refuseGroup(keys);
         return;
     }
+    placeGroup(group);
+}
+
+void LineEditor::placeGroup(std::string_view group) {
     std::string& text = line_.text;
     const std::size_t cursor = line_.cursor;
     const std::size_t previousLength = text.size();
@@ -523,7 +547,9 @@ void LineEditor::redraw(std::size_t from, std::size_t previousLength) {
         screen_.setCursor(start.row, start.column);
         // The text from the index on, then blanks where a longer text stood.
         static const std::string blanks(maxLineLength, ' ');
-        if (index < text.size()) screen_.drawGlyphs(std::string_view(text).substr(index));
+        if (index < text.size())
+            screen_.drawGlyphs(std::string_view(text).substr(index),
+                               line_.opened ? openedAttribute : screen_.attribute);
         const std::size_t drawn = std::max(index, text.size());
         screen_.drawGlyphs(std::string_view(blanks).substr(0, end - drawn));
     }

@@ -77,13 +77,29 @@ inline constexpr std::size_t maxLineLength = 255;
 std::optional<char> inputByteFor(unsigned char character);
 inline constexpr std::size_t maxGroupSize = 16;
 
+// The grouping rule: typed characters wait in the pending group, and the
+// group goes into the text (or is refused whole) once it holds maxGroupSize
+// characters and another one is typed. Of `pending` characters waiting and
+// `typed` more, how many whole groups go in; the rest wait (1 to
+// maxGroupSize of them once any were typed).
+constexpr std::size_t groupsGoingIn(std::size_t pending, std::size_t typed) {
+    const std::size_t total = pending + typed;
+    return total == 0 ? 0 : (total - 1) / maxGroupSize;
+}
+
 // The state of one read; created afresh by every read.
 struct EditLine {
     std::string text;
     std::size_t cursor = 0;  // 0..text.size()
     bool insertMode = false;
     std::string pending;  // typed characters not yet put into the text
+    // The text is the opening, a default: the first typed character
+    // replaces it whole, and any other key makes it ordinary text first.
+    bool opened = false;
 };
+
+// How an opened text is drawn while it is a default: the PC's reverse video.
+inline constexpr std::uint8_t openedAttribute = 0x70;
 
 class LineEditor {
 public:
@@ -94,8 +110,10 @@ public:
     // Ctrl-C and Ctrl-Break throw BreakRequest (after moving the cursor to the
     // end of the text); the end of redirected input raises 62 "Input past end
     // of file"; a hang-up or termination signal throws TerminationRequest.
-    // `opening`: the line starts with this text in it, drawn as if typed,
-    // the cursor after it, in overwrite mode.
+    // `opening`: the line starts with this text in it, drawn as if typed
+    // (in openedAttribute), the cursor after it, in overwrite mode. It is a
+    // default: Enter keeps it, the first typed character replaces it, any
+    // other key makes it ordinary text and then acts on it.
     const std::string& editLine(std::string_view opening = {});
 
     // The parts of editLine(), for driving the editor key by key.
@@ -109,7 +127,8 @@ public:
     // step() does on their keys one by one, in its groups of 16.
     void typeRun(std::string_view run);
     // Acts on a run of plain characters and the Enter after them exactly as
-    // typeRun() and step() on that Enter do.
+    // typeRun() and step() on that Enter do (the groups the keys and the
+    // Enter put in go in as one where all of them fit).
     void typeLine(std::string_view text);
     // Puts the pending group into the text, as the loop does whenever no key
     // is waiting at the keyboard.
@@ -144,9 +163,14 @@ private:
     // text within maxLineLength; a group that does not is refused whole.
     bool groupFits(std::size_t size) const;
     void refuseGroup(std::size_t keys);
+    // An opened text stops being a default: replaced (erased) by a typed
+    // character, or kept as ordinary text for any other key.
+    void takeOpening(bool replaced);
     // Puts a group of characters in at the cursor, or refuses it whole;
     // keys: how many keys it stands for (a Tab is one key of many blanks).
     void putGroup(std::string_view group, std::size_t keys);
+    // putGroup's part once the group is known to fit.
+    void placeGroup(std::string_view group);
     // plain: the text holds no byte below 20h.
     void endLine(bool plain = false);
     void breakLine();

@@ -18,9 +18,17 @@ namespace question::test {
 
 // The threads a walk uses: enough to overlap the waits, few enough that a
 // loaded machine still meets the deadlines of each run.
+// The Windows build's tests run in one wine process, where in-process runs
+// on several threads at once failed with an access violation inside wine's
+// C runtime, one run in two or three; the program itself has one thread.
+// There the cases run one after another.
 inline unsigned sideBySideWorkers(std::size_t cases) {
+#ifdef _WIN32
+    return cases == 0 ? 0 : 1;
+#else
     const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::min<std::size_t>({cases, cores, 8}));
+#endif
 }
 
 // Calls runCase(0) ... runCase(count - 1), each exactly once, side by side.

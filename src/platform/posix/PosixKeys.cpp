@@ -83,6 +83,8 @@ bool TerminalKeySource::readAvailable() {
 }
 
 Key TerminalKeySource::waitKey() {
+    // The terminal is brought up to date once, before the wait: nothing in
+    // the wait changes the display but a repaint, which presents itself.
     process_.present();
     for (;;) {
         if (auto key = signals_.takeSignals()) return *key;
@@ -109,7 +111,6 @@ Key TerminalKeySource::waitKey() {
             continue;
         }
         if (!readAvailable()) ended_ = true;
-        process_.present();
     }
 }
 

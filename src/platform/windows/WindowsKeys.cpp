@@ -55,6 +55,8 @@ std::optional<Key> ConsoleKeySource::readRecords(bool wait) {
 }
 
 Key ConsoleKeySource::waitKey() {
+    // The console is brought up to date once, before the wait: nothing in
+    // the wait changes the display but a repaint, which presents itself.
     process_.present();
     for (;;) {
         if (auto key = keyForCtrlEvent()) return *key;
@@ -65,7 +67,6 @@ Key ConsoleKeySource::waitKey() {
         }
         if (ended_) return Key{keyTerminate, 0, {EndingCause::TerminalGone}};
         if (auto key = readRecords(true)) return *key;
-        process_.present();
     }
 }
 
