@@ -571,7 +571,7 @@ TEST(WholeRun, FailedCloseDuringTerminationIsReportedToo) {
 // Over an existing questionnaire
 
 const std::string oldQuestionnaire = "OLD\r\nline2\r\n";
-const std::string keptPath = questionnairePath + ".partial-1";
+const std::string keptPath = questionnairePath + ".partial-1-aaaaab";  // the memory files' first
 
 // The line that names the kept file: whether it is complete, and if so the
 // command that puts it in place.
