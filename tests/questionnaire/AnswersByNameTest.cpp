@@ -11,6 +11,7 @@
 #include "questionnaire/AnswersByName.h"
 #include "questionnaire/QuestionnaireReader.h"
 #include "support/InterviewRun.h"
+#include "support/RandomAnswers.h"
 #include "support/RedirectedBytes.h"
 
 namespace question::test {
@@ -53,6 +54,27 @@ TEST(AnswersByName, EveryGoldenFileMakesTheRoundTrip) {
         SCOPED_TRACE(golden.name);
         expectRoundTrip(golden.expected);
     }
+}
+
+// Random runs: free text with control bytes, FEh, long lines, and the
+// levels and menus the random scripts choose.
+TEST(AnswersByName, RandomRunsMakeTheRoundTrip) {
+    int files = 0;
+    for (std::uint32_t seed = 3101; seed < 3300 && files < 60; ++seed) {
+        const InterviewResult run = runScript(randomAnswerFile(seed));
+        // A run that reached its normal end: status 0, or 1 from a random
+        // script that does not fit the interview, which writes its new file
+        // all the same.
+        const bool misfit = run.status == 1 && !run.diagnostics.empty() &&
+                            run.diagnostics.back().ends_with("so the script does not fit the interview");
+        if ((run.status != 0 && !misfit) || run.questionnairePath.empty()) continue;
+        if (readQuestionnaire(run.questionnaire).refusal) continue;
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ++files;
+        expectRoundTrip(run.questionnaire);
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(files, 20);
 }
 
 // Each spelling of a text line: the one the form prints, and that the
