@@ -103,7 +103,8 @@ FileResult WatchedFiles::createBeside(const std::string& target, std::string& cr
     if (FileResult probed = probe(target + ".question-check"); probed.failed() && probed.failure != FileFailure::Exists)
         return probed;
     created = target + ".question-check";
-    return FileResult(standIn(created));
+    replacement_ = standIn(created);
+    return FileResult(replacement_);
 }
 
 FileResult WatchedFiles::setOwnerAndMode(int handle, const FileFacts& facts) {
@@ -118,7 +119,6 @@ FileResult WatchedFiles::sync(int handle) {
 
 FileResult WatchedFiles::rename(const std::string& from, const std::string& to) {
     if (!checking()) return files_.rename(from, to);
-    renamedFrom_ = from;
     return FileResult();
 }
 
@@ -174,12 +174,10 @@ FileResult WatchedFiles::createBackup(const std::string& target, const std::stri
 }
 
 std::string WatchedFiles::writtenBytes() const {
-    if (renamedFrom_) {
-        if (auto made = madeFiles_.find(*renamedFrom_); made != madeFiles_.end()) {
-            if (auto buffer = buffers_.find(made->second); buffer != buffers_.end()) return buffer->second;
-        }
-    }
-    if (auto buffer = buffers_.find(liveHandle_); buffer != buffers_.end()) return buffer->second;
+    // The new file made beside the old one, which would take its place; else
+    // the questionnaire itself, written in place or made new.
+    if (auto buffer = buffers_.find(replacement_ >= 0 ? replacement_ : liveHandle_); buffer != buffers_.end())
+        return buffer->second;
     return {};
 }
 

@@ -86,11 +86,11 @@ private:
     std::string oldReason_;
     // A check: what the run wrote to each handle it wrote to, the names of
     // the stand-ins it made, the handle of the questionnaire itself, and
-    // the file put in its place, if one was.
+    // that of the new file made to take its place, if one was.
     std::map<int, std::string> buffers_;
     std::map<std::string, int> madeFiles_;
     int liveHandle_ = -1;
-    std::optional<std::string> renamedFrom_;
+    int replacement_ = -1;
     int nextStandIn_ = firstStandIn;
 };
 

@@ -178,9 +178,12 @@ int wmain(int argc, wchar_t** argv) {
     std::string checkReportText;  // after the transcript, or after the terminal is restored
     {
         Console console(Platform{display, *keys, runFiles, process});
+        console.writesNothing = commandLine.check;
         status = runProgram(console, from ? &*from->answers : nullptr);
-        if (commandLine.check && status == exitStatus::normal) {
-            const ScriptFit fit = console.keyboard.scriptFit();
+        // A check that reached the end: status 0, or 1 for a script that
+        // does not fit (a fatal error ends it with its own report instead).
+        const ScriptFit fit = console.keyboard.scriptFit();
+        if (commandLine.check && (status == exitStatus::normal || (status == exitStatus::failure && !fit.fits()))) {
             checkReportText = checkReport(*watched, fit);
             if (!fit.fits()) status = exitStatus::failure;
         } else if (watched && status == exitStatus::normal) {
