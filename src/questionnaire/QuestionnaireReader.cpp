@@ -13,8 +13,8 @@
 namespace question {
 
 // The reader runs once, before any interview, and only for --answers and
-// --from: its functions are marked cold, so that the compiler puts their code
-// apart from the pages an ordinary run touches.
+// --from: this file is cold code by the build's rule (QUESTION_COLD_SOURCES
+// in CMakeLists.txt), so it holds nothing an ordinary run calls.
 
 namespace {
 
@@ -48,17 +48,17 @@ public:
     }
 
     std::size_t size() const { return lines_.size(); }
-    [[gnu::cold]] const FileLine& at(std::size_t index) const {
+    const FileLine& at(std::size_t index) const {
         static const FileLine pastEnd{{}, LineEnding::PastEnd};
         return index < lines_.size() ? lines_[index] : pastEnd;
     }
     // A whole line of exactly the text the format gives this line.
-    [[gnu::cold]] bool holds(std::size_t index, const QuestionnaireLine& written) const {
+    bool holds(std::size_t index, const QuestionnaireLine& written) const {
         const FileLine& line = at(index);
         return line.ending == LineEnding::CrLf && LineText(written).is(line.text);
     }
     // Every line of the run, from `index` on.
-    [[gnu::cold]] bool holds(std::size_t index, LineRun run) const {
+    bool holds(std::size_t index, LineRun run) const {
         for (const QuestionnaireLine& written : linesOf(run))
             if (!holds(index++, written)) return false;
         return true;
@@ -68,13 +68,13 @@ private:
     std::vector<FileLine> lines_;
 };
 
-[[gnu::cold]] std::string shown(std::string_view text) {
+std::string shown(std::string_view text) {
     constexpr std::size_t most = 60;
     if (text.size() <= most) return quotedForScript(text);
     return quotedForScript(text.substr(0, most)) + "...";
 }
 
-[[gnu::cold]] std::string standsThere(const FileLine& line) {
+std::string standsThere(const FileLine& line) {
     switch (line.ending) {
     case LineEnding::CrLf: break;
     case LineEnding::LfAlone: return shown(line.text) + " stands there, ending in LF alone";
@@ -84,7 +84,7 @@ private:
     return shown(line.text) + " stands there";
 }
 
-[[gnu::cold]] FileRemark remark(std::size_t index, const std::string& expected, const std::string& found) {
+FileRemark remark(std::size_t index, const std::string& expected, const std::string& found) {
     return FileRemark{static_cast<long>(index) + 1, "expected " + expected + ", and " + found};
 }
 
@@ -94,14 +94,14 @@ constexpr std::string_view entryRule =
     "; prompts, markers and the lines around them stay as the program writes them, and text belongs in the "
     "introduction (before the first entry) or the closing text (after the last)";
 
-[[gnu::cold]] FileRemark entryRemark(std::size_t index, const std::string& expected, const std::string& found) {
+FileRemark entryRemark(std::size_t index, const std::string& expected, const std::string& found) {
     FileRemark said = remark(index, expected, found);
     said.text += entryRule;
     return said;
 }
 
 // A line of free text: as the whole-line read takes it and a run writes it.
-[[gnu::cold]] std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
+std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
     const FileLine& line = lines.at(index);
     if (line.ending == LineEnding::LfAlone)
         return remark(index, "a line ending in CR LF", shown(line.text) + " ends in LF alone");
@@ -122,7 +122,7 @@ constexpr std::string_view entryRule =
 }
 
 // A level line: "^" and a number as numbers print, with the answer that reads it back.
-[[gnu::cold]] std::optional<std::string> levelAnswer(const FileLine& line) {
+std::optional<std::string> levelAnswer(const FileLine& line) {
     if (line.ending != LineEnding::CrLf) return std::nullopt;
     const std::optional<std::string_view> number = levelNumberText(line.text);
     if (!number) return std::nullopt;
@@ -146,7 +146,7 @@ struct EntryForms {
     std::vector<QuestionnaireLine> required;
 };
 
-[[gnu::cold]] const std::vector<EntryForms>& entryForms() {
+const std::vector<EntryForms>& entryForms() {
     static const std::vector<EntryForms> forms = [] {
         std::vector<EntryForms> all;
         for (Entry entry : questionnaireEntries()) {
@@ -160,14 +160,14 @@ struct EntryForms {
     return forms;
 }
 
-[[gnu::cold]] const EntryForms& formsOf(Entry entry) {
+const EntryForms& formsOf(Entry entry) {
     for (const EntryForms& forms : entryForms())
         if (forms.entry == entry) return forms;
     return entryForms().front();  // not reached: every entry has its lines
 }
 
 // Whether a written line is empty: no piece of it prints anything.
-[[gnu::cold]] bool isEmpty(const QuestionnaireLine& line) { return LineText(line).is(""); }
+bool isEmpty(const QuestionnaireLine& line) { return LineText(line).is(""); }
 
 // What an entry's lines from `at` show: whether it begins there (its lines
 // up to the first that is not empty match), and the marker it carries.
@@ -177,12 +177,12 @@ struct EntryStart {
 };
 
 // A level line of an entry stands for any level: the walk asks the level of the line it finds.
-[[gnu::cold]] bool lineMatches(const FileLines& lines, std::size_t index, const QuestionnaireLine& written) {
+bool lineMatches(const FileLines& lines, std::size_t index, const QuestionnaireLine& written) {
     if (written.kind == LineKind::Level) return levelAnswer(lines.at(index)).has_value();
     return lines.holds(index, written);
 }
 
-[[gnu::cold]] EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
+EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
     const EntryForms& forms = formsOf(entry);
     EntryStart start;
     std::size_t first = 0;
@@ -203,7 +203,7 @@ struct EntryStart {
     return start;
 }
 
-[[gnu::cold]] bool beginsEntry(const FileLines& lines, std::size_t at) {
+bool beginsEntry(const FileLines& lines, std::size_t at) {
     for (Entry entry : questionnaireEntries())
         if (entryStart(lines, at, entry).begins) return true;
     return false;
@@ -217,7 +217,7 @@ class MatchedLines : public QuestionnaireLines {
 public:
     MatchedLines(const FileLines& lines, std::size_t start) : lines_(lines), cursor_(start) {}
 
-    [[gnu::cold]] void write(const QuestionnaireLine& line, CallSite) override {
+    void write(const QuestionnaireLine& line, CallSite) override {
         switch (line.kind) {
         case LineKind::Answer:
             // A marked line whose marker the file does not show: either marker is expected.
@@ -240,7 +240,7 @@ public:
         expect(lines_.holds(cursor_, line), shown(LineText(line).whole()));
     }
 
-    [[gnu::cold]] void writeRun(LineRun run, CallSite site) override {
+    void writeRun(LineRun run, CallSite site) override {
         switch (run) {
         case LineRun::GroupStart: groupStart(); return;
         case LineRun::GroupEnd: groupEnd(site); return;
@@ -254,7 +254,7 @@ public:
 
 private:
     // The PC wrote some groups with one bracket line; the answers write both.
-    [[gnu::cold]] void groupStart() {
+    void groupStart() {
         if (refusal_) return;
         openedAt_ = cursor_;
         startMissing_ = !lines_.holds(cursor_, LineRun::GroupStart);
@@ -267,7 +267,7 @@ private:
                                 " written again, the group opens with one"};
     }
 
-    [[gnu::cold]] void groupEnd(CallSite site) {
+    void groupEnd(CallSite site) {
         if (refusal_) return;
         const std::span<const QuestionnaireLine> closing = linesOf(LineRun::GroupEnd);
         if (lines_.holds(cursor_, closing.front())) {
@@ -285,7 +285,7 @@ private:
                                         ", as the PC wrote it; written again, the group closes here"});
     }
 
-    [[gnu::cold]] void expect(bool matches, const std::string& expected) {
+    void expect(bool matches, const std::string& expected) {
         if (refusal_) return;
         if (matches) {
             ++cursor_;
@@ -310,7 +310,7 @@ public:
     FileAnswerer(const FileLines& lines, MatchedLines& matched, std::vector<BlockAnswer>& answers)
         : lines_(lines), matched_(matched), answers_(answers) {}
 
-    [[gnu::cold]] float nameOption(const QuestionBlock& block) override {
+    float nameOption(const QuestionBlock& block) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, '3');
         if (matched_.refusal()) return 3.0f;
@@ -324,7 +324,7 @@ public:
         return 3.0f;
     }
 
-    [[gnu::cold]] bool yesNo(const QuestionBlock& block, bool groupStartFirst) override {
+    bool yesNo(const QuestionBlock& block, bool groupStartFirst) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, 'N');
         if (matched_.refusal()) return false;
@@ -345,13 +345,13 @@ public:
         return true;
     }
 
-    [[gnu::cold]] std::string_view marker(const QuestionBlock& block) override {
+    std::string_view marker(const QuestionBlock& block) override {
         // A marked line with neither marker is refused where it stands.
         answers_[blockPosition(block.entry)].followUp.assign(1, marker_ == requiredMarker ? '2' : '1');
         return marker_;
     }
 
-    [[gnu::cold]] float level(const QuestionBlock& block) override {
+    float level(const QuestionBlock& block) override {
         if (!level_) return 0.0f;  // refused where it stands
         answers_[blockPosition(block.entry)].followUp = *level_;
         return parseNumberItem(*level_).value_or(0.0f);
@@ -381,7 +381,7 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
 }
 
 // The file as its lines stand, read one way only.
-[[gnu::cold]] QuestionnaireReading strictReading(std::string_view bytes) {
+QuestionnaireReading strictReading(std::string_view bytes) {
     QuestionnaireReading reading;
     QuestionnaireAnswers& answers = reading.answers;
     answers.blocks.resize(questionBlocks().size());
@@ -442,7 +442,7 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
 
 constexpr std::string_view readWithMends = "read with mends: ";
 
-[[gnu::cold]] std::string_view withoutTrailingBlanks(std::string_view text) {
+std::string_view withoutTrailingBlanks(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
 }
@@ -454,13 +454,13 @@ struct EntryLineText {
     std::string_view entry;  // the name of the block that asks for it
 };
 
-[[gnu::cold]] std::string_view entryName(Entry entry) {
+std::string_view entryName(Entry entry) {
     for (const QuestionBlock& block : questionBlocks())
         if (block.entry == entry) return block.name;
     return entry == Entry::FirstAndLastName ? "name" : "";
 }
 
-[[gnu::cold]] const std::vector<std::pair<std::string, EntryLineText>>& entryLinesByTrimmedText() {
+const std::vector<std::pair<std::string, EntryLineText>>& entryLinesByTrimmedText() {
     static const std::vector<std::pair<std::string, EntryLineText>> lines = [] {
         std::vector<std::pair<std::string, EntryLineText>> all;
         for (const EntryForms& forms : entryForms())
@@ -479,7 +479,7 @@ struct EntryLineText {
 
 // The entry line a file's line stands for once its trailing blanks are
 // mended; nothing when it is one as it stands, or none.
-[[gnu::cold]] const EntryLineText* entryLineMended(std::string_view text) {
+const EntryLineText* entryLineMended(std::string_view text) {
     const std::string_view trimmed = withoutTrailingBlanks(text);
     const EntryLineText* found = nullptr;
     for (const auto& [key, line] : entryLinesByTrimmedText()) {
@@ -497,7 +497,7 @@ struct MendedFile {
     std::vector<FileRemark> mends;
 };
 
-[[gnu::cold]] MendedFile mendedFile(std::string_view bytes) {
+MendedFile mendedFile(std::string_view bytes) {
     MendedFile mended;
     mended.bytes.reserve(bytes.size() + bytes.size() / 16);
     std::optional<FileRemark> lineFeeds, blanks, lastLine;
@@ -554,7 +554,7 @@ struct MendedFile {
 }
 
 // Whether the answers ask for nothing: no entry, only free text.
-[[gnu::cold]] bool asksNothing(const QuestionnaireAnswers& answers) {
+bool asksNothing(const QuestionnaireAnswers& answers) {
     for (const BlockAnswer& block : answers.blocks)
         if (block.answer == "Y" || block.answer == "1" || block.answer == "2") return false;
     return true;
@@ -562,7 +562,7 @@ struct MendedFile {
 
 // A file read as text alone whose lines hold entry lines with their
 // trailing blanks trimmed: the sysop is told, at the first of them.
-[[gnu::cold]] std::optional<FileRemark> trimmedEntryAsText(std::string_view bytes) {
+std::optional<FileRemark> trimmedEntryAsText(std::string_view bytes) {
     const FileLines lines(bytes);
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::string_view text = lines.at(index).text;
@@ -576,7 +576,7 @@ struct MendedFile {
 
 // A file that begins with a UTF-8 byte-order mark, as an editor saves one:
 // its characters in the PC's codes, or the line of one the PC lacks.
-[[gnu::cold]] std::string fromUtf8(std::string_view bytes, std::optional<FileRemark>& refusal) {
+std::string fromUtf8(std::string_view bytes, std::optional<FileRemark>& refusal) {
     std::string codes;
     codes.reserve(bytes.size());
     long line = 1;
@@ -603,7 +603,7 @@ struct MendedFile {
 
 }  // namespace
 
-[[gnu::cold]] QuestionnaireReading readQuestionnaire(std::string_view bytes) {
+QuestionnaireReading readQuestionnaire(std::string_view bytes) {
     // Saved by an editor as UTF-8: read in the PC's characters, and said so.
     static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
     std::optional<FileRemark> markMend;
