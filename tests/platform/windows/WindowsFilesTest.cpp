@@ -168,25 +168,26 @@ TEST_F(WindowsFiles, TheBoardHoldingTheFileForItselfIsAPermissionError) {
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(WindowsFiles, AReplacementRefusedAtTheCloseIsKeptBesideTheOldFile) {
-    // While the run writes, the board puts a directory where the file was
-    // (wine lets a rename replace a file that is open or read-only, which
-    // Windows refuses; a directory it refuses too): the replacement is
-    // refused at the close, and the complete new file is kept under the name
-    // the sysop is told.
+TEST_F(WindowsFiles, AFileTakenAwayMeanwhileIsNotReplacedAndTheNewOneIsKept) {
+    // While the run writes, the board moves its file away and puts a
+    // directory in its place: what the name leads to is no longer the file
+    // opened, so nothing takes its place, and the complete new file is kept
+    // under the name the sysop is told.
     write(L"board.que", "the board's");
     int error = writeQuestionnaire("board.que", [&] {
-        DeleteFileW(path(L"board.que").c_str());
-        CreateDirectoryW(path(L"board.que").c_str(), nullptr);
+        ASSERT_TRUE(MoveFileW(path(L"board.que").c_str(), path(L"board.old").c_str()));
+        ASSERT_TRUE(CreateDirectoryW(path(L"board.que").c_str(), nullptr));
     });
     RemoveDirectoryW(path(L"board.que").c_str());
-    EXPECT_EQ(error, err::pathFileAccessError);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(channels.kept().because, KeptBecause::ChangedMeanwhile);
     ASSERT_FALSE(channels.keptFile().empty());
     std::wstring kept;
     for (char c : channels.keptFile().substr(channels.keptFile().find_last_of('\\') + 1)) kept.push_back(c);
     EXPECT_TRUE(kept.starts_with(L"board.que.partial-")) << channels.keptFile();
     EXPECT_EQ(read(kept), questionnaire);
-    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(read(L"board.old"), "the board's");
+    EXPECT_EQ(count(), 2) << "the board's file and the new one";
 }
 
 // The partial's name: the file's, ".partial-", the process, six letters or
@@ -332,10 +333,11 @@ TEST_F(WindowsFiles, AFileTheUserMayNotDeleteIsWrittenInPlaceAndSaysSo) {
                                      filesDuring = count();
                                  }),
               0);
-    EXPECT_EQ(during, std::string(3000, 'x')) << "written in place: kept until the first flush cuts it";
-    EXPECT_EQ(filesDuring, 1) << "nothing beside it";
+    EXPECT_EQ(during, std::string(3000, 'x')) << "the live file is untouched until the end";
+    EXPECT_EQ(filesDuring, 2) << "the staged copy beside it";
     EXPECT_EQ(read(L"kept.que"), questionnaire);
-    ASSERT_EQ(process.diagnostics.size(), 1u);
+    EXPECT_EQ(count(), 1) << "neither the staged copy nor the old bytes' copy is left";
+    ASSERT_GE(process.diagnostics.size(), 1u);
     EXPECT_NE(process.diagnostics[0].find("written in place: its access list does not let this user delete it"),
               std::string::npos)
         << process.diagnostics[0];
