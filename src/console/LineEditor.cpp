@@ -189,6 +189,7 @@ void LineEditor::begin() {
     line_.cursor = 0;
     line_.insertMode = false;
     line_.pending.clear();
+    line_.opened = false;
     dropped_ = 0;
     echoes_ = watched();
     originRow_ = screen_.cursorRow();
@@ -201,7 +202,19 @@ void LineEditor::open(std::string_view opening) {
     // what typing it into the empty line gives.
     line_.text.assign(opening.substr(0, maxLineLength));
     line_.cursor = line_.text.size();
+    line_.opened = !line_.text.empty();
     redraw(0, 0);
+}
+
+void LineEditor::takeOpening(bool replaced) {
+    if (!line_.opened) return;
+    line_.opened = false;
+    const std::size_t length = line_.text.size();
+    if (replaced) {
+        line_.text.clear();
+        line_.cursor = 0;
+    }
+    redraw(0, length);
 }
 
 Key LineEditor::nextKey() {
@@ -244,6 +257,7 @@ bool LineEditor::step(Key key) {
     const KeyBinding& binding = bindingFor(key);
     if (binding.action == Drop) return false;
     if (binding.action == Type) {
+        takeOpening(true);
         if (groupsGoingIn(line_.pending.size(), 1) > 0) settle();
         line_.pending.push_back(static_cast<char>(key.code));
         return false;
@@ -252,6 +266,7 @@ bool LineEditor::step(Key key) {
 }
 
 bool LineEditor::perform(const KeyBinding& binding, bool plain) {
+    takeOpening(false);
     settle();
     switch (binding.insert) {
     case Off: line_.insertMode = false; break;
@@ -267,6 +282,7 @@ bool LineEditor::perform(const KeyBinding& binding, bool plain) {
 }
 
 void LineEditor::typeRun(std::string_view run) {
+    if (!run.empty()) takeOpening(true);
     std::string& pending = line_.pending;
     // The groups the run's keys one by one would put in; the rest of the run
     // waits behind them.
@@ -304,6 +320,7 @@ void LineEditor::typeLine(std::string_view text) {
     // The display as the keys would have left it (see takePlainRun); the
     // Enter was waiting too.
     showCursorForWait(false);
+    if (!text.empty()) takeOpening(true);
     // Typed into an empty line, the text holds the run's characters alone,
     // and a run holds no byte below 20h.
     const bool plain = line_.text.empty() && line_.pending.empty();
@@ -530,7 +547,9 @@ void LineEditor::redraw(std::size_t from, std::size_t previousLength) {
         screen_.setCursor(start.row, start.column);
         // The text from the index on, then blanks where a longer text stood.
         static const std::string blanks(maxLineLength, ' ');
-        if (index < text.size()) screen_.drawGlyphs(std::string_view(text).substr(index));
+        if (index < text.size())
+            screen_.drawGlyphs(std::string_view(text).substr(index),
+                               line_.opened ? openedAttribute : screen_.attribute);
         const std::size_t drawn = std::max(index, text.size());
         screen_.drawGlyphs(std::string_view(blanks).substr(0, end - drawn));
     }

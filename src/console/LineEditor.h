@@ -93,7 +93,13 @@ struct EditLine {
     std::size_t cursor = 0;  // 0..text.size()
     bool insertMode = false;
     std::string pending;  // typed characters not yet put into the text
+    // The text is the opening, a default: the first typed character
+    // replaces it whole, and any other key makes it ordinary text first.
+    bool opened = false;
 };
+
+// How an opened text is drawn while it is a default: the PC's reverse video.
+inline constexpr std::uint8_t openedAttribute = 0x70;
 
 class LineEditor {
 public:
@@ -104,8 +110,10 @@ public:
     // Ctrl-C and Ctrl-Break throw BreakRequest (after moving the cursor to the
     // end of the text); the end of redirected input raises 62 "Input past end
     // of file"; a hang-up or termination signal throws TerminationRequest.
-    // `opening`: the line starts with this text in it, drawn as if typed,
-    // the cursor after it, in overwrite mode.
+    // `opening`: the line starts with this text in it, drawn as if typed
+    // (in openedAttribute), the cursor after it, in overwrite mode. It is a
+    // default: Enter keeps it, the first typed character replaces it, any
+    // other key makes it ordinary text and then acts on it.
     const std::string& editLine(std::string_view opening = {});
 
     // The parts of editLine(), for driving the editor key by key.
@@ -155,6 +163,9 @@ private:
     // text within maxLineLength; a group that does not is refused whole.
     bool groupFits(std::size_t size) const;
     void refuseGroup(std::size_t keys);
+    // An opened text stops being a default: replaced (erased) by a typed
+    // character, or kept as ordinary text for any other key.
+    void takeOpening(bool replaced);
     // Puts a group of characters in at the cursor, or refuses it whole;
     // keys: how many keys it stands for (a Tab is one key of many blanks).
     void putGroup(std::string_view group, std::size_t keys);

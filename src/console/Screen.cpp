@@ -150,13 +150,13 @@ void Screen::printItem(std::string_view text) {
 
 void Screen::drawGlyph(std::uint8_t byte) { drawPrintable(byte); }
 
-void Screen::drawGlyphs(std::string_view bytes) {
+void Screen::drawGlyphs(std::string_view bytes, std::uint8_t cellAttribute) {
     while (!bytes.empty()) {
         // The wrap is deferred as drawPrintable defers it.
         if (cursorColumn_ > screenWidth) lineEndOnDisplay();
         const auto room = static_cast<std::size_t>(screenWidth - cursorColumn_ + 1);
         const std::size_t span = std::min(bytes.size(), room);
-        display_.putCharacters(cursorRow_, cursorColumn_, bytes.substr(0, span), attribute);
+        display_.putCharacters(cursorRow_, cursorColumn_, bytes.substr(0, span), cellAttribute);
         cursorColumn_ += static_cast<int>(span);
         bytes.remove_prefix(span);
     }

@@ -55,8 +55,10 @@ public:
     // display whether or not standard output is redirected, and show control
     // bytes as glyphs instead of acting on them.
     void drawGlyph(std::uint8_t byte);
-    // drawGlyph for each byte, a row's span at a time.
-    void drawGlyphs(std::string_view bytes);
+    // drawGlyph for each byte, a row's span at a time, in the screen's
+    // attribute or the one given.
+    void drawGlyphs(std::string_view bytes) { drawGlyphs(bytes, attribute); }
+    void drawGlyphs(std::string_view bytes, std::uint8_t cellAttribute);
     void displayLineEnd();
     void setCursor(int row, int column);
     // How many times the view has scrolled; the editor follows its origin by it.

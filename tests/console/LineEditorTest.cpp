@@ -12,6 +12,7 @@
 #include "console/Screen.h"
 #include "errors/RunTimeError.h"
 #include "support/FakeProcess.h"
+#include "support/RedirectedBytes.h"
 #include "support/ScreenText.h"
 #include "support/ScriptedKeys.h"
 
@@ -836,6 +837,121 @@ TEST(EchoTableAtTheEnd, NoEchoLeavesTheGridAndCursorAlone) {
     EXPECT_EQ(f.edit(), "xy");
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(rowText(f.display, row), "") << "row " << row;
     EXPECT_EQ(f.cursor(), std::make_pair(5, 7));
+}
+
+// ---------------------------------------------------------------------------
+// An opened text is a default
+// ---------------------------------------------------------------------------
+
+// Each key class on the opened text "old text" (the cursor after it), then
+// Enter: a typed character replaces it whole; any other key makes it ordinary
+// text and acts on it; a key that is dropped leaves it a default.
+struct OpenedCase {
+    const char* name;
+    std::vector<Key> keys;  // before the Enter
+    std::string text;       // what the read returns
+};
+
+void PrintTo(const OpenedCase& c, std::ostream* out) { *out << c.name; }
+
+const std::vector<OpenedCase> openedCases = {
+    {"EnterKeepsIt", {}, "old text"},
+    {"TypedReplaces", typed("Y"), "Y"},
+    {"TypedCharactersReplaceOnce", typed("new"), "new"},
+    {"ControlCodeTyped", {ch(1)}, "\x01"},
+    {"Backspace", {ch(8)}, "old tex"},
+    {"Del", {named(keyDelete)}, "old text"},
+    {"LeftThenTyped", std::vector<Key>{named(keyLeft)} + typed("x"), "old texx"},
+    {"HomeThenTyped", std::vector<Key>{named(keyHome)} + typed("N"), "Nld text"},
+    {"EndThenTyped", std::vector<Key>{named(keyEnd)} + typed("s"), "old texts"},
+    {"RightTypesABlank", {named(keyRight)}, "old text "},
+    {"WordLeftThenTyped", std::vector<Key>{named(keyLeft, modCtrl)} + typed("T"), "old Text"},
+    {"HomeThenEraseToEnd", {named(keyHome), ch(5)}, ""},
+    {"EscErasesThenTyped", std::vector<Key>{ch(27)} + typed("y"), "y"},
+    {"Tab", {ch(9)}, "old text        "},
+    {"InsThenTyped", std::vector<Key>{named(keyHome), named(keyInsert)} + typed("an "), "an old text"},
+    {"CtrlTThenTyped", std::vector<Key>{ch(20)} + typed("!"), "old text!"},
+    {"BellKeyThenTyped", std::vector<Key>{named(keyUp)} + typed("!"), "old text!"},
+    {"FunctionKeyThenTyped", std::vector<Key>{named(keyF1)} + typed("!"), "old text!"},
+    {"DroppedCodeLeavesTheDefault", std::vector<Key>{ch(253)} + typed("x"), "x"},
+};
+
+class OpenedText : public ::testing::TestWithParam<OpenedCase> {};
+
+TEST_P(OpenedText, KeyByKeyAndInGroups) {
+    const OpenedCase& c = GetParam();
+    for (Arrival arrival : {Arrival::OneAtATime, Arrival::TypedAhead}) {
+        EditorFixture f(arrival);
+        f.script(c.keys + std::vector<Key>{ch(13)});
+        EXPECT_EQ(f.editor.editLine("old text"), c.text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, OpenedText, ::testing::ValuesIn(openedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The default is drawn in reverse video until it is one no more: replaced
+// by a typed character, or made ordinary by any other key.
+TEST(OpenedTextLook, ReverseVideoWhileItIsADefault) {
+    auto attributes = [](const EditorFixture& f, int from, int to) {
+        std::string found;
+        for (int column = from; column <= to; ++column)
+            found.push_back(f.display.at(1, column).attribute == openedAttribute ? 'R' : '.');
+        return found;
+    };
+    EditorFixture opened;
+    opened.prompt("> ");
+    opened.editor.begin();
+    opened.editor.open("old");
+    EXPECT_EQ(rowText(opened.display, 1), "> old");
+    EXPECT_EQ(attributes(opened, 1, 6), "..RRR.");
+    EXPECT_EQ(opened.cursor(), (std::pair{1, 6}));
+
+    EditorFixture typedOver;
+    typedOver.prompt("> ");
+    typedOver.editor.begin();
+    typedOver.editor.open("old");
+    typedOver.steps(typed("N"));
+    EXPECT_EQ(rowText(typedOver.display, 1), "> N");
+    EXPECT_EQ(attributes(typedOver, 1, 6), "......");
+
+    EditorFixture moved;
+    moved.prompt("> ");
+    moved.editor.begin();
+    moved.editor.open("old");
+    moved.steps({named(keyLeft)});
+    EXPECT_EQ(rowText(moved.display, 1), "> old");
+    EXPECT_EQ(attributes(moved, 1, 6), "......");
+    EXPECT_EQ(moved.cursor(), (std::pair{1, 5}));
+}
+
+// Redirected input follows the same rule, key by key, in runs and in whole
+// lines: a script line "Y" at an opened "N" gives "Y", Esc still erases,
+// and an empty line keeps the default.
+TEST(OpenedTextFromRedirectedInput, ALineReplacesTheDefault) {
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"Y\n", "Y"},         {"\n", "N"}, {"\x1bY\r\n", "Y"}, {"yes, please\n", "yes, please"},
+        {"\x08Y\n", "Y"},  // Backspace takes the default's only character
+        {"\x01x\n", "\x01x"},
+    };
+    for (const PlainRuns runs : {PlainRuns::Off, PlainRuns::On, PlainRuns::RunsOnly}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.bytes);
+            TextDisplay display(80, 25);
+            FakeProcess process(true, false);
+            AnswerFileKeys keys(c.bytes, process, runs);
+            Screen screen(display, process);
+            LineEditor editor(screen, keys, process);
+            screen.clearScreen();
+            EXPECT_EQ(editor.editLine("N"), c.text);
+            EXPECT_EQ(rowText(display, 1), c.text);
+            EXPECT_EQ(display.at(1, 1).attribute, 0x07);
+        }
+    }
 }
 
 // The grouping rule as every path asks it: a group goes in once it is full

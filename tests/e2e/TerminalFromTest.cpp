@@ -86,5 +86,47 @@ TEST(TerminalFrom, EscAndANewTextChangeOneAnswer) {
     EXPECT_EQ(readFile(dir.file("live.que")), changed);
 }
 
+// The row that begins with `start`, as tmux gives it with its styles.
+std::string styledRow(const TmuxSession& session, const std::string& start) {
+    const std::vector<std::string> rows = session.screen();
+    const std::vector<std::string> styled = session.styledScreen();
+    for (std::size_t row = 0; row < rows.size() && row < styled.size(); ++row)
+        if (rows[row].starts_with(start)) return styled[row];
+    return {};
+}
+
+// An opened answer is a default, in reverse video (black on light grey, the
+// PC's 70h) until a key makes it something else: a typed character
+// replaces it, and the rest of the run goes on from the new answer.
+TEST(TerminalFrom, ATypedKeyReplacesTheOpenedAnswer) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), documentedExample().expected);
+    const std::size_t reads = readsOf(dir.path());
+    TmuxSession session(binary, dir.path(), 80, 25, "", "", {"--from", "live.que"});
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return rowIs(rows, pathPrompt + "live.que"); }))
+        << session.dump();
+    const std::string reverse = "\x1b[30m\x1b[47m";
+    EXPECT_NE(styledRow(session, pathPrompt).find(reverse + "live.que"), std::string::npos)
+        << styledRow(session, pathPrompt);
+
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return rowIs(rows, introductionPrompt + "Y"); }))
+        << session.dump();
+    EXPECT_NE(styledRow(session, introductionPrompt).find(reverse + "Y"), std::string::npos);
+    session.type("n");
+    ASSERT_TRUE(session.waitFor([](const auto& rows) { return rowIs(rows, introductionPrompt + "n"); }))
+        << session.dump();
+    EXPECT_EQ(styledRow(session, introductionPrompt).find("47m"), std::string::npos)
+        << styledRow(session, introductionPrompt);
+
+    // Without the introduction: its count and its two lines are not asked.
+    for (std::size_t read = 2 + 3; read <= reads; ++read) session.sendKeys({"Enter"});
+    EXPECT_EQ(session.waitForExit(), 0) << session.dump();
+    std::string expected = documentedExample().expected;
+    const std::string lastIntroductionLine = "Please answer honestly.\r\n";
+    expected.erase(0, expected.find(lastIntroductionLine) + lastIntroductionLine.size());
+    EXPECT_EQ(readFile(dir.file("live.que")), expected);
+}
+
 }  // namespace
 }  // namespace question::test

@@ -54,6 +54,15 @@ public:
         return text;
     }
 
+    // Whether the cell shows the PC's 70h: black on light grey (colour 7).
+    bool reverseVideo(int row, int column) const {
+        VTermScreenCell cell{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+        if (cell.attrs.reverse) return true;
+        return VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx == 7 && VTERM_COLOR_IS_INDEXED(&cell.fg) &&
+               cell.fg.indexed.idx == 0;
+    }
+
 private:
     VTerm* terminal_;
     VTermScreen* screen_;
@@ -101,6 +110,54 @@ TEST(TerminalReplay, ResizeDuringTheTitleShowsTheTitleCutAtTheNewWidth) {
     terminal.send("out.que\r" + answerKeys(withoutFreeText(blockAnswers()), "\r") + "x");
     EXPECT_EQ(waitForChild(child), 0);
     EXPECT_TRUE(fileExists(dir.file("out.que")));
+}
+
+// An opened answer as a terminal shows it: in reverse video while it is a
+// default, in the terminal's own colours once a typed key replaced it.
+TEST(TerminalReplay, AnOpenedAnswerIsShownInReverseVideoUntilAKeyReplacesIt) {
+    const std::string pathPrompt = "tknewu.que): ";
+    const std::string introductionPrompt = "prompting the user for information: ";
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), "Hello.\r\n");
+    PseudoTerminal terminal;
+    terminal.resize(25, 80);
+    const pid_t child = terminal.start(binary, dir.path(), {.arguments = {"--from", "live.que"}});
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(terminal.waitForOutput("live.que")) << terminal.output();
+
+    auto columnAfter = [](const std::vector<std::string>& rows, const std::string& prompt, int& row) {
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            if (const std::size_t at = rows[r].find(prompt); at != std::string::npos) {
+                row = static_cast<int>(r);
+                return static_cast<int>(at + prompt.size());
+            }
+        return -1;
+    };
+    {
+        Emulator emulator(25, 80);
+        emulator.feed(terminal.output());
+        int row = 0;
+        const int column = columnAfter(emulator.rows(), pathPrompt, row);
+        ASSERT_GE(column, 0) << numbered(emulator.rows());
+        for (int c = column; c < column + 8; ++c) EXPECT_TRUE(emulator.reverseVideo(row, c)) << c;
+        EXPECT_FALSE(emulator.reverseVideo(row, column - 1));
+        EXPECT_FALSE(emulator.reverseVideo(row, column + 8));
+    }
+
+    terminal.send("\r");
+    ASSERT_TRUE(terminal.waitForOutput(introductionPrompt)) << terminal.output();
+    const std::size_t typedAt = terminal.output().size();
+    terminal.send("n");
+    ASSERT_TRUE(terminal.waitForOutput("n", typedAt)) << terminal.output();
+    Emulator emulator(25, 80);
+    emulator.feed(terminal.output());
+    int row = 0;
+    const int column = columnAfter(emulator.rows(), introductionPrompt, row);
+    ASSERT_GE(column, 0) << numbered(emulator.rows());
+    EXPECT_EQ(emulator.rows()[static_cast<std::size_t>(row)].substr(static_cast<std::size_t>(column)), "n");
+    EXPECT_FALSE(emulator.reverseVideo(row, column));
+    terminal.hangUp();
+    waitForChild(child);
 }
 
 }  // namespace

@@ -109,6 +109,19 @@ void TmuxSession::answer(const std::vector<std::string>& answers) {
     if (!commands.empty()) tmux(commands);
 }
 
+std::vector<std::string> TmuxSession::styledScreen() const {
+    const std::string text = tmux("capture-pane -p -e -t main");
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        rows.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return rows;
+}
+
 std::vector<std::string> TmuxSession::screen() const {
     std::string text = tmux("capture-pane -p -t main");
     std::vector<std::string> rows;

@@ -39,8 +39,11 @@ public:
     void answer(const std::vector<std::string>& answers);
 
     std::vector<std::string> screen() const;  // every row, trailing blanks removed
-    std::pair<int, int> cursor() const;       // 1-based row, column
-    std::string dump() const;                 // numbered rows and what was sent, for failures
+    // Every row with the SGR sequences tmux gives its cells' colours and
+    // attributes as (capture-pane -e).
+    std::vector<std::string> styledScreen() const;
+    std::pair<int, int> cursor() const;  // 1-based row, column
+    std::string dump() const;            // numbered rows and what was sent, for failures
 
     // Polls until the predicate holds; false after the deadline.
     bool waitFor(const std::function<bool(const std::vector<std::string>&)>& predicate, int timeoutMs = 10000) const;
