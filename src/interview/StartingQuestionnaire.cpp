@@ -15,14 +15,12 @@
 
 namespace question {
 
-// Cold, as the reader (see QuestionnaireReader.cpp).
-
 namespace {
 
 // Whether the path prompt takes the whole path as the same file: a
 // directory on the way may have a name that a typed one may not (a dot
 // first, two dots). Empty when it does; else why not.
-[[gnu::cold]] std::string wholePathRefusal(const std::string& whole, FileServices& files) {
+std::string wholePathRefusal(const std::string& whole, FileServices& files) {
     try {
         const OutputName again = resolveOutputName(whole, files);
         if (again.device || again.pathName != whole) return "it names another file";
@@ -32,13 +30,13 @@ namespace {
     return {};
 }
 
-[[gnu::cold]] std::string trimmedText(std::string_view text) {
+std::string trimmedText(std::string_view text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     return std::string(text.substr(first, text.find_last_not_of(' ') + 1 - first));
 }
 
-[[gnu::cold]] std::string freeTextQuestion(const FreeTextQuestion& question) {
+std::string freeTextQuestion(const FreeTextQuestion& question) {
     std::string asked;
     for (std::string_view line : question.leadLines)
         if (!line.empty()) asked += trimmedText(line) + " ";
@@ -46,7 +44,7 @@ namespace {
 }
 
 // Each question as its screen asks it, on one line.
-[[gnu::cold]] ByNameQuestions screenQuestions() {
+ByNameQuestions screenQuestions() {
     ByNameQuestions questions;
     questions.path = std::string(pathLeadLine) + " " + trimmedText(pathPrompt);
     questions.introduction = freeTextQuestion(introductionQuestion);
@@ -67,8 +65,7 @@ namespace {
 
 }  // namespace
 
-[[gnu::cold]] StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
-                                                              PathAnswer form) {
+StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files, PathAnswer form) {
     StartingQuestionnaire starting;
     auto refuse = [&](const std::string& why) {
         starting.remarks.push_back(ErrorLine::about(path, why));
@@ -136,8 +133,8 @@ namespace {
 namespace {
 
 // The script's bytes in a script's set: those below 80h stand as they are.
-[[gnu::cold]] std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
-                                      ErrorLine& refusal) {
+std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
+                        ErrorLine& refusal) {
     std::string bytes;
     long line = 1;
     for (const char c : script) {
@@ -164,8 +161,8 @@ namespace {
 
 }  // namespace
 
-[[gnu::cold]] AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet,
-                                              ScriptForm form) {
+AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet,
+                                ScriptForm form) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
     AnswerScriptRun run;
     run.errors = starting.remarks;
@@ -195,7 +192,7 @@ namespace {
     return run;
 }
 
-[[gnu::cold]] ByNameAnswers readByNameFile(std::string_view file, FileServices& files) {
+ByNameAnswers readByNameFile(std::string_view file, FileServices& files) {
     ByNameAnswers read;
     std::string bytes;
     if (const FileResult result = files.readWhole(std::string(file), bytes); result.failed()) {

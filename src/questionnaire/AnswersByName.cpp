@@ -12,7 +12,8 @@
 namespace question {
 
 // Only --answers-by-name and --by-name come here, once, before any
-// interview: cold, as the reader.
+// interview: cold code by the build's rule, as the reader (see
+// QuestionnaireReader.cpp), so this file holds nothing else.
 
 namespace {
 
@@ -26,28 +27,26 @@ constexpr std::string_view closingName = "closing";
 // The name option's choices by word, in the order of their numbers.
 constexpr std::string_view nameChoices[] = {"full", "first-last", "none"};
 
-[[gnu::cold]] std::string_view parentName(const QuestionBlock& block) {
-    return questionBlocks()[blockPosition(*block.parent)].name;
-}
+std::string_view parentName(const QuestionBlock& block) { return questionBlocks()[blockPosition(*block.parent)].name; }
 
-[[gnu::cold]] std::string lowerCase(std::string_view text) {
+std::string lowerCase(std::string_view text) {
     std::string lower(text);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lower;
 }
 
-[[gnu::cold]] std::string_view trimmed(std::string_view text) {
+std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
     const std::size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last + 1 - first);
 }
 
-[[gnu::cold]] std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // Edits that turn one name into another (insertions, deletions, changes).
-[[gnu::cold]] std::size_t editDistance(std::string_view a, std::string_view b) {
+std::size_t editDistance(std::string_view a, std::string_view b) {
     std::vector<std::size_t> row(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= a.size(); ++i) {
@@ -62,13 +61,13 @@ constexpr std::string_view nameChoices[] = {"full", "first-last", "none"};
     return row[b.size()];
 }
 
-[[gnu::cold]] std::vector<std::string_view> allNames() {
+std::vector<std::string_view> allNames() {
     std::vector<std::string_view> names{pathName, introductionName, closingName};
     for (const QuestionBlock& block : questionBlocks()) names.push_back(block.name);
     return names;
 }
 
-[[gnu::cold]] std::string_view nearestName(std::string_view name) {
+std::string_view nearestName(std::string_view name) {
     std::string_view nearest;
     std::size_t best = SIZE_MAX;
     for (std::string_view known : allNames())
@@ -84,15 +83,15 @@ constexpr std::string_view nameChoices[] = {"full", "first-last", "none"};
 
 constexpr char hexDigits[] = "0123456789ABCDEF";
 
-[[gnu::cold]] bool isEscapeDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool isEscapeDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
 
 // "\x" and two capital hex digits at `at`.
-[[gnu::cold]] bool escapeAt(std::string_view text, std::size_t at) {
+bool escapeAt(std::string_view text, std::size_t at) {
     return at + 3 < text.size() && text[at] == '\\' && text[at + 1] == 'x' && isEscapeDigit(text[at + 2]) &&
            isEscapeDigit(text[at + 3]);
 }
 
-[[gnu::cold]] int hexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+int hexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
 // The code point of the UTF-8 character at `at` and its length; 0 when the
 // bytes there are no UTF-8 character.
@@ -101,7 +100,7 @@ struct Utf8Character {
     std::size_t length = 0;
 };
 
-[[gnu::cold]] Utf8Character utf8At(std::string_view text, std::size_t at) {
+Utf8Character utf8At(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t length = 0;
     char32_t codePoint = 0;
@@ -129,7 +128,7 @@ struct Utf8Character {
     return {codePoint, length};
 }
 
-[[gnu::cold]] std::string codePointName(char32_t codePoint) {
+std::string codePointName(char32_t codePoint) {
     std::string name = "U+";
     bool started = false;
     for (int shift = 20; shift >= 0; shift -= 4) {
@@ -140,9 +139,7 @@ struct Utf8Character {
     return name;
 }
 
-[[gnu::cold]] std::string byteName(unsigned char byte) {
-    return std::string{hexDigits[byte >> 4], hexDigits[byte & 0x0F], 'h'};
-}
+std::string byteName(unsigned char byte) { return std::string{hexDigits[byte >> 4], hexDigits[byte & 0x0F], 'h'}; }
 
 // ---------------------------------------------------------------------------
 // The lines of the file
@@ -159,7 +156,7 @@ public:
     std::string why;
 };
 
-[[gnu::cold]] std::string textLineFault(std::string_view text) {
+std::string textLineFault(std::string_view text) {
     if (text.size() > maxLineLength)
         return "a text line of " + std::to_string(text.size()) + " characters: a line holds at most 255";
     for (char c : text)
@@ -170,7 +167,7 @@ public:
 
 // A value of the spelled kind (the path, a text line), after the one blank
 // that parts it from what stands before.
-[[gnu::cold]] std::string spelledValue(std::string_view rest, long line, std::string_view lead) {
+std::string spelledValue(std::string_view rest, long line, std::string_view lead) {
     if (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
     std::string why;
     std::optional<std::string> text = textOfSpelling(rest, why, lead);
@@ -360,19 +357,18 @@ private:
 // ---------------------------------------------------------------------------
 // The printer
 
-[[gnu::cold]] void addQuestion(std::string& form, std::string_view question, std::string_view values) {
+void addQuestion(std::string& form, std::string_view question, std::string_view values) {
     form += "\n# " + std::string(question) + "\n#   " + std::string(values) + "\n";
 }
 
-[[gnu::cold]] void addFreeText(std::string& form, std::string_view name, const std::string& question,
-                               const FreeTextAnswers& text) {
+void addFreeText(std::string& form, std::string_view name, const std::string& question, const FreeTextAnswers& text) {
     addQuestion(form, question, "yes or no; after yes, its lines, each as \"| \" and the line (\"|\" alone: empty)");
     form += std::string(name) + ": " + (text.wanted ? "yes" : "no") + "\n";
     if (!text.wanted) return;
     for (const std::string& line : text.lines) form += line.empty() ? "|\n" : "| " + spelledText(line) + "\n";
 }
 
-[[gnu::cold]] std::string blockValue(const QuestionBlock& block, const BlockAnswer& answer) {
+std::string blockValue(const QuestionBlock& block, const BlockAnswer& answer) {
     const std::string_view marker = answer.followUp == "1" ? "optional" : "required";
     switch (block.kind) {
     case BlockKind::NameChoice:
@@ -385,7 +381,7 @@ private:
     return "no";
 }
 
-[[gnu::cold]] std::string blockValues(const QuestionBlock& block) {
+std::string blockValues(const QuestionBlock& block) {
     std::string values;
     switch (block.kind) {
     case BlockKind::NameChoice: values = "full or first-last, then optional or required; or none"; break;
@@ -398,7 +394,7 @@ private:
 
 }  // namespace
 
-[[gnu::cold]] std::string spelledText(std::string_view text) {
+std::string spelledText(std::string_view text) {
     std::string spelled;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const auto byte = static_cast<unsigned char>(text[at]);
@@ -417,8 +413,7 @@ private:
     return spelled;
 }
 
-[[gnu::cold]] std::optional<std::string> textOfSpelling(std::string_view spelled, std::string& why,
-                                                        std::string_view lead) {
+std::optional<std::string> textOfSpelling(std::string_view spelled, std::string& why, std::string_view lead) {
     std::string text;
     for (std::size_t at = 0; at < spelled.size();) {
         const auto byte = static_cast<unsigned char>(spelled[at]);
@@ -455,7 +450,7 @@ private:
     return text;
 }
 
-[[gnu::cold]] ByNameReading readAnswersByName(std::string_view bytes) {
+ByNameReading readAnswersByName(std::string_view bytes) {
     ByNameReading reading;
     try {
         reading.answers = FormReader().read(bytes);
@@ -466,7 +461,7 @@ private:
     return reading;
 }
 
-[[gnu::cold]] std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions) {
+std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions) {
     std::string form =
         "# The answers by name of a Tindrake new-user questionnaire: question --by-name\n"
         "# FILE runs them. One NAME: VALUE a line, in any order; a question left out\n"

@@ -8,11 +8,11 @@
 namespace question {
 
 // Cold, as the reader (see QuestionnaireReader.cpp): only --answers and
-// --from come here.
+// --from come here, and so this file holds nothing else.
 
 std::string countAnswer(const FreeTextAnswers& text) { return std::to_string(text.lines.size()); }
 
-[[gnu::cold]] std::string pathAnswer(std::string_view path) {
+std::string pathAnswer(std::string_view path) {
     // As it stands, unless the string item would change it (blanks at its
     // ends, a comma, a double quote first): then between double quotes.
     std::string quoted(1, '"');
@@ -25,7 +25,7 @@ std::string countAnswer(const FreeTextAnswers& text) { return std::to_string(tex
     return {};
 }
 
-[[gnu::cold]] bool inputBytesFor(std::string_view text, std::string& bytes) {
+bool inputBytesFor(std::string_view text, std::string& bytes) {
     bytes.clear();
     for (char c : text) {
         const std::optional<char> byte = inputByteFor(static_cast<unsigned char>(c));
@@ -37,14 +37,14 @@ std::string countAnswer(const FreeTextAnswers& text) { return std::to_string(tex
 
 namespace {
 
-[[gnu::cold]] void addLine(std::string& script, std::string_view answer) {
+void addLine(std::string& script, std::string_view answer) {
     std::string bytes;
     inputBytesFor(answer, bytes);  // the reader gives only texts that keys type
     script += bytes;
     script += '\n';
 }
 
-[[gnu::cold]] void addFreeText(std::string& script, const FreeTextAnswers& text) {
+void addFreeText(std::string& script, const FreeTextAnswers& text) {
     addLine(script, text.wanted ? "Y" : "N");
     if (!text.wanted) return;
     addLine(script, countAnswer(text));
@@ -57,26 +57,24 @@ class ScriptAnswerer : public BlockAnswerer, public QuestionnaireLines {
 public:
     ScriptAnswerer(const std::vector<BlockAnswer>& answers, std::string& script) : answers_(answers), script_(script) {}
 
-    [[gnu::cold]] float nameOption(const QuestionBlock& block) override {
+    float nameOption(const QuestionBlock& block) override {
         return parseNumberItem(add(of(block).answer)).value_or(3.0f);
     }
-    [[gnu::cold]] bool yesNo(const QuestionBlock& block, bool) override { return add(of(block).answer) == "Y"; }
-    [[gnu::cold]] std::string_view marker(const QuestionBlock& block) override {
+    bool yesNo(const QuestionBlock& block, bool) override { return add(of(block).answer) == "Y"; }
+    std::string_view marker(const QuestionBlock& block) override {
         return add(of(block).followUp) == "2" ? requiredMarker : optionalMarker;
     }
-    [[gnu::cold]] float level(const QuestionBlock& block) override {
-        return parseNumberItem(add(of(block).followUp)).value_or(0.0f);
-    }
+    float level(const QuestionBlock& block) override { return parseNumberItem(add(of(block).followUp)).value_or(0.0f); }
     void write(const QuestionnaireLine&, CallSite) override {}
 
 private:
-    [[gnu::cold]] const BlockAnswer& of(const QuestionBlock& block) const {
+    const BlockAnswer& of(const QuestionBlock& block) const {
         static const BlockAnswer none;
         const std::size_t at = blockPosition(block.entry);
         return at < answers_.size() ? answers_[at] : none;
     }
     // An answer the reading left empty is a read the run never came to.
-    [[gnu::cold]] const std::string& add(const std::string& answer) {
+    const std::string& add(const std::string& answer) {
         if (!answer.empty()) addLine(script_, answer);
         return answer;
     }
@@ -87,7 +85,7 @@ private:
 
 }  // namespace
 
-[[gnu::cold]] std::string answerScript(const QuestionnaireAnswers& answers) {
+std::string answerScript(const QuestionnaireAnswers& answers) {
     std::string script;
     addLine(script, answers.path);
     addFreeText(script, answers.introduction);

@@ -8,8 +8,8 @@
 namespace question {
 
 // The reader runs once, before any interview, and only for --answers and
-// --from: its functions are marked cold, so that the compiler puts their code
-// apart from the pages an ordinary run touches.
+// --from: this file is cold code by the build's rule (QUESTION_COLD_SOURCES
+// in CMakeLists.txt), so it holds nothing an ordinary run calls.
 
 namespace {
 
@@ -43,17 +43,17 @@ public:
     }
 
     std::size_t size() const { return lines_.size(); }
-    [[gnu::cold]] const FileLine& at(std::size_t index) const {
+    const FileLine& at(std::size_t index) const {
         static const FileLine pastEnd{{}, LineEnding::PastEnd};
         return index < lines_.size() ? lines_[index] : pastEnd;
     }
     // A whole line of exactly the text the format gives this line.
-    [[gnu::cold]] bool holds(std::size_t index, const QuestionnaireLine& written) const {
+    bool holds(std::size_t index, const QuestionnaireLine& written) const {
         const FileLine& line = at(index);
         return line.ending == LineEnding::CrLf && LineText(written).is(line.text);
     }
     // Every line of the run, from `index` on.
-    [[gnu::cold]] bool holds(std::size_t index, LineRun run) const {
+    bool holds(std::size_t index, LineRun run) const {
         for (const QuestionnaireLine& written : linesOf(run))
             if (!holds(index++, written)) return false;
         return true;
@@ -63,13 +63,13 @@ private:
     std::vector<FileLine> lines_;
 };
 
-[[gnu::cold]] std::string shown(std::string_view text) {
+std::string shown(std::string_view text) {
     constexpr std::size_t most = 60;
     if (text.size() <= most) return quotedForScript(text);
     return quotedForScript(text.substr(0, most)) + "...";
 }
 
-[[gnu::cold]] std::string standsThere(const FileLine& line) {
+std::string standsThere(const FileLine& line) {
     switch (line.ending) {
     case LineEnding::CrLf: break;
     case LineEnding::LfAlone: return shown(line.text) + " stands there, ending in LF alone";
@@ -79,12 +79,12 @@ private:
     return shown(line.text) + " stands there";
 }
 
-[[gnu::cold]] FileRemark remark(std::size_t index, const std::string& expected, const std::string& found) {
+FileRemark remark(std::size_t index, const std::string& expected, const std::string& found) {
     return FileRemark{static_cast<long>(index) + 1, "expected " + expected + ", and " + found};
 }
 
 // A line of free text: as the whole-line read takes it and a run writes it.
-[[gnu::cold]] std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
+std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
     const FileLine& line = lines.at(index);
     if (line.ending == LineEnding::LfAlone)
         return remark(index, "a line ending in CR LF", shown(line.text) + " ends in LF alone");
@@ -105,7 +105,7 @@ private:
 }
 
 // A level line: "^" and a number as numbers print, with the answer that reads it back.
-[[gnu::cold]] std::optional<std::string> levelAnswer(const FileLine& line) {
+std::optional<std::string> levelAnswer(const FileLine& line) {
     if (line.ending != LineEnding::CrLf) return std::nullopt;
     const std::optional<std::string_view> number = levelNumberText(line.text);
     if (!number) return std::nullopt;
@@ -129,7 +129,7 @@ struct EntryForms {
     std::vector<QuestionnaireLine> required;
 };
 
-[[gnu::cold]] const std::vector<EntryForms>& entryForms() {
+const std::vector<EntryForms>& entryForms() {
     static const std::vector<EntryForms> forms = [] {
         std::vector<EntryForms> all;
         for (Entry entry : questionnaireEntries()) {
@@ -143,14 +143,14 @@ struct EntryForms {
     return forms;
 }
 
-[[gnu::cold]] const EntryForms& formsOf(Entry entry) {
+const EntryForms& formsOf(Entry entry) {
     for (const EntryForms& forms : entryForms())
         if (forms.entry == entry) return forms;
     return entryForms().front();  // not reached: every entry has its lines
 }
 
 // Whether a written line is empty: no piece of it prints anything.
-[[gnu::cold]] bool isEmpty(const QuestionnaireLine& line) { return LineText(line).is(""); }
+bool isEmpty(const QuestionnaireLine& line) { return LineText(line).is(""); }
 
 // What an entry's lines from `at` show: whether it begins there (its lines
 // up to the first that is not empty match), and the marker it carries.
@@ -160,12 +160,12 @@ struct EntryStart {
 };
 
 // A level line of an entry stands for any level: the walk asks the level of the line it finds.
-[[gnu::cold]] bool lineMatches(const FileLines& lines, std::size_t index, const QuestionnaireLine& written) {
+bool lineMatches(const FileLines& lines, std::size_t index, const QuestionnaireLine& written) {
     if (written.kind == LineKind::Level) return levelAnswer(lines.at(index)).has_value();
     return lines.holds(index, written);
 }
 
-[[gnu::cold]] EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
+EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
     const EntryForms& forms = formsOf(entry);
     EntryStart start;
     std::size_t first = 0;
@@ -186,7 +186,7 @@ struct EntryStart {
     return start;
 }
 
-[[gnu::cold]] bool beginsEntry(const FileLines& lines, std::size_t at) {
+bool beginsEntry(const FileLines& lines, std::size_t at) {
     for (Entry entry : questionnaireEntries())
         if (entryStart(lines, at, entry).begins) return true;
     return false;
@@ -200,7 +200,7 @@ class MatchedLines : public QuestionnaireLines {
 public:
     MatchedLines(const FileLines& lines, std::size_t start) : lines_(lines), cursor_(start) {}
 
-    [[gnu::cold]] void write(const QuestionnaireLine& line, CallSite) override {
+    void write(const QuestionnaireLine& line, CallSite) override {
         switch (line.kind) {
         case LineKind::Answer:
             // A marked line whose marker the file does not show: either marker is expected.
@@ -223,7 +223,7 @@ public:
         expect(lines_.holds(cursor_, line), shown(LineText(line).whole()));
     }
 
-    [[gnu::cold]] void writeRun(LineRun run, CallSite site) override {
+    void writeRun(LineRun run, CallSite site) override {
         switch (run) {
         case LineRun::GroupStart: groupStart(); return;
         case LineRun::GroupEnd: groupEnd(site); return;
@@ -237,7 +237,7 @@ public:
 
 private:
     // The PC wrote some groups with one bracket line; the answers write both.
-    [[gnu::cold]] void groupStart() {
+    void groupStart() {
         if (refusal_) return;
         openedAt_ = cursor_;
         startMissing_ = !lines_.holds(cursor_, LineRun::GroupStart);
@@ -250,7 +250,7 @@ private:
                                 " written again, the group opens with one"};
     }
 
-    [[gnu::cold]] void groupEnd(CallSite site) {
+    void groupEnd(CallSite site) {
         if (refusal_) return;
         const std::span<const QuestionnaireLine> closing = linesOf(LineRun::GroupEnd);
         if (lines_.holds(cursor_, closing.front())) {
@@ -268,7 +268,7 @@ private:
                                         ", as the PC wrote it; written again, the group closes here"});
     }
 
-    [[gnu::cold]] void expect(bool matches, const std::string& expected) {
+    void expect(bool matches, const std::string& expected) {
         if (refusal_) return;
         if (matches) {
             ++cursor_;
@@ -293,7 +293,7 @@ public:
     FileAnswerer(const FileLines& lines, MatchedLines& matched, std::vector<BlockAnswer>& answers)
         : lines_(lines), matched_(matched), answers_(answers) {}
 
-    [[gnu::cold]] float nameOption(const QuestionBlock& block) override {
+    float nameOption(const QuestionBlock& block) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, '3');
         if (matched_.refusal()) return 3.0f;
@@ -307,7 +307,7 @@ public:
         return 3.0f;
     }
 
-    [[gnu::cold]] bool yesNo(const QuestionBlock& block, bool groupStartFirst) override {
+    bool yesNo(const QuestionBlock& block, bool groupStartFirst) override {
         std::string& answer = answers_[blockPosition(block.entry)].answer;
         answer.assign(1, 'N');
         if (matched_.refusal()) return false;
@@ -328,13 +328,13 @@ public:
         return true;
     }
 
-    [[gnu::cold]] std::string_view marker(const QuestionBlock& block) override {
+    std::string_view marker(const QuestionBlock& block) override {
         // A marked line with neither marker is refused where it stands.
         answers_[blockPosition(block.entry)].followUp.assign(1, marker_ == requiredMarker ? '2' : '1');
         return marker_;
     }
 
-    [[gnu::cold]] float level(const QuestionBlock& block) override {
+    float level(const QuestionBlock& block) override {
         if (!level_) return 0.0f;  // refused where it stands
         answers_[blockPosition(block.entry)].followUp = *level_;
         return parseNumberItem(*level_).value_or(0.0f);
@@ -365,7 +365,7 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
 
 }  // namespace
 
-[[gnu::cold]] QuestionnaireReading readQuestionnaire(std::string_view bytes) {
+QuestionnaireReading readQuestionnaire(std::string_view bytes) {
     QuestionnaireReading reading;
     QuestionnaireAnswers& answers = reading.answers;
     answers.blocks.resize(questionBlocks().size());
