@@ -186,7 +186,9 @@ Script keyScript(std::string_view input, const DecoderSettings& settings) {
             script.keys.push_back(pcKey(Key{row.code, modifiers, {}}));
         } else if (b < 0xF0) {
             auto c = static_cast<std::uint8_t>(0x20 + nextByte() % 95);
-            if (c == '[' || c == 'O') continue;  // those begin a sequence after ESC
+            // Those begin a sequence after ESC ([ and O), or a reply string
+            // that is dropped whole (] P X ^ _).
+            if (std::string_view("[O]PX^_").find(static_cast<char>(c)) != std::string_view::npos) continue;
             script.bytes += '\x1b';
             script.bytes += static_cast<char>(c);
             script.keys.push_back(characterKey(c, modAlt));
