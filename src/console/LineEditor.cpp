@@ -171,7 +171,12 @@ LineEditor::LineEditor(Screen& screen, KeySource& keys, Process& process)
 
 const std::string& LineEditor::editLine(std::string_view opening) {
     begin();
-    if (!opening.empty()) open(opening);
+    if (!opening.empty()) {
+        if (process_.inputIsLineTerminal())
+            offerDefault(opening);
+        else
+            open(opening);
+    }
     if (const std::optional<std::string_view> plain = keys_.takePlainLine()) {
         typeLine(*plain);
         return line_.text;
@@ -190,11 +195,21 @@ void LineEditor::begin() {
     line_.insertMode = false;
     line_.pending.clear();
     line_.opened = false;
+    lineDefault_.clear();
     dropped_ = 0;
     echoes_ = watched();
     originRow_ = screen_.cursorRow();
     originColumn_ = screen_.cursorColumn();
     originScrollCount_ = screen_.scrollCount();
+}
+
+void LineEditor::offerDefault(std::string_view opening) {
+    // The terminal holds the line being typed: the program cannot put text
+    // into it, so it shows what an empty line keeps.
+    lineDefault_.assign(opening.substr(0, maxLineLength));
+    screen_.putText("[");
+    screen_.putText(lineDefault_);
+    screen_.putText("] ");
 }
 
 void LineEditor::open(std::string_view opening) {
@@ -457,6 +472,11 @@ void LineEditor::endLine(bool plain) {
                 inputLine_, std::to_string(lacked) + (lacked == 1 ? " character" : " characters") +
                                 " dropped that the PC's character set lacks"));
         ++inputLine_;
+    }
+    // An empty line keeps the default a terminal in its line mode offered.
+    if (line_.text.empty() && !lineDefault_.empty()) {
+        line_.text = lineDefault_;
+        line_.cursor = line_.text.size();
     }
     const std::string& text = line_.text;
     // The rest of the line is written once more, so the cursor passes over

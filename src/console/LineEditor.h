@@ -113,7 +113,10 @@ public:
     // `opening`: the line starts with this text in it, drawn as if typed
     // (in openedAttribute), the cursor after it, in overwrite mode. It is a
     // default: Enter keeps it, the first typed character replaces it, any
-    // other key makes it ordinary text and then acts on it.
+    // other key makes it ordinary text and then acts on it. On a terminal
+    // in its own line mode, which holds the typed line itself, it is shown
+    // after the prompt as "[TEXT] " instead: an empty line gives it, any
+    // other line is the answer in its place.
     const std::string& editLine(std::string_view opening = {});
 
     // The parts of editLine(), for driving the editor key by key.
@@ -151,6 +154,8 @@ private:
     };
 
     Key nextKey();
+    // The line mode's default (see editLine).
+    void offerDefault(std::string_view opening);
     // The cursor as a wait for a key shows it: in the shape of the mode.
     void showCursorForWait(bool visible);
     bool takePlainRun();
@@ -200,6 +205,8 @@ private:
     long inputLine_ = 1;
     std::size_t dropped_ = 0;
     long firstCutLine_ = 0;
+    // What an empty line gives on a terminal in its own line mode.
+    std::string lineDefault_;
     // Whether anybody watches the screen, taken as each line begins: a long
     // answer read from a file redraws many times.
     bool echoes_ = true;

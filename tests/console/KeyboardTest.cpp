@@ -176,6 +176,45 @@ TEST(Keyboard, LineModeTerminalShowsTheAnswerAndItsLineEndItself) {
     }
 }
 
+// With a terminal in its own line mode, a read that opens with a text shows
+// it as the default after the prompt: an empty line keeps it, any other
+// line is the answer in its place (blanks: an empty answer); a read asked
+// again after "Redo from start" opens empty.
+TEST(Keyboard, LineModeTerminalOffersTheOpeningAsADefault) {
+    struct Case {
+        std::string typed;
+        bool echoed;
+        std::string answer;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"\r", true, "Y", "Q: [Y] \r\n"},
+        {"N\r", true, "N", "Q: [Y] \r\n"},
+        {"YES\r", true, "YES", "Q: [Y] \r\n"},
+        {"  \r", true, "", "Q: [Y] \r\n"},
+        {"a,b\r\r", true, "", "Q: [Y] \r\nRedo from start\r\nQ: \r\n"},
+        {"\r", false, "Y", "Q: [Y] Y\r\n\r\n"},
+        {"N\r", false, "N", "Q: [Y] N\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed + (c.echoed ? " echoed" : " not echoed"));
+        KeyboardFixture f(c.typed, true, true);
+        f.process.lineTerminal = true;
+        f.process.outputEchoesInput = c.echoed;
+        EXPECT_EQ(f.keyboard.readString("Q: ", "Y"), c.answer);
+        f.screen.newLine();
+        EXPECT_EQ(f.process.output, c.output);
+    }
+    // A whole line, and a number, alike.
+    KeyboardFixture line("\rnew\r\r", true, true);
+    line.process.lineTerminal = true;
+    line.process.outputEchoesInput = true;
+    EXPECT_EQ(line.keyboard.readLine("Welcome."), "Welcome.");
+    EXPECT_EQ(line.keyboard.readLine("Welcome."), "new");
+    EXPECT_EQ(line.keyboard.readNumber("Lines: ", "3"), 3.0f);
+    EXPECT_EQ(line.process.output, "[Welcome.] [Welcome.] Lines: [3] ");
+}
+
 // Only the first line end after the echoed one is the terminal's: a second
 // one is an empty line of the program's.
 TEST(Keyboard, OnlyOneLineEndIsTakenAsTheTerminals) {

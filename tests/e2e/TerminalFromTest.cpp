@@ -128,5 +128,41 @@ TEST(TerminalFrom, ATypedKeyReplacesTheOpenedAnswer) {
     EXPECT_EQ(readFile(dir.file("live.que")), expected);
 }
 
+// A dumb terminal keeps its own line mode and echoes what is typed: each
+// opened read shows the file's answer after its prompt as a default, in
+// brackets; Enter alone keeps it, a line typed replaces it whole.
+TEST(TerminalFrom, DumbTerminalShowsEachDefaultAndATypedLineReplacesIt) {
+    ScratchDirectory dir;
+    std::string script = "live.que\nY\n1\nWelcome.\n3\n";
+    for (int no = 0; no < 13; ++no) script += "N\n";
+    script += "\n";
+    const RunResult written = runProgram(binary, {.input = script, .directory = dir.path()});
+    ASSERT_EQ(written.status, 0) << written.errors;
+    const std::string live = readFile(dir.file("live.que"));
+    ASSERT_EQ(live, "Welcome.\r\n");
+    const std::size_t reads = readsOf(dir.path());
+
+    TmuxSession session(binary, dir.path(), 80, 25, "TERM=dumb", "", {"--from", "live.que"});
+    ASSERT_TRUE(session.waitForText(pathPrompt + "[live.que]")) << session.dump();
+    // The cursor after the default and one blank, where the terminal echoes.
+    EXPECT_EQ(session.cursor().second, static_cast<int>(pathPrompt.size() + std::string("[live.que] ").size()) + 1);
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText(introductionPrompt + "[Y]")) << session.dump();
+    // The yes typed again is the answer, not a second Y after the first.
+    session.type("Y");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText("How many lines of text would you like to enter: [1]")) << session.dump();
+    EXPECT_TRUE(session.waitForText(introductionPrompt + "[Y] Y")) << session.dump();
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText("[Welcome.]")) << session.dump();
+    session.type("Hello.");
+    session.sendKeys({"Enter"});
+    ASSERT_TRUE(session.waitForText("Please enter option: [3]")) << session.dump();
+    for (std::size_t read = 4; read < reads; ++read) session.sendKeys({"Enter"});
+    EXPECT_EQ(session.waitForExit(), 0) << session.dump();
+    EXPECT_EQ(readFile(dir.file("live.que")), "Hello.\r\n");
+    EXPECT_EQ(session.settingsAfter(), session.settingsBefore());
+}
+
 }  // namespace
 }  // namespace question::test
