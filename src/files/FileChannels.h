@@ -111,7 +111,12 @@ private:
     ScreenDevice& screen_;
     Process& process_;  // its standard error, for a file written in place
     // The open channels by their number; a record stays where it is until
-    // its channel is closed.
+    // its channel is closed. The interview opens only #1, but the channels
+    // are the print statement's own, numbered as the PC's are: any number
+    // from 1 to 255 opens a channel of its own (another is error 52, one
+    // open already error 55), and the close of a run that ends early walks
+    // them in number order. A slot per number keeps those rules plain, for
+    // 2 kB of null pointers.
     std::array<std::unique_ptr<ChannelRecord>, maxChannel + 1> channels_;
     std::string keptFile_;
     std::string keptFileFor_;

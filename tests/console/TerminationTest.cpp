@@ -570,7 +570,7 @@ TEST(WholeRun, FailedCloseDuringTerminationIsReportedToo) {
 // Over an existing questionnaire
 
 const std::string oldQuestionnaire = "OLD\r\nline2\r\n";
-const std::string keptPath = questionnairePath + ".partial-1";
+const std::string keptPath = questionnairePath + ".partial-1-aaaaab";  // the memory files' first
 
 std::string keptLine() {
     return "\r\n" + questionnairePath + " is unchanged; what was written is in " + keptPath + "\r\n";

@@ -20,7 +20,8 @@ namespace {
 
 const std::string path = "/work/live.que";
 const std::string old = "OLD\r\nline2\r\n";
-const std::string partial = "/work/live.que.partial-1";
+// The first name the memory files make beside it (process 1, count 1).
+const std::string partial = "/work/live.que.partial-1-aaaaab";
 
 // 600 bytes of lines: one 512-byte block reaches the file before the close.
 std::string sixHundredBytes() {
