@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "console/Keyboard.h"
-#include "console/LineEditor.h"
+#include "console/AnswerText.h"
 #include "console/Numbers.h"
 #include "platform/vt/KeyDecoder.h"
 #include "questionnaire/BlockTable.h"
@@ -129,6 +128,9 @@ std::optional<std::string> levelAnswer(const FileLine& line) {
     return answerForPrint(*number);
 }
 
+// The bracket line as a remark shows it.
+std::string bracketShown() { return shown(LineText(bracketLine()).whole()); }
+
 // ---------------------------------------------------------------------------
 // The entries' lines, as the walk writes them with either marker
 
@@ -231,7 +233,7 @@ public:
             break;
         case LineKind::Level:
             expect(levelAnswer(lines_.at(cursor_)) && lines_.holds(cursor_, line),
-                   "a level line (\"^\" and a number as the program prints it)");
+                   "a level line (" + shown(levelMark) + " and a number as the program prints it)");
             return;
         case LineKind::Empty: expect(lines_.holds(cursor_, line), "an empty line"); return;
         case LineKind::Display:
@@ -262,9 +264,10 @@ private:
             cursor_ += linesOf(LineRun::GroupStart).size();
             return;
         }
-        startMend_ = FileRemark{static_cast<long>(cursor_) + 1,
-                                "no bracket line \"+\" opens the group of follow-ups here, as the PC wrote it;"
-                                " written again, the group opens with one"};
+        startMend_ =
+            FileRemark{static_cast<long>(cursor_) + 1, "no bracket line " + bracketShown() +
+                                                           " opens the group of follow-ups here, as the PC wrote it;"
+                                                           " written again, the group opens with one"};
     }
 
     void groupEnd(CallSite site) {
@@ -276,13 +279,13 @@ private:
             return;
         }
         if (startMissing_) {
-            expect(false, "the bracket line \"+\" that closes the group of follow-ups");
+            expect(false, "the bracket line " + bracketShown() + " that closes the group of follow-ups");
             return;
         }
-        mends_.push_back(FileRemark{static_cast<long>(cursor_) + 1,
-                                    "no bracket line \"+\" closes the group of follow-ups opened at line " +
-                                        std::to_string(openedAt_ + 1) +
-                                        ", as the PC wrote it; written again, the group closes here"});
+        mends_.push_back(FileRemark{
+            static_cast<long>(cursor_) + 1,
+            "no bracket line " + bracketShown() + " closes the group of follow-ups opened at line " +
+                std::to_string(openedAt_ + 1) + ", as the PC wrote it; written again, the group closes here"});
     }
 
     void expect(bool matches, const std::string& expected) {
