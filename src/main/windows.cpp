@@ -145,7 +145,7 @@ int wmain(int argc, wchar_t** argv) {
     if (screen) screen->enterRaw();
 
     WindowsFileServices files;
-    files.notice = [&process](const ErrorLine& line) { process.writeDiagnostic(line); };
+    files.notice = [&process](const ErrorLine& line) { process.writeNotice(line); };
     // A check writes nothing; a run at the keyboard watches the file it
     // replaces, to say what it changed.
     std::optional<WatchedFiles> watched;
