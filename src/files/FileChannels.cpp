@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "errors/RunTimeError.h"
+#include "files/FileDigest.h"
 #include "files/FileErrors.h"
 #include "platform/ByteScan.h"
 
@@ -184,31 +185,21 @@ void FileChannels::replaceOrWriteInPlace(ChannelRecord& record) {
 
 namespace {
 
-// A digest of a file's bytes, read through a handle from its start: a
-// same-size rewrite within the clock's granularity changes it. Not a
-// safeguard against anyone's intent, only against another program's
-// ordinary write. False when the bytes cannot be read.
+// The digest of a file's bytes, read through a handle from its start; false
+// when they cannot be read.
 bool digestOf(FileServices& files, int handle, std::uint64_t& digest) {
     std::vector<std::uint8_t> block(65536);
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    FileDigest bytes;
     std::uint64_t offset = 0;
     for (;;) {
         FileResult got = files.readAt(handle, offset, block.data(), block.size());
         if (got.failed()) return false;
         if (got.value == 0) break;
         const auto count = static_cast<std::size_t>(got.value);
-        // Eight bytes at a time, then the rest one by one.
-        std::size_t at = 0;
-        for (; at + 8 <= count; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, block.data() + at, 8);
-            hash = (hash ^ word) * 0x100000001b3ULL;
-            hash ^= hash >> 29;
-        }
-        for (; at < count; ++at) hash = (hash ^ block[at]) * 0x100000001b3ULL;
+        bytes.add(block.data(), count);
         offset += count;
     }
-    digest = hash ^ offset;
+    digest = bytes.value();
     return true;
 }
 
@@ -223,16 +214,24 @@ void FileChannels::watch(ChannelRecord& record) {
     record.watched = true;
     record.liveIdentity = facts.identity;
     FileResult reader = files_.reopenForReading(record.handle);
-    if (reader.failed()) return;  // a file the user may write but not read: its identity alone
-    record.liveReader = reader.handle();
-    if (!digestOf(files_, record.liveReader, record.liveDigest)) {
-        files_.close(record.liveReader);  // read only: result not checked
-        record.liveReader = -1;
+    if (!reader.failed()) {
+        record.liveReader = reader.handle();
+        if (!digestOf(files_, record.liveReader, record.liveDigest)) {
+            files_.close(record.liveReader);  // read only: result not checked
+            record.liveReader = -1;
+        }
     }
+    // The file the run started from, read before the path prompt: the one
+    // opened must still be it (a link put at its name, or another write,
+    // would send the run's answers over a file they were not read from).
+    if (expected_ && expected_->pathName == record.pathName)
+        record.changedBeforeOpen =
+            facts.identity != expected_->identity || (record.liveReader >= 0 && record.liveDigest != expected_->digest);
 }
 
 bool FileChannels::changedSinceOpen(const ChannelRecord& record) {
     if (!record.watched) return false;
+    if (record.changedBeforeOpen) return true;
     FileIdentity now;
     if (files_.pathIdentity(record.pathName, now).failed() || now != record.liveIdentity) return true;
     // Bytes that cannot be read again leave the identity alone to tell.
