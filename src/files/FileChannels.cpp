@@ -185,18 +185,21 @@ void FileChannels::replaceOrWriteInPlace(ChannelRecord& record) {
 
 namespace {
 
+constexpr std::size_t blockSize = 65536;  // the bytes a copy or a digest reads at once
+
 // The digest of a file's bytes, read through a handle from its start; false
 // when they cannot be read.
 bool digestOf(FileServices& files, int handle, std::uint64_t& digest) {
-    std::vector<std::uint8_t> block(65536);
+    // Room for a block, its pages touched only as bytes arrive.
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
     FileDigest bytes;
     std::uint64_t offset = 0;
     for (;;) {
-        FileResult got = files.readAt(handle, offset, block.data(), block.size());
+        FileResult got = files.readAt(handle, offset, block.get(), blockSize);
         if (got.failed()) return false;
         if (got.value == 0) break;
         const auto count = static_cast<std::size_t>(got.value);
-        bytes.add(block.data(), count);
+        bytes.add(block.get(), count);
         offset += count;
     }
     digest = bytes.value();
@@ -596,15 +599,16 @@ namespace {
 // bytes copied, or the failure: of the read (`readFailed`) or of the write,
 // where a write cut short is DiskFull.
 FileResult copyAt(FileServices& files, int from, int to, std::uint64_t& copied, bool& readFailed) {
-    std::vector<std::uint8_t> block(65536);
+    // Room for a block, its pages touched only as bytes arrive.
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
     copied = 0;
     for (;;) {
-        FileResult got = files.readAt(from, copied, block.data(), block.size());
+        FileResult got = files.readAt(from, copied, block.get(), blockSize);
         readFailed = got.failed();
         if (got.failed()) return got;
         if (got.value == 0) return {};
         const auto count = static_cast<std::size_t>(got.value);
-        FileResult put = files.writeAt(to, copied, block.data(), count);
+        FileResult put = files.writeAt(to, copied, block.get(), count);
         if (put.failed()) return put;
         if (put.value != got.value) return {FileFailure::DiskFull, put.reason.empty() ? "written short" : put.reason};
         copied += count;

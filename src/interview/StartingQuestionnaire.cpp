@@ -1,4 +1,5 @@
 #include "interview/StartingQuestionnaire.h"
+
 #include <new>
 #include <utility>
 #include <vector>
