@@ -31,17 +31,21 @@
 
 #include "console/Console.h"
 #include "interview/Interview.h"
-#include "platform/FileServices.h"
-#include "platform/KeySource.h"
-#include "platform/Process.h"
 #include "platform/TextDisplay.h"
 #include "platform/vt/TerminalPresenter.h"
 #include "support/BlockAnswers.h"
+#include "support/FakeProcess.h"
+#include "support/MemoryFiles.h"
+#include "support/ScriptedKeys.h"
 
 namespace {
 
 using namespace question;
 using question::test::Answers;
+using question::test::Arrival;
+using question::test::FakeProcess;
+using question::test::MemoryFiles;
+using question::test::ScriptedKeys;
 using question::test::walkBlocks;
 
 constexpr int viewRows = 24;
@@ -65,24 +69,24 @@ int rowDifference(const TextDisplay& now, int row, const TextDisplay& before, in
     return changed;
 }
 
-// The process of an interactive run whose terminal is the presenter alone.
-class PresentedProcess : public Process {
+// The process of an interactive run (the tests' own, at a terminal) whose
+// terminal is the presenter alone.
+class PresentedProcess : public FakeProcess {
 public:
     explicit PresentedProcess(TextDisplay& display) : display_(display), shown_(display.columns(), display.rows()) {}
 
-    bool inputRedirected() const override { return false; }
-    bool outputRedirected() const override { return false; }
-    std::optional<std::string> environment(const std::string&) const override { return std::nullopt; }
-    void writeOutput(std::string_view) override {}
-    void writeDiagnostic(const ErrorLine&) override {}
     void bell() override {
+        FakeProcess::bell();
         present();
         figures.bytes += 1;  // BEL
     }
-    void hold(std::chrono::milliseconds) override { present(); }
-    std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
+    void hold(std::chrono::milliseconds duration) override {
+        FakeProcess::hold(duration);
+        present();
+    }
 
     void present() override {
+        FakeProcess::present();
         const std::string bytes = presenter_.update(display_);
         if (bytes.empty()) return;
         ++figures.updates;
@@ -139,91 +143,32 @@ private:
     TerminalPresenter presenter_{TerminalCapabilities{true, false}};
 };
 
-// Keys typed one at a time: each is there only after the editor has looked,
-// and the terminal is brought up to date before each wait.
-class TypedKeys : public KeySource {
+// The tests' keys typed one at a time (each is there only after the editor
+// has looked), with the terminal brought up to date before each wait, as a
+// terminal's key source does.
+class TypedKeys : public ScriptedKeys {
 public:
-    TypedKeys(std::vector<Key> keys, Process& process) : keys_(std::move(keys)), process_(process) {}
+    explicit TypedKeys(Process& process) : ScriptedKeys(Arrival::OneAtATime), process_(process) {}
     Key waitKey() override {
         process_.present();
-        if (next_ == keys_.size()) return namedKey(keyEndOfInput);
-        return keys_[next_++];
+        return ScriptedKeys::waitKey();
     }
-    bool keyWaiting() override { return false; }
-    void discardTypeAhead() override {}
-    std::size_t left() const { return keys_.size() - next_; }
 
 private:
-    std::vector<Key> keys_;
-    std::size_t next_ = 0;
     Process& process_;
-};
-
-// A file tree that takes every write.
-class NullFiles : public FileServices {
-public:
-    FileResult openExisting(const std::string&) override {
-        return {FileFailure::NotFound, "No such file or directory"};
-    }
-    FileResult create(const std::string&) override { return 5; }
-    FileResult write(int, const std::uint8_t*, std::size_t count) override { return static_cast<long>(count); }
-    FileResult truncateHere(int) override { return {}; }
-    FileResult seekToEnd(int) override { return {}; }
-    FileResult close(int) override { return {}; }
-    FileResult deviceInfo(int, DeviceInfo& info) override {
-        info = DeviceInfo{};
-        return {};
-    }
-    FileResult setRawOutput(int) override { return {}; }
-    FileResult currentDirectory(std::string& directory) override {
-        directory = "/board";
-        return {};
-    }
-    FileResult readWhole(const std::string&, std::string&) override {
-        return {FileFailure::NotFound, "No such file or directory"};
-    }
-    // Never called: no file exists, so none is replaced.
-    FileResult fileFacts(int, FileFacts&) override { return {FileFailure::Other, "Function not implemented"}; }
-    FileResult resolveLink(const std::string&, std::string&) override {
-        return {FileFailure::Other, "Function not implemented"};
-    }
-    FileResult createBeside(const std::string&, std::string&) override {
-        return {FileFailure::Other, "Function not implemented"};
-    }
-    FileResult setOwnerAndMode(int, const FileFacts&) override {
-        return {FileFailure::Other, "Function not implemented"};
-    }
-    FileResult sync(int) override { return {}; }
-    FileResult rename(const std::string&, const std::string&) override { return {}; }
-    FileResult syncDirectory(const std::string&) override { return {}; }
-    FileResult remove(const std::string&) override { return {}; }
-    std::vector<std::string> portPaths(Port, int) const override { return {}; }  // no run opens a port
-};
-
-class Script {
-public:
-    Script& type(std::string_view text) {
-        for (char c : text) keys.push_back(characterKey(static_cast<std::uint8_t>(c)));
-        return *this;
-    }
-    Script& press(KeyCode code, std::uint8_t modifiers = 0) {
-        keys.push_back(namedKey(code, modifiers));
-        return *this;
-    }
-    Script& answer(std::string_view text) { return type(text).type("\r"); }
-    std::vector<Key> keys;
 };
 
 // A sysop's whole run: the path (with a typing slip mended), instructions,
 // every question answered yes with a menu choice, the access level, a
 // closing text, and the key at the end.
-std::vector<Key> sysopRun(int closingLines) {
-    Script script;
+void sysopRun(ScriptedKeys& script, int closingLines) {
+    auto answer = [&script](std::string_view text) { script.type(text).type("\r"); };
     script.type("c:\\tk\\work\\tknewu.qeu").type("\b\b").type("ue\r");
-    script.answer("y").answer("3");
-    script.answer("Welcome to the board! Please answer the questions below as well");
+    answer("y");
+    answer("3");
+    answer("Welcome to the board! Please answer the questions below as well");
     script.type("as you can.").press(keyHome).press(keyInsert).type("Please answer ").press(keyEnd).type("\r");
-    script.answer("The sysop reads every questionnaire.");
+    answer("The sysop reads every questionnaire.");
     // The full name, optional; yes to every block, the menus alternating
     // between 1 and 2 up to the access level (100), then "yes" and 2.
     int asked = 0;
@@ -238,31 +183,32 @@ std::vector<Key> sysopRun(int closingLines) {
         if (levelAsked) return {"yes", "2"};
         return {"y", asked % 2 ? "1" : "2"};
     });
-    for (const std::string& answer : blocks) script.answer(answer);
-    script.answer("y").answer(std::to_string(closingLines));
+    for (const std::string& text : blocks) answer(text);
+    answer("y");
+    answer(std::to_string(closingLines));
     for (int line = 1; line <= closingLines; ++line) {
         script.type("Thanks for filling out the questionnaire, line ").type(std::to_string(line));
         script.press(keyLeft, modCtrl).press(keyEnd).type(" of the closing text.\r");
     }
     script.type(" ");
-    return script.keys;
 }
 
 void interactiveRun(benchmark::State& state) {
-    const std::vector<Key> keys = sysopRun(static_cast<int>(state.range(0)));
     Figures figures;
     std::size_t left = 0;
     int status = 0;
     for (auto _ : state) {
         TextDisplay display(80, 25);
         PresentedProcess process(display);
-        TypedKeys typed(keys, process);
-        NullFiles files;
+        TypedKeys typed(process);
+        sysopRun(typed, static_cast<int>(state.range(0)));
+        MemoryFiles files;
+        files.directories.insert({"/tk", "/tk/work"});
         Console console(Platform{display, typed, files, process});
         status = runProgram(console);
         process.present();
         figures = process.figures;
-        left = typed.left();
+        left = typed.remaining();
     }
     auto ratio = [](std::size_t bytes, std::size_t cells) {
         return cells == 0 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(cells);

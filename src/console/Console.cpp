@@ -39,7 +39,8 @@ void Console::openForOutput(std::string_view name, int number, CallSite site) {
 
 void Console::closeChannel(int number, CallSite site) {
     enter(site);
-    channels.closeChannel(number);
+    // A script that does not fit the interview replaces no questionnaire.
+    channels.closeChannel(number, keyboard.scriptFit().fits());
 }
 
 std::string Console::readString(std::string_view prompt, std::string_view opening, CallSite site) {
@@ -59,6 +60,8 @@ float Console::readNumber(std::string_view prompt, std::string_view opening, Cal
 
 void Console::waitForKey(CallSite site) {
     enter(site);
+    // The final key wait: every line of the questionnaire has been printed.
+    channels.markComplete();
     keyboard.waitForKey();
 }
 

@@ -93,8 +93,8 @@ void Keyboard::promptLineEnd() {
 void Keyboard::reportRefusal(std::string_view text, std::string_view why) {
     if (!process_.inputRedirected()) return;
     if (firstRefusedLine_ == 0) firstRefusedLine_ = editor_.lastInputLine();
-    process_.writeDiagnostic(ErrorLine::atInputLine(
-        editor_.lastInputLine(), quotedForScript(text) + " " + std::string(why) + " (Redo from start)"));
+    process_.writeNotice(ErrorLine::atInputLine(editor_.lastInputLine(),
+                                                quotedForScript(text) + " " + std::string(why) + " (Redo from start)"));
 }
 
 template <class Value>
@@ -152,7 +152,7 @@ void Keyboard::reportInputLeft() {
     if (!keys_.inputLeftAfterLine(keyEndedLine_)) return;
     // The key wait's own line counts as used, ended or not.
     const long firstUnused = editor_.lastInputLine() + (keyEndedLine_ ? 1 : 2);
-    process_.writeDiagnostic(ErrorLine::atInputLine(firstUnused, "not read, the interview had ended"));
+    process_.writeNotice(ErrorLine::atInputLine(firstUnused, "not read, the interview had ended"));
 }
 
 ScriptFit Keyboard::scriptFit() const {

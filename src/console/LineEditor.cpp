@@ -464,7 +464,7 @@ void LineEditor::endLine(bool plain) {
         // The answer stays as the limit left it; a script learns what it lost.
         if (dropped_ > 0 && firstCutLine_ == 0) firstCutLine_ = inputLine_;
         if (dropped_ > 0)
-            process_.writeDiagnostic(ErrorLine::atInputLine(
+            process_.writeNotice(ErrorLine::atInputLine(
                 inputLine_, std::to_string(dropped_) + (dropped_ == 1 ? " character" : " characters") +
                                 " dropped (an answer holds at most " + std::to_string(maxLineLength) + ")"));
         if (const std::size_t lacked = keys_.takeDroppedCharacters(); lacked > 0)

@@ -1,8 +1,10 @@
 #include "console/Termination.h"
 
+#include <optional>
 #include <vector>
 
 #include "console/Numbers.h"
+#include "platform/ProgramWords.h"
 
 namespace question {
 
@@ -17,18 +19,77 @@ ErrorLine diagnosticLine(std::string_view text, const FailurePlace& place) {
     std::string line(text);
     if (!place.reason.empty()) line += " (" + place.reason + ")";
     if (!place.advice.empty()) line += "; " + place.advice;
-    if (!place.keptName.empty()) line += "; kept in " + place.keptName;
+    if (!place.keptWords.empty())
+        line += "; " + place.keptWords;
+    else if (!place.keptName.empty())
+        line += "; kept in " + place.keptName;
     if (place.replacedUnconfirmed) line += "; the new questionnaire is in place, not confirmed on the disk";
     if (place.inputLine > 0) return ErrorLine::atInputLine(place.inputLine, line);
     return place.name.empty() ? ErrorLine::plain(line) : ErrorLine::about(place.name, line);
 }
 
+namespace {
+
+// ": CMD puts it in place" (or "back"), in the platform's words; "" where it
+// has none.
+std::string commandWords(std::string_view file, std::string_view over, bool copy, std::string_view where) {
+    if (programWords().putInPlace == nullptr) return "";
+    return ": " + programWords().putInPlace(file, over, copy) + " puts it " + std::string(where);
+}
+
+// The kept new questionnaire: whether it is whole, and if so the one command
+// that puts it in place (a move over the file a rename would have replaced,
+// or a copy over the file written in place).
+std::string completeWords(const KeptFiles& kept) {
+    if (!kept.complete) return ", not complete (the run ended before its last answer)";
+    return ", complete" + commandWords(kept.newCopy, kept.inPlace ? kept.path : kept.target, kept.inPlace, "in place");
+}
+
+// A last step that failed while it wrote over the live file: where both
+// questionnaires are.
+std::string damagedWords(const KeptFiles& kept) {
+    std::string words = kept.path + " may be damaged: the new questionnaire is in " + kept.newCopy;
+    if (kept.oldCopy.empty()) return words + commandWords(kept.newCopy, kept.path, true, "in place");
+    return words + "; the old one is in " + kept.oldCopy + commandWords(kept.oldCopy, kept.path, true, "back");
+}
+
+}  // namespace
+
 std::string keptFileLine(const FileChannels& channels) {
-    if (!channels.unconfirmedReplacement().empty())
-        return "\r\n" + channels.unconfirmedReplacement() +
+    const KeptFiles& kept = channels.kept();
+    if (!kept.unconfirmed.empty())
+        return "\r\n" + kept.unconfirmed +
                " holds the new questionnaire; the disk did not confirm its directory entry\r\n";
-    if (channels.keptFile().empty()) return "";
-    return "\r\n" + channels.keptFileFor() + " is unchanged; what was written is in " + channels.keptFile() + "\r\n";
+    if (kept.liveDamaged) return "\r\n" + damagedWords(kept) + "\r\n";
+    // A run that ended normally keeps its screen as the PC left it: its line
+    // is standard error's alone.
+    if (kept.newCopy.empty() || kept.because != KeptBecause::EndedEarly) return "";
+    return "\r\n" + kept.path + " is unchanged; what was written is in " + kept.newCopy + completeWords(kept) + "\r\n";
+}
+
+std::string keptFileWords(const FileChannels& channels) {
+    const KeptFiles& kept = channels.kept();
+    if (kept.liveDamaged) return damagedWords(kept);
+    if (kept.newCopy.empty()) return "";
+    return "kept in " + kept.newCopy + completeWords(kept);
+}
+
+std::optional<ErrorLine> keptAtTheEndLine(const FileChannels& channels, const ScriptFit& fit) {
+    const KeptFiles& kept = channels.kept();
+    if (!fit.fits()) {
+        if (kept.because == KeptBecause::ScriptMisfit && !kept.newCopy.empty())
+            return ErrorLine::about(kept.name, "kept as it was: " + misfitWords(fit) +
+                                                   "; the new questionnaire is in " + kept.newCopy +
+                                                   completeWords(kept));
+        const std::string& name = channels.lastOpened();
+        return name.empty() ? ErrorLine::plain(misfitWords(fit)) : ErrorLine::about(name, misfitWords(fit));
+    }
+    if (kept.because == KeptBecause::ChangedMeanwhile)
+        return ErrorLine::about(kept.name,
+                                "changed by something else since this run opened it; kept as it is; the new "
+                                "questionnaire is in " +
+                                    kept.newCopy + completeWords(kept));
+    return std::nullopt;
 }
 
 namespace {
@@ -62,6 +123,7 @@ bool closeRemaining(Console& console, EndReport end = {}) {
     if (!kept.empty()) console.screen.writeDirect(kept);
     if (!end.text.empty()) {
         end.place.keptName = console.channels.keptFile();
+        end.place.keptWords = keptFileWords(console.channels);
         end.place.replacedUnconfirmed = !console.channels.unconfirmedReplacement().empty();
         lines.insert(lines.begin(), diagnosticLine(end.text, end.place));
     }
@@ -118,7 +180,13 @@ int breakProgram(Console& console) {
 
 int endProgram(Console& console) {
     console.keyboard.reportInputLeft();
-    return terminateProgram(console, exitStatus::normal);
+    // A script that does not fit, or a file changed meanwhile: the run went
+    // as the PC's would, but what it wrote did not take the place of the
+    // file, and a script must see that.
+    const std::optional<ErrorLine> line = keptAtTheEndLine(console.channels, console.keyboard.scriptFit());
+    int status = terminateProgram(console, line ? exitStatus::failure : exitStatus::normal);
+    if (line) console.process.writeNotice(*line);
+    return status;
 }
 
 int startupFailure(Console& console, const RunTimeError& error) {

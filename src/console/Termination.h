@@ -4,6 +4,8 @@
 // the open channels (so the questionnaire keeps what was written), shows
 // what it must, and gives the exit status a script can trust.
 
+#include <optional>
+
 #include "console/Console.h"
 #include "errors/RunTimeError.h"
 
@@ -31,6 +33,14 @@ ErrorLine diagnosticLine(std::string_view text, const FailurePlace& place = {});
 // replace, or the questionnaire replaced whose directory the disk did not
 // confirm (in the report's form); "" when neither.
 std::string keptFileLine(const FileChannels& channels);
+// The same for the line of an early end on standard error: "kept in KEPT,
+// complete: mv -- KEPT TARGET puts it in place", or where both copies of a
+// failed last step are; "" when nothing was kept.
+std::string keptFileWords(const FileChannels& channels);
+// The line of a normal end whose new questionnaire did not take the file's
+// place, or that wrote a new file from a script that does not fit; none when
+// the run ended as it should.
+std::optional<ErrorLine> keptAtTheEndLine(const FileChannels& channels, const ScriptFit& fit);
 
 int reportFatalError(Console& console, const RunTimeError& error);
 int breakProgram(Console& console);

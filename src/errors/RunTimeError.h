@@ -62,10 +62,14 @@ enum class ErrorClass : std::uint8_t {
 // Where a failing file service was working, for the line a script reads on
 // standard error; the report on the screen does not show it.
 struct FailurePlace {
-    std::string name;                  // the output name as the sysop typed it; empty when none
-    std::string reason;                // the system's words for the failure behind it; empty when none
-    std::string advice;                // what the sysop may do about it; empty when none
-    std::string keptName;              // a partial file kept beside an existing one; empty when none
+    std::string name;      // the output name as the sysop typed it; empty when none
+    std::string reason;    // the system's words for the failure behind it; empty when none
+    std::string advice;    // what the sysop may do about it; empty when none
+    std::string keptName;  // a partial file kept beside an existing one; empty when none
+    // What is to be known of the files kept (whether the new one is
+    // complete, the command that puts it in place, where the old bytes
+    // are); said in place of "kept in KEPT" when not empty.
+    std::string keptWords;
     bool replacedUnconfirmed = false;  // the new questionnaire is in place, its directory not synced
     long inputLine = 0;                // the line of redirected input being read; 0 when none
 };

@@ -104,6 +104,7 @@ void FileChannels::openForOutput(std::string_view name, int number) {
         }
     }
     record.buffer.resize(record.bufferSize);
+    lastOpened_ = record.typedName;
     channels_[number] = std::make_unique<ChannelRecord>(std::move(record));
 }
 
@@ -168,15 +169,107 @@ constexpr std::string_view directoryClosed = "the directory takes no new file fr
 // as it is, for the board and its callers. Only where a new file could not
 // keep what the old one has (a second link, an access list, its owner, its
 // own mount) or the directory takes no new file from the user is the file
-// written in place, and standard error says why. Any other failure to make
-// the new file (no handle, no room, no inode, an I/O error) is the open's
-// failure: writing in place then would lose the old file to a run that ends
-// early.
+// written in place, and standard error says why; even then the run writes a
+// staged copy, and the live file is written only at the run's close. Any
+// other failure to make the new file (no handle, no room, no inode, an I/O
+// error) is the open's failure: writing in place then would lose the old
+// file to a run that ends early.
 void FileChannels::replaceOrWriteInPlace(ChannelRecord& record) {
+    watch(record);
     std::string_view inPlace = replaceBeside(record);
     if (inPlace.empty()) return;
-    record.truncatePending = true;
-    process_.writeDiagnostic(ErrorLine::about(record.typedName, "written in place: " + std::string(inPlace)));
+    process_.writeNotice(ErrorLine::about(record.typedName, "written in place: " + std::string(inPlace)));
+    stageInPlace(record);
+}
+
+namespace {
+
+// A digest of a file's bytes, read through a handle from its start: a
+// same-size rewrite within the clock's granularity changes it. Not a
+// safeguard against anyone's intent, only against another program's
+// ordinary write. False when the bytes cannot be read.
+bool digestOf(FileServices& files, int handle, std::uint64_t& digest) {
+    std::vector<std::uint8_t> block(65536);
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    std::uint64_t offset = 0;
+    for (;;) {
+        FileResult got = files.readAt(handle, offset, block.data(), block.size());
+        if (got.failed()) return false;
+        if (got.value == 0) break;
+        const auto count = static_cast<std::size_t>(got.value);
+        // Eight bytes at a time, then the rest one by one.
+        std::size_t at = 0;
+        for (; at + 8 <= count; at += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, block.data() + at, 8);
+            hash = (hash ^ word) * 0x100000001b3ULL;
+            hash ^= hash >> 29;
+        }
+        for (; at < count; ++at) hash = (hash ^ block[at]) * 0x100000001b3ULL;
+        offset += count;
+    }
+    digest = hash ^ offset;
+    return true;
+}
+
+}  // namespace
+
+void FileChannels::watch(ChannelRecord& record) {
+    FileFacts facts;
+    FileIdentity now;
+    if (files_.fileFacts(record.handle, facts).failed()) return;
+    // A system that cannot say what a path leads to cannot be checked.
+    if (files_.pathIdentity(record.pathName, now).failure == FileFailure::Unsupported) return;
+    record.watched = true;
+    record.liveIdentity = facts.identity;
+    FileResult reader = files_.reopenForReading(record.handle);
+    if (reader.failed()) return;  // a file the user may write but not read: its identity alone
+    record.liveReader = reader.handle();
+    if (!digestOf(files_, record.liveReader, record.liveDigest)) {
+        files_.close(record.liveReader);  // read only: result not checked
+        record.liveReader = -1;
+    }
+}
+
+bool FileChannels::changedSinceOpen(const ChannelRecord& record) {
+    if (!record.watched) return false;
+    FileIdentity now;
+    if (files_.pathIdentity(record.pathName, now).failed() || now != record.liveIdentity) return true;
+    // Bytes that cannot be read again leave the identity alone to tell.
+    std::uint64_t digest = 0;
+    return record.liveReader >= 0 && digestOf(files_, record.liveReader, digest) && digest != record.liveDigest;
+}
+
+void FileChannels::dropLive(ChannelRecord& record) {
+    if (record.liveHandle >= 0) files_.close(record.liveHandle);  // never written: result not checked
+    if (record.liveReader >= 0) files_.close(record.liveReader);  // read only: result not checked
+    record.liveHandle = -1;
+    record.liveReader = -1;
+}
+
+void FileChannels::stageInPlace(ChannelRecord& record) {
+    std::string target;
+    if (FileResult result = files_.resolveLink(record.pathName, target); result.failed())
+        refuseReplacement(record, result);
+    StagedCopy staged;
+    FileResult made = files_.createStaged(target, staged);
+    if (made.failure == FileFailure::Unsupported) {
+        // In place from the first flush, as the PC wrote it.
+        record.truncatePending = true;
+        return;
+    }
+    if (made.failed()) refuseReplacement(record, made);
+    record.staged = true;
+    record.liveHandle = record.handle;
+    record.handle = made.handle();
+    record.replacementPath = staged.path;
+    record.replacedPath = target;
+    if (staged.place == StagedPlace::Beside && !staged.lostAtRestart) return;
+    std::string words = "the new questionnaire is written first to " + staged.path;
+    if (staged.place == StagedPlace::SameFileSystem) words += ", on the same file system";
+    if (staged.place == StagedPlace::Elsewhere) words += ", on another file system";
+    if (staged.lostAtRestart) words += ", which keeps no file across a restart";
+    process_.writeNotice(ErrorLine::about(record.typedName, words));
 }
 
 std::string_view FileChannels::replaceBeside(ChannelRecord& record) {
@@ -220,6 +313,7 @@ std::string_view FileChannels::replaceBeside(ChannelRecord& record) {
 
 void FileChannels::refuseReplacement(ChannelRecord& record, const FileResult& result) {
     files_.close(record.handle);  // the old file, only opened: result not checked
+    dropLive(record);
     if (result.failure == FileFailure::Interrupted) throw InterruptedCall{};
     fail(record, createErrorNumber(result.failure), result.reason);
 }
@@ -366,19 +460,27 @@ void FileChannels::flush(ChannelRecord& channel) {
 // A file being replaced that will not be: it stays beside the old one, which
 // is left as it was, and the sysop is told its name. One that never got a
 // byte is removed, unless the run's close made it complete.
-void FileChannels::keepReplacement(const ChannelRecord& channel, bool evenEmpty) {
+void FileChannels::keepReplacement(const ChannelRecord& channel, bool complete, KeptBecause because) {
     if (channel.replacementPath.empty()) return;
-    if (channel.bytesWritten == 0 && !evenEmpty) {
+    if (channel.bytesWritten == 0 && !complete && !complete_) {
         files_.remove(channel.replacementPath);  // holds nothing: result not checked
         return;
     }
-    keptFile_ = channel.replacementPath;
-    keptFileFor_ = channel.pathName;
+    kept_.newCopy = channel.replacementPath;
+    kept_.name = channel.typedName;
+    kept_.path = channel.pathName;
+    kept_.target = channel.replacedPath;
+    kept_.inPlace = channel.staged;
+    kept_.complete = complete || complete_;
+    kept_.because = because;
 }
 
 void FileChannels::release(ChannelRecord& channel) {
     if (channel.handle >= 0) files_.close(channel.handle);  // already failing: result not checked
+    dropLive(channel);
+    // A flush that failed lost bytes: what is kept is not all of it.
     keepReplacement(channel, false);
+    kept_.complete = false;
     erase(channel.number);
 }
 
@@ -388,13 +490,13 @@ void FileChannels::failAndRelease(ChannelRecord& channel, int number, const std:
     throw error;
 }
 
-void FileChannels::closeChannel(int number) { close(number, true); }
+void FileChannels::closeChannel(int number, bool putInPlace) { close(number, true, putInPlace); }
 
 void FileChannels::closeAllChannels() {
-    for (int number = firstOpen(); number != 0; number = firstOpen()) close(number, false);
+    for (int number = firstOpen(); number != 0; number = firstOpen()) close(number, false, false);
 }
 
-void FileChannels::close(int number, bool runFinished) {
+void FileChannels::close(int number, bool runFinished, bool putInPlace) {
     ChannelRecord* found = channel(number);
     if (!found) return;
     ChannelRecord& record = *found;
@@ -409,6 +511,10 @@ void FileChannels::close(int number, bool runFinished) {
         throw;
     }
     if (!record.replacementPath.empty() && runFinished) {
+        if (!putInPlace) {
+            keepComplete(record, KeptBecause::ScriptMisfit);
+            return;
+        }
         replace(record);
         return;
     }
@@ -417,6 +523,7 @@ void FileChannels::close(int number, bool runFinished) {
     bool device = record.isCharacterDevice;
     bool printer = record.kind == ChannelKind::Printer;
     std::string typedName = record.typedName;
+    dropLive(record);
     keepReplacement(record, false);
     erase(number);
     if (FileResult result = files_.close(handle); result.failed())
@@ -425,11 +532,28 @@ void FileChannels::close(int number, bool runFinished) {
             typedName, result.reason);
 }
 
+void FileChannels::keepComplete(ChannelRecord& channel, KeptBecause because) {
+    ChannelRecord record = std::move(channel);
+    erase(record.number);
+    dropLive(record);
+    // Kept whole on the disk, so that the command that puts it in place
+    // puts the whole of it there.
+    FileResult result = files_.sync(record.handle);
+    FileResult closed = files_.close(record.handle);
+    if (!result.failed()) result = closed;
+    keepReplacement(record, !result.failed(), because);
+    if (result.failed()) fail(record, closeErrorNumber(result.failure), result.reason);
+}
+
 // The end of a run that wrote a replacement: its bytes on the disk, then the
 // one rename that swaps it in. Before the rename, any failure leaves the old
 // file as it was and keeps the complete new one under its own name; after
 // it, a failure says the new one is in place.
 void FileChannels::replace(ChannelRecord& channel) {
+    if (channel.staged) {
+        writeOverLive(channel);
+        return;
+    }
     ChannelRecord record = std::move(channel);
     erase(record.number);
     // A wait the break cut short (a flush or a rename on a slow share) ends
@@ -442,17 +566,121 @@ void FileChannels::replace(ChannelRecord& channel) {
     FileResult result = files_.sync(record.handle);
     if (result.failed()) {
         files_.close(record.handle);  // already failing: result not checked
+        dropLive(record);
         keepAndFail(result, writeErrorNumber(result.failure));
     }
-    if (result = files_.close(record.handle); result.failed()) keepAndFail(result, closeErrorNumber(result.failure));
+    if (result = files_.close(record.handle); result.failed()) {
+        dropLive(record);
+        keepAndFail(result, closeErrorNumber(result.failure));
+    }
+    // Nothing takes the place of a file that is no longer the one opened.
+    // (Between this look and the rename a window of a moment remains.)
+    const bool changed = changedSinceOpen(record);
+    dropLive(record);
+    if (changed) {
+        keepReplacement(record, true, KeptBecause::ChangedMeanwhile);
+        return;
+    }
     if (result = files_.rename(record.replacementPath, record.replacedPath); result.failed())
         keepAndFail(result, closeErrorNumber(result.failure));
     // After the rename the new questionnaire is in place, whatever follows:
     // only its directory entry may not be on the disk yet.
     if (result = files_.syncDirectory(record.replacedPath); result.failed()) {
-        unconfirmed_ = record.pathName;
+        kept_.unconfirmed = record.pathName;
         fail(record, closeErrorNumber(result.failure), result.reason);
     }
+}
+
+namespace {
+
+// Copies `from` (from its start) to `to` at the same offsets, and returns the
+// bytes copied, or the failure: of the read (`readFailed`) or of the write,
+// where a write cut short is DiskFull.
+FileResult copyAt(FileServices& files, int from, int to, std::uint64_t& copied, bool& readFailed) {
+    std::vector<std::uint8_t> block(65536);
+    copied = 0;
+    for (;;) {
+        FileResult got = files.readAt(from, copied, block.data(), block.size());
+        readFailed = got.failed();
+        if (got.failed()) return got;
+        if (got.value == 0) return {};
+        const auto count = static_cast<std::size_t>(got.value);
+        FileResult put = files.writeAt(to, copied, block.data(), count);
+        if (put.failed()) return put;
+        if (put.value != got.value) return {FileFailure::DiskFull, put.reason.empty() ? "written short" : put.reason};
+        copied += count;
+    }
+}
+
+}  // namespace
+
+// The end of a run whose file must be written in place. The staged copy is
+// on the disk first, then a copy of the old bytes beside it; only then is
+// the live file written over, through the handle of the open (so it keeps
+// its inode, owner, links, access list and mount), and synced; and only then
+// are the two copies removed. At every moment one whole questionnaire, old
+// or new, is on the disk, and a failure names where each one is.
+void FileChannels::writeOverLive(ChannelRecord& channel) {
+    ChannelRecord record = std::move(channel);
+    erase(record.number);
+    // Before the live file changes: the staged copy whole on the disk.
+    auto keepStaged = [&](const FileResult& result, int number) {
+        files_.close(record.handle);  // already failing: result not checked
+        dropLive(record);
+        keepReplacement(record, true);
+        fail(record, number, result.reason);
+    };
+    if (FileResult result = files_.sync(record.handle); result.failed())
+        keepStaged(result, writeErrorNumber(result.failure));
+    if (FileResult result = files_.syncDirectory(record.replacementPath); result.failed())
+        keepStaged(result, closeErrorNumber(result.failure));
+    if (changedSinceOpen(record)) {
+        files_.close(record.handle);  // synced already: result not checked
+        dropLive(record);
+        keepReplacement(record, true, KeptBecause::ChangedMeanwhile);
+        return;
+    }
+    // The old bytes beside the staged copy, where the live file can be read.
+    std::string backup;
+    if (record.liveReader >= 0) {
+        FileResult made = files_.createBackup(record.replacedPath, record.replacementPath, backup);
+        if (made.failed()) keepStaged(made, createErrorNumber(made.failure));
+        const int handle = made.handle();
+        std::uint64_t copied = 0;
+        bool readFailed = false;
+        FileResult result = copyAt(files_, record.liveReader, handle, copied, readFailed);
+        if (!result.failed()) result = files_.sync(handle);
+        FileResult closed = files_.close(handle);
+        if (!result.failed()) result = closed;
+        if (!result.failed()) result = files_.syncDirectory(backup);
+        if (result.failed()) {
+            files_.remove(backup);  // not whole: result not checked
+            keepStaged(result, readFailed ? err::deviceIoError : writeErrorNumber(result.failure));
+        }
+    }
+    // The live file written over from the staged copy, and cut to its size.
+    std::uint64_t copied = 0;
+    bool readFailed = false;
+    FileResult result = copyAt(files_, record.handle, record.liveHandle, copied, readFailed);
+    if (!result.failed()) result = files_.setSize(record.liveHandle, copied);
+    if (!result.failed()) result = files_.sync(record.liveHandle);
+    if (!result.failed()) {
+        const int live = record.liveHandle;
+        record.liveHandle = -1;
+        result = files_.close(live);
+    }
+    if (result.failed()) {
+        files_.close(record.handle);  // on the disk already: result not checked
+        dropLive(record);
+        keepReplacement(record, true);
+        kept_.oldCopy = backup;
+        kept_.liveDamaged = true;
+        fail(record, readFailed ? err::deviceIoError : writeErrorNumber(result.failure), result.reason);
+    }
+    dropLive(record);
+    files_.close(record.handle);            // read only since its sync: result not checked
+    files_.remove(record.replacementPath);  // the live file holds it now: result not checked
+    if (!backup.empty()) files_.remove(backup);
 }
 
 }  // namespace question

@@ -1,8 +1,9 @@
 #pragma once
 // The file channels (the program only ever opens channel 1, the
 // questionnaire): their buffers, the safe replacement of an existing file
-// (or, where that cannot keep who may read it, the deferred truncation in
-// place), line ends per device, and every failure as its run-time error.
+// (or, where that cannot keep who may read it, a staged copy written over it
+// in place at the end), the check that the file is still the one opened,
+// line ends per device, and every failure as its run-time error.
 
 #include <array>
 #include <cstdint>
@@ -37,7 +38,44 @@ struct ChannelRecord {
     // (the file itself, or a link's target). Both empty when written in place.
     std::string replacementPath;
     std::string replacedPath;
+    // The file must be written in place: `replacementPath` is its staged
+    // copy, which the run's close writes over it through `liveHandle`.
+    bool staged = false;
+    int liveHandle = -1;  // the live file, open for writing since the open
+    // The live file as the open found it, checked at the run's close
+    // before anything takes its place. `liveReader` reads its bytes (-1
+    // where the system or its mode gives no way); `watched` is false where
+    // the system cannot tell a file's identity.
+    bool watched = false;
+    FileIdentity liveIdentity;
+    int liveReader = -1;
+    std::uint64_t liveDigest = 0;
     std::uint64_t bytesWritten = 0;  // bytes that reached the file
+};
+
+// Why the file a run wrote was kept rather than put in place.
+enum class KeptBecause : std::uint8_t {
+    None,
+    EndedEarly,        // the run ended before its close, or its last step failed
+    ScriptMisfit,      // the answers on redirected input did not fit the interview
+    ChangedMeanwhile,  // the file at the path is no longer the one the run opened
+};
+
+// What a run left where the sysop must be told of it: the new questionnaire
+// it kept instead of putting it in place, the copy of the old bytes kept
+// while a failed last step wrote over the live file, or a replacement whose
+// directory the disk did not confirm.
+struct KeptFiles {
+    std::string newCopy;       // "" when none
+    std::string oldCopy;       // "" when none
+    std::string name;          // the questionnaire as the sysop typed it
+    std::string path;          // ... as the run opened it
+    std::string target;        // the file a rename would have replaced (a link's target)
+    bool inPlace = false;      // it is put in place by a copy over the file, not a rename
+    bool complete = false;     // newCopy holds the whole new questionnaire
+    bool liveDamaged = false;  // the last step failed while writing over the live file
+    std::string unconfirmed;   // a replaced questionnaire whose directory entry is not confirmed
+    KeptBecause because = KeptBecause::None;
 };
 
 class FileChannels {
@@ -49,9 +87,16 @@ public:
 
     void openForOutput(std::string_view name, int number);
     // The run's own close: writes out what is buffered and closes; a file
-    // being replaced is synced and renamed over the old one. A channel that
-    // is not open is ignored.
-    void closeChannel(int number);
+    // being replaced is synced and renamed over the old one, or a staged
+    // copy written over it in place, unless the file at its path is no
+    // longer the one opened. With `putInPlace` false (a script that did not
+    // fit the interview) the new file is kept beside the old one instead;
+    // a new file is written all the same. A channel that is not open is
+    // ignored.
+    void closeChannel(int number, bool putInPlace = true);
+    // Every line of the run has been handed to the channels: a file kept by
+    // an early end from now on is complete.
+    void markComplete() { complete_ = true; }
     // The close of a run that ends early: every open channel is closed as
     // closeChannel does, except that a file being replaced is left as it was
     // and the new one is kept beside it. When one fails, it is released all
@@ -62,12 +107,15 @@ public:
 
     // The file left beside a questionnaire that was not replaced, holding
     // what the run wrote; empty when there is none.
-    const std::string& keptFile() const { return keptFile_; }
+    const std::string& keptFile() const { return kept_.newCopy; }
     // The questionnaire that file was to replace.
-    const std::string& keptFileFor() const { return keptFileFor_; }
+    const std::string& keptFileFor() const { return kept_.path; }
     // A questionnaire replaced by the run's close whose directory could not
     // be synced: the new file is in place, not known to be on the disk.
-    const std::string& unconfirmedReplacement() const { return unconfirmed_; }
+    const std::string& unconfirmedReplacement() const { return kept_.unconfirmed; }
+    const KeptFiles& kept() const { return kept_; }
+    // The name of the channel opened last, as the sysop typed it.
+    const std::string& lastOpened() const { return lastOpened_; }
 
     // The open channel of that number, or null (also for a number out of range).
     ChannelRecord* channel(int number);
@@ -80,6 +128,18 @@ private:
     void openDevice(const OutputName& name, ChannelRecord& record);
     void openPath(const std::string& path, ChannelRecord& record);
     void replaceOrWriteInPlace(ChannelRecord& record);
+    // Notes the live file's identity and bytes, for the check at the end.
+    void watch(ChannelRecord& record);
+    // Sets the record up to write a staged copy of a file that must be
+    // written in place; as today (in place from the first flush) where the
+    // system cannot.
+    void stageInPlace(ChannelRecord& record);
+    // Whether the file at the record's path is no longer the one the open
+    // found (another file, none, or other bytes).
+    bool changedSinceOpen(const ChannelRecord& record);
+    // Closes the handles the record keeps on the live file; results not
+    // checked (never written).
+    void dropLive(ChannelRecord& record);
     // Sets the record up to write a new file beside the old one; or why the
     // old one is written in place instead. Raises the open's error when the
     // new file cannot be made.
@@ -101,9 +161,13 @@ private:
     // `column` after these bytes went out (a carriage return sets it to 0).
     static void advanceColumn(ChannelRecord& channel, const std::uint8_t* bytes, std::size_t count);
     void flush(ChannelRecord& channel);
-    void close(int number, bool runFinished);
+    void close(int number, bool runFinished, bool putInPlace);
     void replace(ChannelRecord& channel);
-    void keepReplacement(const ChannelRecord& channel, bool evenEmpty);
+    void writeOverLive(ChannelRecord& record);
+    // The run's close that keeps the complete new file beside the old one.
+    void keepComplete(ChannelRecord& record, KeptBecause because);
+    // `complete`: the run's close made it whole, so it is kept even empty.
+    void keepReplacement(const ChannelRecord& channel, bool complete, KeptBecause because = KeptBecause::EndedEarly);
     void release(ChannelRecord& channel);
     [[noreturn]] void failAndRelease(ChannelRecord& channel, int number, const std::string& reason);
 
@@ -111,11 +175,16 @@ private:
     ScreenDevice& screen_;
     Process& process_;  // its standard error, for a file written in place
     // The open channels by their number; a record stays where it is until
-    // its channel is closed.
+    // its channel is closed. The interview opens only #1, but the channels
+    // are the print statement's own, numbered as the PC's are: any number
+    // from 1 to 255 opens a channel of its own (another is error 52, one
+    // open already error 55), and the close of a run that ends early walks
+    // them in number order. A slot per number keeps those rules plain, for
+    // 2 kB of null pointers.
     std::array<std::unique_ptr<ChannelRecord>, maxChannel + 1> channels_;
-    std::string keptFile_;
-    std::string keptFileFor_;
-    std::string unconfirmed_;
+    KeptFiles kept_;
+    bool complete_ = false;
+    std::string lastOpened_;
 };
 
 }  // namespace question

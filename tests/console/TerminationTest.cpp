@@ -21,6 +21,7 @@
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
 #include "interview/Interview.h"
+#include "platform/ProgramWords.h"
 #include "questionnaire/BlockWalk.h"
 #include "support/BlockAnswers.h"
 #include "support/FakeProcess.h"
@@ -570,10 +571,17 @@ TEST(WholeRun, FailedCloseDuringTerminationIsReportedToo) {
 // Over an existing questionnaire
 
 const std::string oldQuestionnaire = "OLD\r\nline2\r\n";
-const std::string keptPath = questionnairePath + ".partial-1";
+const std::string keptPath = questionnairePath + ".partial-1-aaaaab";  // the memory files' first
 
-std::string keptLine() {
-    return "\r\n" + questionnairePath + " is unchanged; what was written is in " + keptPath + "\r\n";
+// The line that names the kept file: whether it is complete, and if so the
+// command that puts it in place.
+std::string keptLine(bool complete = false) {
+    const auto command = programWords().putInPlace;
+    return "\r\n" + questionnairePath + " is unchanged; what was written is in " + keptPath +
+           (!complete ? ", not complete (the run ended before its last answer)"
+            : command ? ", complete: " + command(keptPath, questionnairePath, false) + " puts it in place"
+                      : ", complete") +
+           "\r\n";
 }
 
 // Every file of the tree but the questionnaire.
@@ -637,7 +645,8 @@ TEST(WholeRun, FaultOnEachFileCallOverAnExistingFile) {
                 EXPECT_TRUE(finalReport(run.process.output.substr(0, run.process.output.size() - line.size())));
                 continue;
             }
-            EXPECT_TRUE(finalReport(run.process.output) || run.process.output.ends_with(keptLine()))
+            EXPECT_TRUE(finalReport(run.process.output) || run.process.output.ends_with(keptLine()) ||
+                        run.process.output.ends_with(keptLine(true)))
                 << run.process.output.substr(run.process.output.size() - 200);
             EXPECT_EQ(now, oldQuestionnaire) << "the old file is left as it was";
             if (others.empty()) {
@@ -647,15 +656,16 @@ TEST(WholeRun, FaultOnEachFileCallOverAnExistingFile) {
             ASSERT_EQ(others, std::vector<std::string>{keptPath});
             const std::string kept = files.files[keptPath];
             EXPECT_EQ(kept, full.substr(0, kept.size())) << "what was written, in order";
-            bool completed =
-                call == "sync" || call.starts_with("rename") ||
-                (call == "close" && n + 1 < static_cast<int>(calls.size()) && calls[n].starts_with("rename"));
+            bool completed = call == "sync" || call.starts_with("rename") ||
+                             (call == "close" && std::any_of(calls.begin() + n, calls.end(), [](const std::string& c) {
+                                  return c.starts_with("rename");
+                              }));
             if (completed) {
                 EXPECT_EQ(kept, full);
             } else {
                 EXPECT_TRUE(kept.size() % 512 == 0 || kept.size() % 512 == shortCount) << kept.size();
             }
-            EXPECT_TRUE(run.process.output.ends_with(keptLine()))
+            EXPECT_TRUE(run.process.output.ends_with(keptLine(completed)))
                 << run.process.output.substr(run.process.output.size() - 200);
         }
         if (!anyFailed) break;

@@ -1,6 +1,8 @@
 // What a batch run says on standard error about the input that went wrong:
 // each refused answer with the number of its input line, and the screen,
-// the transcript, the file and the status as they are without the lines.
+// the transcript and the file as they are without the lines; a script with
+// a refused answer does not fit the interview, and the run says so and ends
+// with status 1.
 
 #include <gtest/gtest.h>
 
@@ -53,10 +55,12 @@ class BatchInputLines : public ::testing::TestWithParam<RefusedInput> {};
 TEST_P(BatchInputLines, EachRefusedAnswerIsNamedByItsLine) {
     const RefusedInput& c = GetParam();
     ScratchDirectory dir;
-    const RunResult run = runProgram(binary, {.input = answerKeys(Answers{"out.que"} + c.answers, "\n"),
-                                              .directory = dir.path()});
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.errors, c.errors);
+    const RunResult run =
+        runProgram(binary, {.input = answerKeys(Answers{"out.que"} + c.answers, "\n"), .directory = dir.path()});
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string firstLine = c.errors.substr(c.errors.find("input line ") + 11, 1);
+    EXPECT_EQ(run.errors, c.errors + "question: out.que: input line " + firstLine +
+                              " was refused, so the script does not fit the interview\n");
     EXPECT_NE(run.output.find("Redo from start"), std::string::npos);
     EXPECT_TRUE(fileExists(dir.file("out.que")));
 }
@@ -68,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BatchInputLines, ::testing::ValuesIn(refusedInpu
 // the slip lands one question late, and each one refused says where.
 TEST(BatchInputLines, AShiftedScriptSaysWhereItWentWrong) {
     ScratchDirectory dir;
-    const Answers answers{"shift.que", "n", "1", "r", "y", "1", "n", "n", "n", "y", "2", "n",
-                          "n",         "n", "n", "n", "n", "n", "y", "1", "Thank you.", ""};
+    const Answers answers{"shift.que", "n", "1", "r", "y", "1", "n", "n", "n", "y",          "2",
+                          "n",         "n", "n", "n", "n", "n", "n", "y", "1", "Thank you.", ""};
     const RunResult run = runProgram(binary, {.input = answerKeys(answers, "\n"), .directory = dir.path()});
     EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1),
               "question: input line 4: \"r\" is not a number (Redo from start)\n");
@@ -77,13 +81,20 @@ TEST(BatchInputLines, AShiftedScriptSaysWhereItWentWrong) {
         << run.errors;
 }
 
+std::string misfit(long from, long lines) {
+    return "question: out.que: " + std::to_string(lines) + (lines == 1 ? " line" : " lines") +
+           " more than the interview asks (from input line " + std::to_string(from) +
+           "), so the script does not fit the interview\n";
+}
+
 // Input already read and left unused at the normal end: the first line not
-// used, the rest of the key wait's own line counting as used.
+// used, the rest of the key wait's own line counting as used. Only lines
+// that hold anything make the script one that does not fit.
 TEST(BatchInputLines, InputLeftAtTheEndIsNamedByItsFirstLine) {
     const std::string interview = answerKeys(Answers{"out.que", "n"} + blockAnswers() + Answers{"n"}, "\n");
     const long keyWaitLine = static_cast<long>(std::count(interview.begin(), interview.end(), '\n')) + 1;
-    const std::string unused = "question: input line " + std::to_string(keyWaitLine + 1) +
-                               ": not read, the interview had ended\n";
+    const std::string unused =
+        "question: input line " + std::to_string(keyWaitLine + 1) + ": not read, the interview had ended\n";
     const struct {
         const char* name;
         std::string after;  // after the interview's answers
@@ -93,15 +104,17 @@ TEST(BatchInputLines, InputLeftAtTheEndIsNamedByItsFirstLine) {
         {"the key wait's line with more on it", "x and more\n", ""},
         {"the key wait's line without its end", "x", ""},
         {"a carriage return and its line feed", "\r\n", ""},
-        {"a line after the key wait's", "\nleft over\n", unused},
+        {"a line after the key wait's", "\nleft over\n", unused + misfit(keyWaitLine + 1, 1)},
         {"an empty line after the key wait's", "\r\n\r\n", unused},
-        {"lines after a key wait's line with more on it", "x\nn\ny\n", unused},
+        {"lines after a key wait's line with more on it", "x\nn\ny\n", unused + misfit(keyWaitLine + 1, 2)},
+        {"empty lines, then one that holds something", "\n\n\nBye.", unused + misfit(keyWaitLine + 1, 3)},
     };
     for (const auto& c : cases) {
         ScratchDirectory dir;
         const RunResult run = runProgram(binary, {.input = interview + c.after, .directory = dir.path()});
-        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.status, c.errors.find("does not fit") == std::string::npos ? 0 : 1) << c.name;
         EXPECT_EQ(run.errors, c.errors) << c.name;
+        EXPECT_TRUE(fileExists(dir.file("out.que"))) << c.name;
     }
 }
 

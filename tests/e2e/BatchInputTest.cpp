@@ -38,8 +38,10 @@ RunResult runAnswers(const std::string& input, const std::string& directory) {
 std::string withLineEnds(const std::string& input, const std::string& lineEnd) {
     std::string converted;
     for (char c : input) {
-        if (c == '\n') converted += lineEnd;
-        else converted += c;
+        if (c == '\n')
+            converted += lineEnd;
+        else
+            converted += c;
     }
     return converted;
 }
@@ -116,16 +118,18 @@ TEST(BatchInput, InputEndingInMidLineIsInputPastEndOfFile) {
 
 // A line longer than an answer holds: the answer keeps what the groups of
 // 16 left (characters 1-240 and 289-300 of 300), the run goes on to its
-// normal end, and standard error names the input line and the loss.
+// normal end, and standard error names the input line and the loss; the
+// script does not fit the interview (status 1), but a new file is written.
 TEST(BatchInput, OverLongLineIsCutAsBeforeAndStandardErrorSaysSo) {
     std::string line;
     for (int i = 0; i < 300; ++i) line.push_back(static_cast<char>('A' + i % 26));
     ScratchDirectory dir;
     const RunResult run = runAnswers(interview({"short", line, "after"}), dir.path());
-    EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(readFile(dir.file("out.que")),
-              "short\r\n" + line.substr(0, 240) + line.substr(288) + "\r\nafter\r\n");
-    EXPECT_EQ(run.errors, "question: input line 5: 48 characters dropped (an answer holds at most 255)\n");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(readFile(dir.file("out.que")), "short\r\n" + line.substr(0, 240) + line.substr(288) + "\r\nafter\r\n");
+    EXPECT_EQ(run.errors,
+              "question: input line 5: 48 characters dropped (an answer holds at most 255)\n"
+              "question: out.que: input line 5 was cut short, so the script does not fit the interview\n");
 }
 
 // Bytes of a free-text line that are keys rather than characters, and the
@@ -138,16 +142,39 @@ struct ByteCase {
 };
 
 const std::vector<ByteCase> byteCases = {
-    {"NulIsTakenAs254", std::string("a\0b", 3), "a\xFE" "b", false},
-    {"Byte254RingsTheBellAndIsNotTyped", "a\xFE" "b", "ab", true},
-    {"EscErasesTheTextSoFar", "abc\x1B" "def", "def", false},
+    {"NulIsTakenAs254", std::string("a\0b", 3),
+     "a\xFE"
+     "b",
+     false},
+    {"Byte254RingsTheBellAndIsNotTyped",
+     "a\xFE"
+     "b",
+     "ab", true},
+    {"EscErasesTheTextSoFar",
+     "abc\x1B"
+     "def",
+     "def", false},
     {"TabTypesBlanksToTheNextMultipleOfEight", "ab\tc\td", "ab      c       d", false},
     {"BackspaceDeletesTheCharacterBefore", "abc\bd", "abd", false},
-    {"CursorControlKeysMoveAndErase", "one two\x02X\x0B" "O\x0E!", "One Xwo!", false},
-    {"CtrlEErasesToTheEnd", "abcdef\x1D\x1D\x1D\x05" "X", "abcX", false},
-    {"TypedControlCodesGoIntoTheText", "a\x01\x1A" "b", "a\x01\x1A" "b", false},
+    {"CursorControlKeysMoveAndErase",
+     "one two\x02X\x0B"
+     "O\x0E!",
+     "One Xwo!", false},
+    {"CtrlEErasesToTheEnd",
+     "abcdef\x1D\x1D\x1D\x05"
+     "X",
+     "abcX", false},
+    {"TypedControlCodesGoIntoTheText",
+     "a\x01\x1A"
+     "b",
+     "a\x01\x1A"
+     "b",
+     false},
     {"HighBytesAreTypedAsTheyAre", "\x82\xE1\xFD\xFF", "\x82\xE1\xFF", false},
-    {"BellKeysTypeNothing", "a\x07\x0C" "b", "ab", true},
+    {"BellKeysTypeNothing",
+     "a\x07\x0C"
+     "b",
+     "ab", true},
 };
 
 void PrintTo(const ByteCase& c, std::ostream* out) { *out << c.name; }

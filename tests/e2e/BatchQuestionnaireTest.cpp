@@ -46,7 +46,8 @@ TEST(BatchQuestionnaire, AnswersFromAFileWithCarriageReturnLineFeed) {
         const GoldenQuestionnaire& example = golden(name);
         ScratchDirectory dir;
         writeFile(dir.file("answers"), "tknewu.que\r\n" + answerKeys(example.script.all(), "\r\n"));
-        std::string command = "cd '" + dir.path() + "' && exec timeout 30 '" + binary + "' <answers >transcript 2>errors";
+        std::string command =
+            "cd '" + dir.path() + "' && exec timeout 30 '" + binary + "' <answers >transcript 2>errors";
         int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(dir.file("transcript"));
@@ -60,7 +61,7 @@ TEST(BatchQuestionnaire, CommaInAYesNoAnswerIsRefusedAndAskedAgain) {
     const std::string answers =
         "out.que\n" + answerKeys(withoutFreeText(blockAnswers({{Entry::Age, {"YES,", " y ", "2"}}})), "\n");
     RunResult run = runProgram(binary, {.input = answers, .directory = dir.path()});
-    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;  // a refused answer: the script does not fit
     EXPECT_EQ(readFile(dir.file("out.que")), ":Please enter your age: \r\n\r\n");
     const std::string prompt = "Would you like to prompt user for age: ";
     EXPECT_NE(run.output.find(prompt + "YES,\r\n\r\nRedo from start\r\n" + prompt + " y \r\n"), std::string::npos)

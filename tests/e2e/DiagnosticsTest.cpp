@@ -176,7 +176,10 @@ TEST(DiagnosticOverAnExistingFile, NamesTheFileKeptBesideIt) {
     const RunResult run = runProgram(binary, {.input = "out.que\ny\n2\nline one\n\x03", .directory = dir.path()});
     EXPECT_EQ(run.status, 130) << run.output;
     std::smatch kept;
-    ASSERT_TRUE(std::regex_match(run.errors, kept, std::regex(R"(question: \*Break\*; kept in (\S+\.partial-\S+)\n)")))
+    ASSERT_TRUE(std::regex_match(
+        run.errors, kept,
+        std::regex(
+            R"(question: \*Break\*; kept in (\S+\.partial-\S+), not complete \(the run ended before its last answer\)\n)")))
         << run.errors;
     EXPECT_EQ(std::filesystem::path(kept[1].str()).parent_path(), std::filesystem::path(dir.path()));
     EXPECT_EQ(readFile(kept[1].str()), "line one\r\n");

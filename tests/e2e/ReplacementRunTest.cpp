@@ -3,17 +3,18 @@
 // leaves it as it was and keeps the run's output beside it under a name the
 // screen gives. Permission bits, owner and symbolic links survive; where a
 // new file could not keep who may read the old one, or the directory takes
-// none, the file is written in place as before. A whole disk is refused.
+// none, the file itself is written over at the normal end (LiveFileRunTest
+// holds those cases to every end). A whole disk is refused.
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <regex>
-#include <cstdint>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -50,7 +51,8 @@ std::vector<std::string> namesIn(const std::string& directory) {
 
 // The file kept beside `name`, if there is exactly one such file.
 std::optional<std::string> keptBeside(const std::string& directory, const std::string& name) {
-    const std::regex pattern(std::regex_replace(name, std::regex(R"(\.)"), R"(\.)") + R"(\.partial-[0-9]+-[a-z0-9]{6})");
+    const std::regex pattern(std::regex_replace(name, std::regex(R"(\.)"), R"(\.)") +
+                             R"(\.partial-[0-9]+-[a-z0-9]{6})");
     std::optional<std::string> found;
     for (const std::string& entry : namesIn(directory)) {
         if (!std::regex_match(entry, pattern)) continue;
@@ -60,8 +62,14 @@ std::optional<std::string> keptBeside(const std::string& directory, const std::s
     return found;
 }
 
-std::string keptLine(const std::string& path, const std::string& kept) {
-    return path + " is unchanged; what was written is in " + kept;
+// The screen's line that names the file kept by an early end; `complete`:
+// the end came at the final key wait, and the line gives the command that
+// puts the file in place (a rename over `target`, the file a link leads to).
+std::string keptLine(const std::string& path, const std::string& kept, bool complete = false,
+                     const std::string& target = "") {
+    return path + " is unchanged; what was written is in " + kept +
+           (complete ? ", complete: mv -- " + kept + " " + (target.empty() ? path : target) + " puts it in place"
+                     : ", not complete (the run ended before its last answer)");
 }
 
 struct Ending {
@@ -94,9 +102,9 @@ TEST(ReplacementRun, EachEndOfARunWithAndWithoutAnOldFile) {
             SCOPED_TRACE(std::string(ending.what) + (oldFile ? ", over an old file" : ", a new file"));
             ScratchDirectory dir;
             if (oldFile) writeFile(dir.file("live.que"), oldBytes);
-            RunResult run = runProgram(binary, {.input = "live.que\n" + ending.input,
-                                                .directory = dir.path(),
-                                                .fileSizeLimit = ending.fileSizeLimit});
+            RunResult run = runProgram(
+                binary,
+                {.input = "live.que\n" + ending.input, .directory = dir.path(), .fileSizeLimit = ending.fileSizeLimit});
             EXPECT_EQ(run.status, ending.status) << run.output.substr(run.output.size() - 200);
             std::size_t written = ending.status == 0 ? full.size() : ending.written;
             const std::string wrote = full.substr(0, written);
@@ -270,9 +278,7 @@ TEST(ReplacementRun, WrittenInPlaceWhereANewFileWouldChangeWhoMayReadIt) {
          },
          false},
         {"a directory whose default access list a new file would get",
-         [](const ScratchDirectory& dir) {
-             return giveAccessList(dir.path(), "system.posix_acl_default", 65534);
-         },
+         [](const ScratchDirectory& dir) { return giveAccessList(dir.path(), "system.posix_acl_default", 65534); },
          false},
     };
     ScratchDirectory programs;
@@ -316,7 +322,8 @@ TEST(ReplacementRun, LoopDeviceIsRefusedWithNothingWritten) {
     std::string device = setUp.output.substr(0, setUp.output.find('\n'));
     if (setUp.status != 0 || !device.starts_with("/dev/loop")) GTEST_SKIP() << "no loop device can be set up here";
 
-    RunResult run = runProgram(binary, {.input = device + "\n" + introductionThenDeclined(30), .directory = dir.path()});
+    RunResult run =
+        runProgram(binary, {.input = device + "\n" + introductionThenDeclined(30), .directory = dir.path()});
     runProgram("/bin/sh", {.input = "exec losetup -d '" + device + "'\n"});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("\r\nPath/File access error in module QUESTION at address "), std::string::npos)
@@ -461,8 +468,10 @@ TEST(ReplacementRun, UserAttributesAreKept) {
 
 // The questionnaire's directory reached through a link that is changed
 // while the run waits: the run keeps to the directory it opened at the
-// start. An early end names the file kept there; the normal end replaces
-// the file there, and the directory the link now names is not touched.
+// start. An early end names the file kept there; at the normal end the path
+// leads to another file than the one opened, so nothing is replaced: the new
+// questionnaire is kept beside the old one and named, status 1, and the
+// directory the link now names is not touched.
 TEST(ReplacementRun, DirectoryLinkChangedDuringTheRunKeepsToTheDirectoryOpened) {
     for (bool finish : {false, true}) {
         SCOPED_TRACE(finish ? "the normal end" : "Ctrl-C");
@@ -480,9 +489,11 @@ TEST(ReplacementRun, DirectoryLinkChangedDuringTheRunKeepsToTheDirectoryOpened) 
         fs::create_directory_symlink("real2", dir.file("d"));
         if (finish) {
             tmux.answer(Answers{"second line"} + blockAnswers() + Answers{"n", ""});
-            EXPECT_EQ(tmux.waitForExit(), 0) << tmux.dump();
-            EXPECT_EQ(readFile(dir.file("real1/q.que")), "first line\r\nsecond line\r\n");
-            EXPECT_EQ(namesIn(dir.file("real1")), std::vector<std::string>{"q.que"});
+            EXPECT_EQ(tmux.waitForExit(), 1) << tmux.dump();
+            EXPECT_EQ(readFile(dir.file("real1/q.que")), oldBytes);
+            std::optional<std::string> kept = keptBeside(dir.file("real1"), "q.que");
+            ASSERT_TRUE(kept);
+            EXPECT_EQ(readFile(dir.file("real1/" + *kept)), "first line\r\nsecond line\r\n");
         } else {
             tmux.sendKeys({"C-c"});
             ASSERT_TRUE(tmux.waitForText("Hit any key to return to system")) << tmux.dump();

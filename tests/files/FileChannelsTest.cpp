@@ -212,13 +212,16 @@ TEST_P(ChannelFaults, EachFailureHasItsNumber) {
     std::string call = fault.call;
     if (call != "create") {
         // A second link makes the old file one that is written in place, as
-        // the PC wrote it; the calls of a replacement have a table of their own.
+        // the PC wrote it where the system stages no copy; the calls of a
+        // replacement and of a staged copy have tables of their own.
         f.files.files[path] = "old";
         f.files.facts[path].links = 2;
+        f.files.staging = false;
     }
-    // Calls in order: open (1) [create (2) for a new file], then at the first
-    // flush truncate, write; at close truncate/write, seek, close.
-    int order = call == "open" ? 1 : call == "create" ? 2 : call == "truncate" ? 2 : call == "write" ? 3 : 5;
+    // Calls in order: open (1) [create (2) for a new file; for the old one
+    // the look for its real path (2)], then at the first flush truncate,
+    // write; at close write, seek, close.
+    int order = call == "open" ? 1 : call == "create" ? 2 : call == "truncate" ? 3 : call == "write" ? 4 : 6;
     f.files.failAt = order;
     f.files.failWith = fault.failure;
     int number = f.errorOf([&] {

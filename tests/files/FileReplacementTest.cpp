@@ -20,7 +20,8 @@ namespace {
 
 const std::string path = "/work/live.que";
 const std::string old = "OLD\r\nline2\r\n";
-const std::string partial = "/work/live.que.partial-1";
+// The first name the memory files make beside it (process 1, count 1).
+const std::string partial = "/work/live.que.partial-1-aaaaab";
 
 // 600 bytes of lines: one 512-byte block reaches the file before the close.
 std::string sixHundredBytes() {
@@ -117,32 +118,95 @@ TEST(FileReplacement, DanglingSymbolicLinkIsFileNotFound) {
     EXPECT_EQ(f.files.openHandles(), 0);
 }
 
-// Where a new file could not keep what the board's file has, or the user
-// may make none, the old one is written in place: cut at the first flush,
-// as the PC did; standard error says why.
-TEST(FileReplacement, WrittenInPlaceWhereANewFileCouldNotKeepWhoMayReadIt) {
-    struct Case {
-        const char* what;
-        std::function<void(MemoryFiles&)> prepare;
-        const char* why;  // the line's end on standard error
-    };
-    const std::vector<Case> cases = {
-        {"a second link", [](MemoryFiles& files) { files.facts[path].links = 2; },
-         "it has another link, which a new file would not be"},
-        {"an access list", [](MemoryFiles& files) { files.facts[path].hasAccessList = true; },
-         "it has an access list, which a new file would not get"},
-        {"an access list that refuses its deletion", [](MemoryFiles& files) { files.facts[path].deleteRefused = true; },
-         "its access list does not let this user delete it, as replacing it would"},
-        {"a file mounted on its name", [](MemoryFiles& files) { files.facts[path].mountRoot = true; },
-         "it is mounted on its name, where no other file can be put"},
-        {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerFailure = FileFailure::AccessRefused; },
-         "a new file cannot be given its owner, group and mode"},
-        {"a directory that takes no new file", [](MemoryFiles& files) { files.closedDirectories.insert("/work"); },
-         "the directory takes no new file from this user"},
-    };
-    for (const Case& c : cases) {
+// The cases where a new file could not keep what the board's file has, or
+// the user may make none: the file is written in place, and standard error
+// says why.
+struct InPlaceCase {
+    const char* what;
+    std::function<void(MemoryFiles&)> prepare;
+    const char* why;  // the line's end on standard error
+};
+
+const std::vector<InPlaceCase> inPlaceCases = {
+    {"a second link", [](MemoryFiles& files) { files.facts[path].links = 2; },
+     "it has another link, which a new file would not be"},
+    {"an access list", [](MemoryFiles& files) { files.facts[path].hasAccessList = true; },
+     "it has an access list, which a new file would not get"},
+    {"an access list that refuses its deletion", [](MemoryFiles& files) { files.facts[path].deleteRefused = true; },
+     "its access list does not let this user delete it, as replacing it would"},
+    {"a file mounted on its name", [](MemoryFiles& files) { files.facts[path].mountRoot = true; },
+     "it is mounted on its name, where no other file can be put"},
+    {"an owner that cannot be kept", [](MemoryFiles& files) { files.ownerFailure = FileFailure::AccessRefused; },
+     "a new file cannot be given its owner, group and mode"},
+    {"a directory that takes no new file", [](MemoryFiles& files) { files.closedDirectories.insert("/work"); },
+     "the directory takes no new file from this user"},
+};
+
+// Nothing reaches the live file before the run's close: the run writes a
+// staged copy (beside it, or where the directory takes none, elsewhere, and
+// standard error says where), and only the close writes it over the file
+// itself, which keeps its identity; the old bytes are kept beside the staged
+// copy until then, and both copies are gone after it.
+TEST(FileReplacement, WrittenInPlaceOnlyAtTheCloseFromAStagedCopy) {
+    for (const InPlaceCase& c : inPlaceCases) {
         SCOPED_TRACE(c.what);
         ReplacementFixture f;
+        f.files.directories.insert("/tmp");
+        c.prepare(f.files);
+        FileIdentity before;
+        ASSERT_FALSE(f.files.pathIdentity(path, before).failed());
+        f.channels.openForOutput(path, 1);
+        std::vector<std::string> lines{"question: " + path + ": written in place: " + c.why};
+        const bool elsewhere = f.files.closedDirectories.contains("/work");
+        ASSERT_EQ(f.others().size(), 1u);
+        const std::string staged = f.others().front();
+        EXPECT_TRUE(staged.starts_with(elsewhere ? "/tmp/live.que.partial-" : "/work/live.que.partial-")) << staged;
+        if (elsewhere)
+            lines.push_back("question: " + path + ": the new questionnaire is written first to " + staged +
+                            ", on another file system");
+        EXPECT_EQ(f.process.diagnostics, lines);
+        f.writeSixHundredBytes();
+        EXPECT_EQ(f.files.files[path], old) << "untouched until the close";
+        EXPECT_EQ(f.files.files[staged], sixHundredBytes().substr(0, 512));
+        f.channels.closeChannel(1);
+        EXPECT_EQ(f.files.files[path], sixHundredBytes());
+        EXPECT_TRUE(f.others().empty()) << f.others().front();
+        EXPECT_EQ(f.files.openHandles(), 0);
+        FileIdentity after;
+        ASSERT_FALSE(f.files.pathIdentity(path, after).failed());
+        EXPECT_EQ(after.fileId, before.fileId) << "the same file, written over";
+        EXPECT_TRUE(f.channels.keptFile().empty());
+        // The staged copy on the disk, then the old bytes beside it, then the
+        // file written over and synced, and only then the copies removed.
+        const std::vector<std::string>& log = f.files.log;
+        auto at = [&](const std::string& prefix) {
+            return std::find_if(log.begin(), log.end(), [&](const std::string& e) { return e.starts_with(prefix); }) -
+                   log.begin();
+        };
+        auto last = [&](const std::string& prefix) {
+            return log.rend() -
+                   std::find_if(log.rbegin(), log.rend(), [&](const std::string& e) { return e.starts_with(prefix); }) -
+                   1;
+        };
+        EXPECT_EQ(std::count(log.begin(), log.end(), "truncate"), 0);
+        EXPECT_LT(at("sync directory of " + staged), at("backup"));
+        EXPECT_LT(last("sync directory of /"), at("write at 0 600"));
+        EXPECT_LT(at("write at 0 600"), at("size 600"));
+        EXPECT_LT(at("size 600"), last("sync"));
+        EXPECT_LT(last("sync"), at("remove " + staged));
+        const std::string backup = staged.substr(0, staged.find_last_of('/')) + "/live.que.old-";
+        EXPECT_LT(at("remove " + staged), at("remove " + backup));
+    }
+}
+
+// Where the system stages no copy (the old way, as on a system whose
+// services do not), the old file is written in place from the first flush,
+// as the PC did.
+TEST(FileReplacement, WrittenInPlaceFromTheFirstFlushWhereNothingIsStaged) {
+    for (const InPlaceCase& c : inPlaceCases) {
+        SCOPED_TRACE(c.what);
+        ReplacementFixture f;
+        f.files.staging = false;
         c.prepare(f.files);
         f.channels.openForOutput(path, 1);
         EXPECT_EQ(f.process.diagnostics,
@@ -153,6 +217,27 @@ TEST(FileReplacement, WrittenInPlaceWhereANewFileCouldNotKeepWhoMayReadIt) {
         f.channels.closeChannel(1);
         EXPECT_EQ(f.files.files[path], sixHundredBytes());
         EXPECT_TRUE(f.others().empty());
+        EXPECT_EQ(f.files.openHandles(), 0);
+    }
+}
+
+// An early end of a staged run leaves the live file as it was; the staged
+// copy is kept and named, complete once the run reached its final key wait,
+// and put back by a copy over the file.
+TEST(FileReplacement, EarlyEndOfAStagedRunKeepsTheLiveFileAndNamesTheCopy) {
+    for (bool complete : {false, true}) {
+        SCOPED_TRACE(complete ? "at the final key wait" : "during the interview");
+        ReplacementFixture f;
+        f.files.facts[path].links = 2;
+        f.channels.openForOutput(path, 1);
+        f.writeSixHundredBytes();
+        if (complete) f.channels.markComplete();
+        f.channels.closeAllChannels();
+        EXPECT_EQ(f.files.files[path], old);
+        EXPECT_EQ(f.files.files[partial], sixHundredBytes());
+        EXPECT_EQ(f.channels.keptFile(), partial);
+        EXPECT_TRUE(f.channels.kept().inPlace);
+        EXPECT_EQ(f.channels.kept().complete, complete);
         EXPECT_EQ(f.files.openHandles(), 0);
     }
 }

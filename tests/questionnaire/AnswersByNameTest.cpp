@@ -62,7 +62,12 @@ TEST(AnswersByName, RandomRunsMakeTheRoundTrip) {
     int files = 0;
     for (std::uint32_t seed = 3101; seed < 3300 && files < 60; ++seed) {
         const InterviewResult run = runScript(randomAnswerFile(seed));
-        if (run.status != 0 || run.questionnairePath.empty()) continue;
+        // A run that reached its normal end: status 0, or 1 from a random
+        // script that does not fit the interview, which writes its new file
+        // all the same.
+        const bool misfit = run.status == 1 && !run.diagnostics.empty() &&
+                            run.diagnostics.back().ends_with("so the script does not fit the interview");
+        if ((run.status != 0 && !misfit) || run.questionnairePath.empty()) continue;
         if (readQuestionnaire(run.questionnaire).refusal) continue;
         SCOPED_TRACE("seed " + std::to_string(seed));
         ++files;

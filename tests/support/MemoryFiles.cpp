@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
+
+#include "platform/PartialName.h"
 
 namespace question::test {
 
@@ -25,6 +28,22 @@ bool MemoryFiles::failNow(FileResult& result) {
     }
     return false;
 }
+
+namespace {
+
+// A name beside `path` as a file service makes it (namer: partialName or
+// backupName), for process 1, with the name's six random bytes standing
+// for the count `made` instead, so that each run of a test names alike.
+std::string madeBeside(const std::string& directory, const std::string& path, int made,
+                       std::string (*namer)(std::string_view, unsigned long, const PartialNameBytes&)) {
+    PartialNameBytes bytes{};
+    for (auto byte = bytes.rbegin(); byte != bytes.rend(); ++byte, made /= 36)
+        *byte = static_cast<unsigned char>(made % 36);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    return directory + namer(name, 1, bytes);
+}
+
+}  // namespace
 
 std::string MemoryFiles::parentOf(const std::string& path) const {
     auto slash = path.find_last_of('/');
@@ -196,7 +215,7 @@ FileResult MemoryFiles::createBeside(const std::string& target, std::string& cre
     FileResult result;
     if (failNow(result)) return result;
     if (closedDirectories.contains(parentOf(target))) return failure(FileFailure::AccessRefused);
-    created = target + ".partial-" + std::to_string(nextPartial_++);
+    created = madeBeside(target.substr(0, target.find_last_of('/') + 1), target, nextPartial_++, partialName);
     identityOf(created);
     files[created] = "";
     facts[created] = FileFacts{.mode = 0600};
@@ -335,7 +354,8 @@ FileResult MemoryFiles::createStaged(const std::string& target, StagedCopy& stag
     const std::string name = target.substr(target.find_last_of('/') + 1);
     const bool beside = !closedDirectories.contains(parentOf(target));
     if (!beside && !directories.contains(stagingDirectory)) return failure(FileFailure::AccessRefused);
-    staged.path = (beside ? target : stagingDirectory + "/" + name) + ".partial-" + std::to_string(nextPartial_++);
+    staged.path = madeBeside(beside ? target.substr(0, target.find_last_of('/') + 1) : stagingDirectory + "/", name,
+                             nextPartial_++, partialName);
     staged.place = beside ? StagedPlace::Beside : StagedPlace::Elsewhere;
     files[staged.path] = "";
     facts[staged.path] = FileFacts{.mode = 0600};
@@ -348,8 +368,7 @@ FileResult MemoryFiles::createBackup(const std::string& target, const std::strin
     log.push_back("backup " + target);
     FileResult result;
     if (failNow(result)) return result;
-    created =
-        parentOf(staged) + "/" + target.substr(target.find_last_of('/') + 1) + ".old-" + std::to_string(nextPartial_++);
+    created = madeBeside(parentOf(staged) + "/", target, nextPartial_++, backupName);
     files[created] = "";
     facts[created] = FileFacts{.mode = 0600};
     int handle = nextHandle_++;

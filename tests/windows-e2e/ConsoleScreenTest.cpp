@@ -104,15 +104,21 @@ struct ConsoleSetting {
     char fill = '#';
     int codePage = 850;
     int history = 0;  // rows of the buffer above the window
+    // question.exe as shipped, on the real clock, in place of the build that
+    // counts its bells; and whether the keys wait for the path's prompt.
+    bool shipped = false;
+    bool waitForPrompt = true;
 };
 
 class ConsoleRun {
 public:
-    explicit ConsoleRun(ConsoleSetting setting = {}) : rows_(setting.rows), columns_(setting.columns) {
+    explicit ConsoleRun(ConsoleSetting setting = {})
+        : rows_(setting.rows), columns_(setting.columns), shipped_(setting.shipped) {
         script_ = "console " + std::to_string(setting.columns) + " " + std::to_string(setting.rows) + "\nhistory " +
                   std::to_string(setting.history) + "\nfill " + std::string(1, setting.fill) + "\ncodepage " +
                   std::to_string(setting.codePage) + "\n";
-        expectScreen();  // the first read, before any key: nothing is typed in cooked mode
+        // The first read, before any key: nothing is typed in cooked mode.
+        if (setting.waitForPrompt) expectScreen();
     }
 
     void press(const Record& record, std::vector<Key> pcKeys) {
@@ -188,7 +194,8 @@ public:
         ScratchDirectory dir;
         writeFile(dir.file("script"), script_);
         for (const auto& [name, picture] : pictures_) writeFile(dir.file(name), picture);
-        RunResult run = runProgram(consoleDriver(), {.directory = dir.path(), .timeoutSeconds = 100});
+        RunResult run = runProgram(shipped_ ? shippedConsoleDriver() : consoleDriver(),
+                                   {.directory = dir.path(), .timeoutSeconds = 100});
         Result result;
         result.driverStatus = run.status;
         std::string report = fileExists(dir.file("report")) ? readFile(dir.file("report")) : "";
@@ -224,7 +231,8 @@ public:
         EXPECT_EQ(result.ending, "status " + std::to_string(status) + "\nconsole as found\n");
         EXPECT_EQ(result.expected.status, status);
         EXPECT_EQ(result.questionnaire, result.expected.questionnaire);
-        EXPECT_EQ(result.bells, result.expected.bells) << "the bells rung";
+        // The shipped program counts no bells.
+        if (!shipped_) EXPECT_EQ(result.bells, result.expected.bells) << "the bells rung";
     }
 
 private:
@@ -234,6 +242,7 @@ private:
     std::vector<std::string> labels_;
     int rows_ = 25;
     int columns_ = 80;
+    bool shipped_ = false;
 };
 
 std::string answers(const Script& script) { return answerKeys(script.all(), "\r"); }
@@ -405,6 +414,22 @@ TEST(KeysOnConsole, AControlEventBreaksTheRun) {
     run.expectScreen();
     run.type(" ");
     run.check(run.finish(), 130);
+}
+
+// question.exe as shipped, on the real clock: the path typed while the
+// title holds for its second and a half waits in the console's buffer and
+// is taken after it, the questionnaire is written, and the run waits at the
+// end for the last key.
+TEST(KeysOnConsole, TheShippedProgramHoldsTheTitleAndWaitsForTheLastKey) {
+    ConsoleRun run({.shipped = true, .waitForPrompt = false});
+    run.type("shipped.que\r");
+    run.expectScreen("the first question, the path typed during the title");
+    run.type(answers(Script{}));
+    run.expectScreen("the credits, waiting for the last key");
+    run.type(" ");
+    ConsoleRun::Result result = run.finish();
+    run.check(result, 0);
+    EXPECT_EQ(result.bells, -1) << "the shipped program counts no bells";
 }
 
 }  // namespace

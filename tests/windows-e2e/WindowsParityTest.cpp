@@ -314,7 +314,7 @@ TEST(CommandLineParity, HelpInEachProgramsOwnWords) {
         EXPECT_EQ(linesOnlyIn(windowsLines, posixLines), (std::vector<std::string>{
                                                              " 130 a break (Ctrl-C or Ctrl-Break)",
                                                              " 129 the console was closed",
-                                                             " 143 log-off or shut-down",
+                                                             " 143 shut-down",
                                                              "The manual: question-manual.txt, in the zip beside "
                                                              "question.exe.",
                                                          }));

@@ -56,6 +56,13 @@ const std::string& consoleDriver() {
     return path;
 }
 
+const std::string& shippedConsoleDriver() {
+    static const std::string path =
+        wrapper("shipped-driver", shellQuoted(QUESTION_WINDOWS_DRIVER) + " " +
+                                      shellQuoted(windowsPath(QUESTION_WINDOWS_BINARY)) + " script report");
+    return path;
+}
+
 std::string wineFailure(const RunResult& run) {
     if (run.status == 0 || !run.output.empty()) return "";
     if (run.errors.starts_with("question: ") || run.errors.find("\nquestion: ") != std::string::npos) return "";

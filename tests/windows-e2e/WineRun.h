@@ -20,6 +20,9 @@ const std::string& wineOnAMissingProgram();
 // build that counts its bells into the file "bells" there, since a pseudo
 // console shows none.
 const std::string& consoleDriver();
+// The same driver on question.exe as shipped: its real clock, no bells
+// counted.
+const std::string& shippedConsoleDriver();
 
 // Empty for a run in which the Windows program ran; otherwise says that wine
 // failed before the program did anything, with wine's status and standard

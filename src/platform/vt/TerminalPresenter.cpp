@@ -26,9 +26,11 @@
 #include "platform/vt/TerminalPresenter.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace question {
@@ -136,6 +138,147 @@ std::uint64_t rowHash(const Cell* cells, int count) {
     }
     for (; i < size; ++i) hash = (hash ^ static_cast<unsigned char>(bytes[i])) * 1099511628211ull;
     return hash;
+}
+
+// The rows top..bottom a scroll may move, and the cells that differ outside
+// them (drawn whatever the scroll does).
+struct ScrollArea {
+    int top;
+    int bottom;
+    int outside;
+};
+
+struct ScrollChoice {
+    int top = 0;
+    int bottom = 0;
+    int count = 0;  // rows up; negative: down
+    int cost = 0;
+};
+
+// What the search for a scroll asks of the rows: in how many cells a wanted
+// row differs from a shown one (worked out when first asked), and what a
+// scroll costs.
+class ScrollCosts {
+public:
+    ScrollCosts(const TextDisplay& display, int rowOffset, int columnOffset, const Cell* shown, int rows, int columns,
+                const Cell* blankRow, std::vector<int>& differences)
+        : display_(display),
+          rowOffset_(rowOffset),
+          columnOffset_(columnOffset),
+          shown_(shown),
+          rows_(rows),
+          columns_(columns),
+          blankRow_(blankRow),
+          differences_(differences) {
+        differences_.assign(static_cast<std::size_t>((rows + 1) * (rows + 1)), -1);
+    }
+
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    const Cell* blankRow() const { return blankRow_; }
+    const Cell* wanted(int row) const { return display_.rowCells(row + rowOffset_) + columnOffset_; }
+    const Cell* shownRow(int row) const { return shown_ + static_cast<std::size_t>((row - 1) * columns_); }
+
+    // Cells in which the wanted row differs from the shown row `source`
+    // (0: a blank row, as a scroll brings in).
+    int difference(int row, int source) {
+        int& known = differences_[static_cast<std::size_t>(row * (rows_ + 1) + source)];
+        if (known < 0) known = rowDifference(wanted(row), source == 0 ? blankRow_ : shownRow(source), columns_);
+        return known;
+    }
+
+    // The cells that differ with no scroll at all.
+    int baseline() {
+        int cells = 0;
+        for (int row = 1; row <= rows_; ++row) cells += difference(row, row);
+        return cells;
+    }
+
+    // The cost of scrolling the area by count, and whether that moves text
+    // into place; the sum stops once it reaches `limit`.
+    int costOf(const ScrollArea& area, int count, int limit, bool& reusesText) {
+        int cost = area.outside + scrollOverhead + 2 * std::abs(count);
+        reusesText = false;
+        for (int row = area.top; row <= area.bottom && cost < limit; ++row) {
+            const int source = row + count;
+            if (source < area.top || source > area.bottom) {
+                cost += difference(row, 0);
+                continue;
+            }
+            cost += difference(row, source);
+            reusesText = reusesText || (difference(row, 0) != 0 && difference(row, source) < difference(row, row));
+        }
+        return cost;
+    }
+
+private:
+    const TextDisplay& display_;
+    int rowOffset_;
+    int columnOffset_;
+    const Cell* shown_;
+    int rows_;
+    int columns_;
+    const Cell* blankRow_;
+    std::vector<int>& differences_;
+};
+
+// The scroll the rows themselves suggest in each area, the one that moves
+// the most wanted rows exactly into place, costed first: its cost bounds
+// every other one, so most of them are given up after a row or two. Returns
+// the bound (the cost of no scroll when none is suggested).
+int suggestedScrollBound(ScrollCosts& costs, std::span<const ScrollArea> areas, int baseline,
+                         std::vector<std::uint64_t>& hashes) {
+    const int rows = costs.rows();
+    hashes.resize(static_cast<std::size_t>(2 * (rows + 1)));
+    for (int row = 1; row <= rows; ++row) {
+        hashes[static_cast<std::size_t>(row)] = rowHash(costs.wanted(row), costs.columns());
+        hashes[static_cast<std::size_t>(rows + 1 + row)] = rowHash(costs.shownRow(row), costs.columns());
+    }
+    const std::uint64_t blankHash = rowHash(costs.blankRow(), costs.columns());
+    auto wantedHash = [&](int row) { return hashes[static_cast<std::size_t>(row)]; };
+    auto shownHash = [&](int row) { return hashes[static_cast<std::size_t>(rows + 1 + row)]; };
+
+    int bound = baseline;
+    for (const ScrollArea& area : areas) {
+        int suggested = 0;
+        int matches = 0;
+        for (int count = area.top - area.bottom; count <= area.bottom - area.top; ++count) {
+            if (count == 0) continue;
+            int matched = 0;
+            for (int row = std::max(area.top, area.top - count); row <= std::min(area.bottom, area.bottom - count);
+                 ++row)
+                matched += wantedHash(row) == shownHash(row + count) && wantedHash(row) != blankHash;
+            if (matched > matches) {
+                matches = matched;
+                suggested = count;
+            }
+        }
+        if (suggested == 0) continue;
+        bool reusesText = false;
+        const int cost = costs.costOf(area, suggested, bound + 1, reusesText);
+        if (reusesText && cost < bound) bound = cost;
+    }
+    return bound;
+}
+
+// The first of the cheapest scrolls in the areas' order, none above the
+// bound; a count of 0 when no scroll is cheaper than drawing the rows.
+ScrollChoice cheapestScroll(ScrollCosts& costs, std::span<const ScrollArea> areas, int baseline, int bound) {
+    ScrollChoice best;
+    best.cost = baseline;
+    for (const ScrollArea& area : areas) {
+        for (int count = area.top - area.bottom; count <= area.bottom - area.top; ++count) {
+            if (count == 0) continue;
+            // A cost above the bound can never be the cheapest.
+            bool reusesText = false;
+            const int cost = costs.costOf(area, count, std::min(best.cost, bound + 1), reusesText);
+            if (cost > bound) continue;
+            // A scroll that only brings blank rows in is a clear in disguise:
+            // the row erases do that without scrolling anything away.
+            if (reusesText && cost < best.cost) best = {area.top, area.bottom, count, cost};
+        }
+    }
+    return best;
 }
 
 // The PC's colour bits are blue, green, red from the lowest; ANSI's are red,
@@ -265,108 +408,30 @@ void TerminalPresenter::start(std::string& out, int rows, int columns) {
 // terminal too small for the display, the shown part moving with the cursor.
 void TerminalPresenter::scrollIfCheaper(std::string& out, const TextDisplay& display, int rowOffset, int columnOffset) {
     const int rows = shownRows_;
-    const int columns = shownColumns_;
     if (rows < 2) return;
-    auto wanted = [&](int row) { return display.rowCells(row + rowOffset) + columnOffset; };
-    auto shownRow = [this](int row) { return shown_.data() + static_cast<std::size_t>((row - 1) * shownColumns_); };
-    blankRow_.assign(static_cast<std::size_t>(columns), blankCell);
-
-    // Cells in which the wanted row differs from the shown row `source`
-    // (0: a blank row, as a scroll brings in), computed when first asked.
-    differences_.assign(static_cast<std::size_t>((rows + 1) * (rows + 1)), -1);
-    auto difference = [&](int row, int source) {
-        int& known = differences_[static_cast<std::size_t>(row * (rows + 1) + source)];
-        if (known < 0) known = rowDifference(wanted(row), source == 0 ? blankRow_.data() : shownRow(source), columns);
-        return known;
-    };
-
-    int baseline = 0;
-    for (int row = 1; row <= rows; ++row) baseline += difference(row, row);
+    blankRow_.assign(static_cast<std::size_t>(shownColumns_), blankCell);
+    ScrollCosts costs{display, rowOffset,     columnOffset,     shown_.data(),
+                      rows,    shownColumns_, blankRow_.data(), differences_};
+    const int baseline = costs.baseline();
     if (baseline <= scrollOverhead) return;
 
-    struct Choice {
-        int top = 0;
-        int bottom = 0;
-        int count = 0;  // rows up; negative: down
-        int cost = 0;
-    } best;
-    best.cost = baseline;
-
-    // The cost of scrolling rows top..bottom by count, and whether it moves
-    // text into place; the sum stops once it reaches `limit`.
-    auto costOf = [&](int top, int bottom, int outside, int count, int limit, bool& reusesText) {
-        int cost = outside + scrollOverhead + 2 * std::abs(count);
-        reusesText = false;
-        for (int row = top; row <= bottom && cost < limit; ++row) {
-            const int source = row + count;
-            if (source < top || source > bottom) {
-                cost += difference(row, 0);
-                continue;
-            }
-            cost += difference(row, source);
-            reusesText = reusesText || (difference(row, 0) != 0 && difference(row, source) < difference(row, row));
-        }
-        return cost;
-    };
-
-    // The scroll the rows themselves suggest, the one that moves the most
-    // wanted rows exactly into place, is tried first: its cost bounds every
-    // other one, so most of them are given up after a row or two. The
-    // choice is still the first of the cheapest in the order below.
-    rowHashes_.resize(static_cast<std::size_t>(2 * (rows + 1)));
-    for (int row = 1; row <= rows; ++row) {
-        rowHashes_[static_cast<std::size_t>(row)] = rowHash(wanted(row), columns);
-        rowHashes_[static_cast<std::size_t>(rows + 1 + row)] = rowHash(shownRow(row), columns);
-    }
-    const std::uint64_t blankHash = rowHash(blankRow_.data(), columns);
-    auto wantedHash = [&](int row) { return rowHashes_[static_cast<std::size_t>(row)]; };
-    auto shownHash = [&](int row) { return rowHashes_[static_cast<std::size_t>(rows + 1 + row)]; };
-
+    // The areas a scroll may move, from the top row: the view, and all the
+    // rows where the view is fewer.
     const int viewBottom = std::min(rows, display.rows() - 1 - rowOffset);
     const int bottoms[] = {viewBottom, rows};
-    const int candidates = viewBottom == rows ? 1 : 2;
-    int bound = best.cost;
-    for (int candidate = 0; candidate < candidates; ++candidate) {
-        const int top = 1;
+    std::array<ScrollArea, 2> room{};
+    std::size_t count = 0;
+    for (int candidate = 0; candidate < (viewBottom == rows ? 1 : 2); ++candidate) {
         const int bottom = bottoms[candidate];
-        if (bottom - top < 1) continue;
+        if (bottom < 2) continue;
         int outside = baseline;
-        for (int row = top; row <= bottom; ++row) outside -= difference(row, row);
-        int suggested = 0;
-        int matches = 0;
-        for (int count = top - bottom; count <= bottom - top; ++count) {
-            if (count == 0) continue;
-            int matched = 0;
-            for (int row = std::max(top, top - count); row <= std::min(bottom, bottom - count); ++row)
-                matched += wantedHash(row) == shownHash(row + count) && wantedHash(row) != blankHash;
-            if (matched > matches) {
-                matches = matched;
-                suggested = count;
-            }
-        }
-        if (suggested == 0) continue;
-        bool reusesText = false;
-        const int cost = costOf(top, bottom, outside, suggested, bound + 1, reusesText);
-        if (reusesText && cost < bound) bound = cost;
+        for (int row = 1; row <= bottom; ++row) outside -= costs.difference(row, row);
+        room[count++] = {1, bottom, outside};
     }
+    const std::span<const ScrollArea> areas(room.data(), count);
 
-    for (int candidate = 0; candidate < candidates; ++candidate) {
-        const int top = 1;
-        const int bottom = bottoms[candidate];
-        if (bottom - top < 1) continue;
-        int outside = baseline;
-        for (int row = top; row <= bottom; ++row) outside -= difference(row, row);
-        for (int count = top - bottom; count <= bottom - top; ++count) {
-            if (count == 0) continue;
-            // A cost above the bound can never be the cheapest.
-            bool reusesText = false;
-            const int cost = costOf(top, bottom, outside, count, std::min(best.cost, bound + 1), reusesText);
-            if (cost > bound) continue;
-            // A scroll that only brings blank rows in is a clear in disguise:
-            // the row erases do that without scrolling anything away.
-            if (reusesText && cost < best.cost) best = {top, bottom, count, cost};
-        }
-    }
+    const int bound = suggestedScrollBound(costs, areas, baseline, rowHashes_);
+    const ScrollChoice best = cheapestScroll(costs, areas, baseline, bound);
     if (best.count != 0) scrollRegion(out, best.top, best.bottom, best.count);
 }
 

@@ -27,10 +27,16 @@ LONG WINAPI restoreOnCrash(EXCEPTION_POINTERS*) {
 }  // namespace
 
 ConsoleScreen::ConsoleScreen(void* output, void* input) : output_(output), input_(input) {
-    shapesBySequence_ = GetEnvironmentVariableW(L"WT_SESSION", nullptr, 0) != 0;
     DWORD mode = 0;
     if (input_ && GetConsoleMode(input_, &mode)) inputMode_ = mode;
-    if (GetConsoleMode(output_, &mode)) outputMode_ = mode;
+    if (GetConsoleMode(output_, &mode)) {
+        outputMode_ = mode;
+        // A console that takes virtual-terminal sequences (Windows 10 and
+        // later, Windows Terminal, a pseudo console behind OpenSSH) gets the
+        // cursor's shapes as a terminal does, which is what reaches a
+        // terminal at the far end; the old console refuses the mode.
+        shapesBySequence_ = sequencesTaken();
+    }
     inputCodePage_ = GetConsoleCP();
     outputCodePage_ = GetConsoleOutputCP();
     CONSOLE_CURSOR_INFO cursor{};
@@ -65,9 +71,33 @@ void ConsoleScreen::restore() {
     CONSOLE_CURSOR_INFO cursor{cursorSize_, cursorVisible_ ? TRUE : FALSE};
     SetConsoleCursorInfo(output_, &cursor);
     // Setting a size makes the console draw its old-style cursor; the shape
-    // the user chose comes back by the sequence for it (DECSCUSR 0).
-    if (cursorChanged_) writeSequence(L"\x1b[0 q");
+    // the user chose comes back by the sequence for it (DECSCUSR 0), where
+    // the console takes sequences.
+    if (cursorChanged_ && shapesBySequence_) writeSequence(L"\x1b[0 q");
     cursorChanged_ = false;
+}
+
+bool ConsoleScreen::sequencesTaken() {
+    // The user's own shape (DECSCUSR 0), written to a screen buffer of the
+    // console's that is never shown: a console that takes it leaves the
+    // cursor where it was; one that accepts the mode and shows the sequence
+    // as text (wine's) moves it.
+    HANDLE probe = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                             CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    bool taken = false;
+    DWORD mode = 0;
+    CONSOLE_SCREEN_BUFFER_INFO before{};
+    CONSOLE_SCREEN_BUFFER_INFO after{};
+    DWORD written = 0;
+    if (GetConsoleMode(probe, &mode) &&
+        SetConsoleMode(probe, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+        GetConsoleScreenBufferInfo(probe, &before) && WriteConsoleW(probe, L"\x1b[0 q", 5, &written, nullptr) &&
+        GetConsoleScreenBufferInfo(probe, &after))
+        taken = after.dwCursorPosition.X == before.dwCursorPosition.X &&
+                after.dwCursorPosition.Y == before.dwCursorPosition.Y;
+    CloseHandle(probe);
+    return taken;
 }
 
 bool ConsoleScreen::writeSequence(const wchar_t* sequence) {
@@ -146,12 +176,14 @@ void ConsoleScreen::present(const TextDisplay& display) {
     const DWORD size = cursorPercent(display.cursorShape());
     const bool visible = display.cursorVisible();
     if (size != shownCursorSize_ || visible != shownCursorVisible_) {
-        CONSOLE_CURSOR_INFO cursor{size, visible ? TRUE : FALSE};
-        SetConsoleCursorInfo(output_, &cursor);
-        // Windows Terminal: the PC's shapes as a terminal shows them, as the
-        // POSIX program asks a terminal for them (DECSCUSR).
+        // The PC's shapes as a terminal shows them, as the POSIX program asks
+        // a terminal for them (DECSCUSR), for Windows Terminal and a terminal
+        // beyond a pseudo console; then the size, last, which the console's
+        // own window draws as the PC's scan lines.
         if (shapesBySequence_)
             writeSequence(display.cursorShape() == CursorShape::Underline ? L"\x1b[4 q" : L"\x1b[2 q");
+        CONSOLE_CURSOR_INFO cursor{size, visible ? TRUE : FALSE};
+        SetConsoleCursorInfo(output_, &cursor);
         cursorChanged_ = true;
         shownCursorSize_ = size;
         shownCursorVisible_ = visible;

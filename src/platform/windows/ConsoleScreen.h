@@ -51,9 +51,13 @@ private:
     // processing of them turned on for the moment; false where the console
     // has none.
     bool writeSequence(const wchar_t* sequence);
+    // Whether the console acts on the sequences it is written, rather than
+    // showing them.
+    static bool sequencesTaken();
 
-    // Windows Terminal draws the cursor in its own shapes and ignores the
-    // console's cursor size: the shape goes to it as a sequence.
+    // The console takes virtual-terminal sequences: the cursor's shape also
+    // goes as one, for Windows Terminal, which ignores the console's cursor
+    // size, and for a terminal beyond a pseudo console (OpenSSH).
     bool shapesBySequence_ = false;
     bool cursorChanged_ = false;  // the cursor's size or shape was set: the user's goes back at the end
 

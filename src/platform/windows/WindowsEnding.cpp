@@ -20,7 +20,7 @@ int endingStatus(const Ending& ending) {
     case EndingCause::Break: return breakStatus;          // Ctrl-C or Ctrl-Break
     case EndingCause::TerminalGone: return hangUpStatus;  // the console window closed
     case EndingCause::Terminate:
-        return terminateStatus;  // log-off or shut-down
+        return terminateStatus;  // shut-down
     // The console gives none of these; they keep the statuses POSIX gives them.
     case EndingCause::HangUp: return hangUpStatus;
     case EndingCause::Quit: return quitStatus;
@@ -35,7 +35,7 @@ std::string endingWords(const Ending& ending) {
     switch (ending.cause) {
     case EndingCause::Break: return "ended by Ctrl-C or Ctrl-Break";
     case EndingCause::TerminalGone: return "ended: the console was closed";
-    case EndingCause::Terminate: return "ended by log-off or shut-down";
+    case EndingCause::Terminate: return "ended by shut-down";
     case EndingCause::HangUp: return "ended: the console went away";
     case EndingCause::Quit: return "ended by a request to quit";
     case EndingCause::None:

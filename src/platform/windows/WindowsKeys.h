@@ -2,8 +2,8 @@
 // Key sources on Windows: the console's key records, or the bytes of
 // redirected standard input. Both bring the console up to date before they
 // wait, and both take the control events that came meanwhile: Ctrl-Break
-// (and Ctrl-C from outside) is a break, closing the console a hang-up, log-off
-// and shut-down a termination; a resize repaints.
+// (and Ctrl-C from outside) is a break, closing the console a hang-up,
+// shut-down a termination; a resize repaints.
 
 #include <deque>
 #include <memory>

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <windows.h>
 
+#include "platform/windows/CtrlEvents.h"
+
 #include "platform/vt/Charset.h"
 
 namespace question {
@@ -83,8 +85,14 @@ void WindowsProcess::bell() {
 
 void WindowsProcess::hold(std::chrono::milliseconds duration) {
     present();
-    // Keys typed meanwhile stay in the console's input buffer.
-    Sleep(static_cast<DWORD>(duration.count()));
+    // Keys typed meanwhile stay in the console's input buffer. The window
+    // closed or the system shutting down ends the hold at once: the next
+    // key read takes the event.
+    auto* ending = static_cast<HANDLE>(ctrlEndingWake());
+    if (ending)
+        WaitForSingleObject(ending, static_cast<DWORD>(duration.count()));
+    else
+        Sleep(static_cast<DWORD>(duration.count()));
 }
 
 void WindowsProcess::repaint() {

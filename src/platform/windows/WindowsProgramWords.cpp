@@ -13,7 +13,7 @@ namespace {
 constexpr std::array statuses{
     StatusLine{"130", "a break (Ctrl-C or Ctrl-Break)"},
     StatusLine{"129", "the console was closed"},
-    StatusLine{"143", "log-off or shut-down"},
+    StatusLine{"143", "shut-down"},
 };
 
 constexpr ProgramWords words{{}, statuses, "The manual: question-manual.txt, in the zip beside question.exe."};

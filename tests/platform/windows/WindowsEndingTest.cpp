@@ -14,7 +14,7 @@ TEST(WindowsEndingWords, WhatTheUserDidAndNoSignal) {
     const std::pair<Ending, std::string> cases[] = {
         {{EndingCause::Break}, "ended by Ctrl-C or Ctrl-Break"},
         {{EndingCause::TerminalGone}, "ended: the console was closed"},
-        {{EndingCause::Terminate}, "ended by log-off or shut-down"},
+        {{EndingCause::Terminate}, "ended by shut-down"},
         {{EndingCause::HangUp}, "ended: the console went away"},
         {{EndingCause::Quit}, "ended by a request to quit"},
     };

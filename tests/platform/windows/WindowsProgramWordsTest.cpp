@@ -18,7 +18,7 @@ TEST(WindowsHelpText, NamesTheConsolesEventsWithTheirStatuses) {
     for (const char* line : {
              "  130  a break (Ctrl-C or Ctrl-Break)\n",
              "  129  the console was closed\n",
-             "  143  log-off or shut-down\n",
+             "  143  shut-down\n",
              "\nThe manual: question-manual.txt, in the zip beside question.exe.\n",
          })
         EXPECT_NE(help.find(line), std::string::npos) << line << " is not in\n" << help;
