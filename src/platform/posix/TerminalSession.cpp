@@ -86,7 +86,8 @@ LineModeOutput lineModeOutput(tcflag_t outputFlags) {
     }
     output.lineFeedReturns = (outputFlags & ONLCR) != 0;
     output.returnPasses = (outputFlags & OCRNL) == 0;
-    output.returnPassesAfterEcho = output.returnPasses && !((outputFlags & ONOCR) != 0 && (outputFlags & ONLRET) != 0);
+    const bool dropsReturnAfterEcho = (outputFlags & ONOCR) != 0 && (outputFlags & ONLRET) != 0;
+    output.returnPassesAfterEcho = output.returnPasses && !dropsReturnAfterEcho;
     return output;
 }
 
