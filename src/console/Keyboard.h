@@ -1,13 +1,14 @@
 #pragma once
 // The sysop's answers: prompted string and number answers with their
-// "Redo from start" rule, whole lines, the key wait, and the two text
-// helpers the interview applies to answers.
+// "Redo from start" rule, whole lines, the key wait (the rules of an
+// answer's text are in AnswerText.h).
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "console/AnswerText.h"
 #include "console/LineEditor.h"
 #include "console/Screen.h"
 #include "console/ScriptFit.h"
@@ -57,22 +58,8 @@ private:
     long firstRefusedLine_ = 0;  // redirected input: the first line whose answer was refused
 };
 
-// The string item of a one-item answer; nothing when the answer is wrong
-// (something other than blanks follows the item).
-std::optional<std::string> parseStringItem(std::string_view text);
-
 // What is wrong with a text the string item or the number item refused.
 std::string stringItemFault(std::string_view text);
 std::string numberItemFault(std::string_view text);
-
-// A text for a line on standard error, between double quotes, a double
-// quote in it as \". The line escapes its other bytes (ErrorLine).
-std::string quotedForScript(std::string_view text);
-
-// A copy with a..z changed to A..Z; every other byte unchanged.
-std::string upperCase(std::string_view text);
-
-// Same length, same bytes in the same order.
-bool textEqual(std::string_view a, std::string_view b);
 
 }  // namespace question

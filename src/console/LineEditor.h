@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/AnswerText.h"
 #include "console/Screen.h"
 #include "platform/KeySource.h"
 #include "platform/Process.h"
@@ -69,12 +70,6 @@ const KeyBinding& bindingFor(Key key);
 // the text of a run is shown and echoed with no look for control codes.
 const CharacterCodes& plainCharacters();
 
-inline constexpr std::size_t maxLineLength = 255;
-
-// The byte of redirected input that types this character into an answer,
-// if any byte does (character 254 is typed by byte 0; the keyboard's marks
-// and the codes that act as keys are typed by none).
-std::optional<char> inputByteFor(unsigned char character);
 inline constexpr std::size_t maxGroupSize = 16;
 
 // The grouping rule: typed characters wait in the pending group, and the

@@ -1,7 +1,6 @@
 #include "questionnaire/QuestionnaireAnswers.h"
 
-#include "console/Keyboard.h"
-#include "console/LineEditor.h"
+#include "console/AnswerText.h"
 #include "console/Numbers.h"
 #include "questionnaire/BlockWalk.h"
 

@@ -1,8 +1,12 @@
 #include "questionnaire/QuestionnaireReader.h"
 
-#include "console/Keyboard.h"
-#include "console/LineEditor.h"
+#include <algorithm>
+#include <utility>
+
+#include "console/AnswerText.h"
 #include "console/Numbers.h"
+#include "platform/vt/KeyDecoder.h"
+#include "questionnaire/BlockTable.h"
 #include "questionnaire/BlockWalk.h"
 
 namespace question {
@@ -83,6 +87,18 @@ FileRemark remark(std::size_t index, const std::string& expected, const std::str
     return FileRemark{static_cast<long>(index) + 1, "expected " + expected + ", and " + found};
 }
 
+// What a sysop who edited the file can do about a line where an entry's
+// line was expected.
+constexpr std::string_view entryRule =
+    "; prompts, markers and the lines around them stay as the program writes them, and text belongs in the "
+    "introduction (before the first entry) or the closing text (after the last)";
+
+FileRemark entryRemark(std::size_t index, const std::string& expected, const std::string& found) {
+    FileRemark said = remark(index, expected, found);
+    said.text += entryRule;
+    return said;
+}
+
 // A line of free text: as the whole-line read takes it and a run writes it.
 std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
     const FileLine& line = lines.at(index);
@@ -111,6 +127,9 @@ std::optional<std::string> levelAnswer(const FileLine& line) {
     if (!number) return std::nullopt;
     return answerForPrint(*number);
 }
+
+// The bracket line as a remark shows it.
+std::string bracketShown() { return shown(LineText(bracketLine()).whole()); }
 
 // ---------------------------------------------------------------------------
 // The entries' lines, as the walk writes them with either marker
@@ -214,7 +233,7 @@ public:
             break;
         case LineKind::Level:
             expect(levelAnswer(lines_.at(cursor_)) && lines_.holds(cursor_, line),
-                   "a level line (\"^\" and a number as the program prints it)");
+                   "a level line (" + shown(levelMark) + " and a number as the program prints it)");
             return;
         case LineKind::Empty: expect(lines_.holds(cursor_, line), "an empty line"); return;
         case LineKind::Display:
@@ -245,9 +264,10 @@ private:
             cursor_ += linesOf(LineRun::GroupStart).size();
             return;
         }
-        startMend_ = FileRemark{static_cast<long>(cursor_) + 1,
-                                "no bracket line \"+\" opens the group of follow-ups here, as the PC wrote it;"
-                                " written again, the group opens with one"};
+        startMend_ =
+            FileRemark{static_cast<long>(cursor_) + 1, "no bracket line " + bracketShown() +
+                                                           " opens the group of follow-ups here, as the PC wrote it;"
+                                                           " written again, the group opens with one"};
     }
 
     void groupEnd(CallSite site) {
@@ -259,13 +279,13 @@ private:
             return;
         }
         if (startMissing_) {
-            expect(false, "the bracket line \"+\" that closes the group of follow-ups");
+            expect(false, "the bracket line " + bracketShown() + " that closes the group of follow-ups");
             return;
         }
-        mends_.push_back(FileRemark{static_cast<long>(cursor_) + 1,
-                                    "no bracket line \"+\" closes the group of follow-ups opened at line " +
-                                        std::to_string(openedAt_ + 1) +
-                                        ", as the PC wrote it; written again, the group closes here"});
+        mends_.push_back(FileRemark{
+            static_cast<long>(cursor_) + 1,
+            "no bracket line " + bracketShown() + " closes the group of follow-ups opened at line " +
+                std::to_string(openedAt_ + 1) + ", as the PC wrote it; written again, the group closes here"});
     }
 
     void expect(bool matches, const std::string& expected) {
@@ -274,7 +294,7 @@ private:
             ++cursor_;
             return;
         }
-        refusal_ = remark(cursor_, expected, standsThere(lines_.at(cursor_)));
+        refusal_ = entryRemark(cursor_, expected, standsThere(lines_.at(cursor_)));
     }
 
     const FileLines& lines_;
@@ -363,9 +383,8 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
     return std::nullopt;
 }
 
-}  // namespace
-
-QuestionnaireReading readQuestionnaire(std::string_view bytes) {
+// The file as its lines stand, read one way only.
+QuestionnaireReading strictReading(std::string_view bytes) {
     QuestionnaireReading reading;
     QuestionnaireAnswers& answers = reading.answers;
     answers.blocks.resize(questionBlocks().size());
@@ -399,16 +418,232 @@ QuestionnaireReading readQuestionnaire(std::string_view bytes) {
     const std::span<const QuestionnaireLine> lead = linesOf(LineRun::BeforeClosingText);
     for (std::size_t k = 0; k < lead.size(); ++k, ++after) {
         if (lines.holds(after, lead[k])) continue;
+        // A group's bracket line that fits, with a follow-up line after it
+        // that does not: that line is the one that changed.
+        if (k == 0 && lines.holds(after, LineRun::GroupStart)) {
+            const std::size_t opening = linesOf(LineRun::GroupStart).size();
+            reading.refusal = entryRemark(
+                after + opening,
+                "the first line of a follow-up after the bracket line \"+\" at line " + std::to_string(after + 1),
+                standsThere(lines.at(after + opening)));
+            return reading;
+        }
         reading.refusal =
-            remark(after,
-                   k == 0 ? "a line of a later entry, the two empty lines before the closing text, or the end"
-                          : "the second of the two empty lines before the closing text",
-                   standsThere(lines.at(after)));
+            entryRemark(after,
+                        k == 0 ? "a line of a later entry, the two empty lines before the closing text, or the end"
+                               : "the second of the two empty lines before the closing text",
+                        standsThere(lines.at(after)));
         return reading;
     }
     answers.closing.wanted = true;
     reading.refusal = readFreeText(lines, after, count, answers.closing);
     return reading;
+}
+
+// ---------------------------------------------------------------------------
+// What editors do to a file
+
+constexpr std::string_view readWithMends = "read with mends: ";
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// An entry's line with the entry it belongs to, by its text without
+// trailing blanks: what an editor that trims (or pads) a line leaves of it.
+struct EntryLineText {
+    std::string text;
+    std::string_view entry;  // the name of the block that asks for it
+};
+
+std::string_view entryName(Entry entry) {
+    for (const QuestionBlock& block : questionBlocks())
+        if (block.entry == entry) return block.name;
+    return entry == Entry::FirstAndLastName ? "name" : "";
+}
+
+const std::vector<std::pair<std::string, EntryLineText>>& entryLinesByTrimmedText() {
+    static const std::vector<std::pair<std::string, EntryLineText>> lines = [] {
+        std::vector<std::pair<std::string, EntryLineText>> all;
+        for (const EntryForms& forms : entryForms())
+            for (const std::vector<QuestionnaireLine>* form : {&forms.optional, &forms.required})
+                for (const QuestionnaireLine& line : *form) {
+                    if (line.kind != LineKind::Answer && line.kind != LineKind::Display) continue;
+                    std::string text = LineText(line).whole();
+                    std::string trimmed(withoutTrailingBlanks(text));
+                    if (trimmed.empty()) continue;
+                    all.push_back({std::move(trimmed), EntryLineText{std::move(text), entryName(forms.entry)}});
+                }
+        return all;
+    }();
+    return lines;
+}
+
+// The entry line a file's line stands for once its trailing blanks are
+// mended; nothing when it is one as it stands, or none.
+const EntryLineText* entryLineMended(std::string_view text) {
+    const std::string_view trimmed = withoutTrailingBlanks(text);
+    const EntryLineText* found = nullptr;
+    for (const auto& [key, line] : entryLinesByTrimmedText()) {
+        if (line.text == text) return nullptr;
+        if (key == trimmed) found = &line;
+    }
+    return found;
+}
+
+// The file with the mends an editor's changes need: every line ended by
+// CR LF, the last one too, and each entry line with its own trailing blanks.
+// One remark per kind of mend, at its first line.
+struct MendedFile {
+    std::string bytes;
+    std::vector<FileRemark> mends;
+};
+
+MendedFile mendedFile(std::string_view bytes) {
+    MendedFile mended;
+    mended.bytes.reserve(bytes.size() + bytes.size() / 16);
+    std::optional<FileRemark> lineFeeds, blanks, lastLine;
+    long lineFeedCount = 0;
+    long number = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        ++number;
+        const std::size_t feed = bytes.find('\n', start);
+        const std::size_t end = feed == std::string_view::npos ? bytes.size() : feed;
+        const bool carriageReturn = end > start && bytes[end - 1] == '\r';
+        std::string_view text = bytes.substr(start, end - start - (carriageReturn ? 1 : 0));
+        if (feed == std::string_view::npos && !lastLine)
+            lastLine = FileRemark{
+                number, std::string(readWithMends) + "the last line has no line end; written again, it ends in CR LF"};
+        else if (feed != std::string_view::npos && !carriageReturn && ++lineFeedCount == 1)
+            lineFeeds = FileRemark{number, ""};
+        // A level line's number ends in a blank, as numbers print.
+        std::string level;
+        if (text.starts_with(levelMark)) {
+            level = std::string(withoutTrailingBlanks(text)) + " ";
+            if (level == text || !levelAnswer(FileLine{level, LineEnding::CrLf})) level.clear();
+        }
+        if (!level.empty()) {
+            if (!blanks)
+                blanks = FileRemark{number, std::string(readWithMends) + shown(text) +
+                                                " is the access level's line without its one trailing blank; "
+                                                "written again as " +
+                                                shown(level)};
+            text = level;
+        } else if (const EntryLineText* line = entryLineMended(text)) {
+            if (!blanks) {
+                const bool trimmed = line->text.size() > text.size();
+                blanks =
+                    FileRemark{number, std::string(readWithMends) + shown(text) + " is the " +
+                                           std::string(line->entry) + " entry's line " +
+                                           (trimmed ? "without its trailing blank" : "with blanks it does not have") +
+                                           "; written again as " + shown(line->text)};
+            }
+            text = line->text;
+        }
+        mended.bytes.append(text);
+        mended.bytes.append(lineEnd);
+        start = end + 1;
+    }
+    if (lineFeeds)
+        lineFeeds->text = std::string(readWithMends) + "the line ends in LF alone" +
+                          (lineFeedCount > 1 ? " (as " + std::to_string(lineFeedCount - 1) + " more lines do)" : "") +
+                          "; written again, every line ends in CR LF";
+    for (std::optional<FileRemark>* mend : {&lineFeeds, &lastLine, &blanks})
+        if (*mend) mended.mends.push_back(std::move(**mend));
+    std::sort(mended.mends.begin(), mended.mends.end(),
+              [](const FileRemark& a, const FileRemark& b) { return a.line < b.line; });
+    return mended;
+}
+
+// Whether the answers ask for nothing: no entry, only free text.
+bool asksNothing(const QuestionnaireAnswers& answers) {
+    for (const BlockAnswer& block : answers.blocks)
+        if (block.answer == "Y" || block.answer == "1" || block.answer == "2") return false;
+    return true;
+}
+
+// A file read as text alone whose lines hold entry lines with their
+// trailing blanks trimmed: the sysop is told, at the first of them.
+std::optional<FileRemark> trimmedEntryAsText(std::string_view bytes) {
+    const FileLines lines(bytes);
+    for (std::size_t index = 0; index < lines.size(); ++index) {
+        const std::string_view text = lines.at(index).text;
+        const EntryLineText* line = entryLineMended(text);
+        if (line == nullptr || line->text.size() <= text.size()) continue;
+        return FileRemark{static_cast<long>(index) + 1, shown(text) + " is read as text; the " +
+                                                            std::string(line->entry) + " entry's line ends in a blank"};
+    }
+    return std::nullopt;
+}
+
+// A file that begins with a UTF-8 byte-order mark, as an editor saves one:
+// its characters in the PC's codes, or the line of one the PC lacks.
+std::string fromUtf8(std::string_view bytes, std::optional<FileRemark>& refusal) {
+    std::string codes;
+    codes.reserve(bytes.size());
+    long line = 1;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (byte < 0x80) {
+            if (byte == '\n') ++line;
+            codes.push_back(static_cast<char>(byte));
+            ++at;
+            continue;
+        }
+        const DecodedCharacter character = decodeCharacter(bytes.substr(at), Charset::utf8);
+        if (character.length == 0 || !character.key.isCharacter()) {
+            refusal = FileRemark{line,
+                                 "a character the PC's set lacks stands there (the file is read as UTF-8, "
+                                 "for the byte-order mark it begins with)"};
+            return {};
+        }
+        codes.push_back(static_cast<char>(character.key.code));
+        at += character.length;
+    }
+    return codes;
+}
+
+}  // namespace
+
+QuestionnaireReading readQuestionnaire(std::string_view bytes) {
+    // Saved by an editor as UTF-8: read in the PC's characters, and said so.
+    static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+    std::optional<FileRemark> markMend;
+    std::string fromMark;
+    if (bytes.starts_with(utf8Mark)) {
+        std::optional<FileRemark> refusal;
+        fromMark = fromUtf8(bytes.substr(utf8Mark.size()), refusal);
+        if (refusal) {
+            QuestionnaireReading refused;
+            refused.refusal = std::move(refusal);
+            return refused;
+        }
+        bytes = fromMark;
+        markMend = FileRemark{1, std::string(readWithMends) +
+                                     "the file begins with a UTF-8 byte-order mark: its text is read from UTF-8 "
+                                     "into the PC's characters; written again in them, without the mark"};
+    }
+    auto withMark = [&](QuestionnaireReading reading) {
+        if (markMend && !reading.refusal) reading.mends.insert(reading.mends.begin(), *markMend);
+        return reading;
+    };
+
+    // Every file the strict reading takes is read as it stands.
+    QuestionnaireReading strict = strictReading(bytes);
+    if (!strict.refusal) {
+        if (asksNothing(strict.answers))
+            if (std::optional<FileRemark> warning = trimmedEntryAsText(bytes)) strict.mends.push_back(*warning);
+        return withMark(std::move(strict));
+    }
+    // What an editor did, mended where the strict reading refuses the file.
+    MendedFile mended = mendedFile(bytes);
+    if (mended.mends.empty()) return strict;
+    QuestionnaireReading reading = strictReading(mended.bytes);
+    if (reading.refusal) return reading;
+    mended.mends.insert(mended.mends.end(), reading.mends.begin(), reading.mends.end());
+    reading.mends = std::move(mended.mends);
+    return withMark(std::move(reading));
 }
 
 }  // namespace question

@@ -537,14 +537,18 @@ TEST(NumbersTest, PrintedTextPropertiesOverRandomBitPatterns) {
 TEST(NumbersTest, PrintedTextPropertiesNearOne) {
     std::mt19937 random(7);
     std::uniform_int_distribution<std::uint32_t> exponent(100, 160);  // about 1E-8 to 1E+10
-    for (int k = 0; k < 500'000; ++k) {
-        const std::uint32_t bits = (static_cast<std::uint32_t>(random()) & 0x807FFFFFu) |
-                                   (exponent(random) << 23);
-        float x;
-        std::memcpy(&x, &bits, sizeof x);
-        checkValue(x);
-        if (::testing::Test::HasFatalFailure()) return;
-    }
+    std::vector<std::uint32_t> patterns(500'000);
+    for (std::uint32_t& bits : patterns)
+        bits = (static_cast<std::uint32_t>(random()) & 0x807FFFFFu) | (exponent(random) << 23);
+    constexpr std::size_t slices = 16;
+    test::runSideBySide(slices, [&](std::size_t slice) {
+        for (std::size_t k = slice; k < patterns.size(); k += slices) {
+            float x;
+            std::memcpy(&x, &patterns[k], sizeof x);
+            checkValue(x);
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    });
 }
 
 TEST(NumbersTest, PrintedTextPropertiesOfWholeNumbers) {

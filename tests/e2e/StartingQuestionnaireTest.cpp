@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/BlockAnswers.h"
@@ -100,24 +101,31 @@ const std::string ageLines = ";Please enter your age: \r\n\r\n";
 const std::string sysopLines = "?;Are you currently a sysop (Y/N): \r\n\r\n";
 const std::string afterAge =
     "expected a line of a later entry, the two empty lines before the closing text, or the end";
+// What a refusal where an entry's line was expected adds.
+const std::string rule =
+    "; prompts, markers and the lines around them stay as the program writes them, and text belongs in the "
+    "introduction (before the first entry) or the closing text (after the last)";
 
 const std::vector<EditedFile> editedFiles = {
     {"AChangedPromptText", "Welcome\r\n" + ageLines + ";Please enter your AGE: \r\n\r\n",
-     "4: " + afterAge + ", and \";Please enter your AGE: \" stands there"},
+     "4: " + afterAge + ", and \";Please enter your AGE: \" stands there" + rule},
     {"AnUnknownMarker", ageLines + "!Please enter your voice phone #: \r\n\r\n",
-     "3: " + afterAge + ", and \"!Please enter your voice phone #: \" stands there"},
+     "3: " + afterAge + ", and \"!Please enter your voice phone #: \" stands there" + rule},
     {"ALineInsertedBetweenEntries", ageLines + "my note\r\n#;Please enter your voice phone #: \r\n\r\n",
-     "3: " + afterAge + ", and \"my note\" stands there"},
+     "3: " + afterAge + ", and \"my note\" stands there" + rule},
     {"AnEntryOutOfOrder", "#;Please enter your voice phone #: \r\n\r\n" + ageLines,
-     "3: " + afterAge + ", and \";Please enter your age: \" stands there"},
+     "3: " + afterAge + ", and \";Please enter your age: \" stands there" + rule},
     {"TheEmptyLineAfterAnEntryMissing", ";Please enter your age: \r\n#;Please enter your voice phone #: \r\n",
-     "2: expected an empty line, and \"#;Please enter your voice phone #: \" stands there"},
-    {"ALineEndingInLineFeedAlone", "Welcome\r\nto the board\n",
-     "2: expected a line ending in CR LF, and \"to the board\" ends in LF alone"},
-    {"AnEntryLineEndingInLineFeedAlone", ";Please enter your age: \r\n\n",
-     "2: expected an empty line, and \"\" stands there, ending in LF alone"},
-    {"ALastLineWithoutItsLineEnd", ageLines + "\r\n\r\nThanks",
-     "5: expected a line ending in CR LF, and \"Thanks\" ends the file without one"},
+     "2: expected an empty line, and \"#;Please enter your voice phone #: \" stands there" + rule},
+    // Inside a group the line named is the one that changed, not the group's "+".
+    {"AChangedPromptInTheSysopGroup", sysopLines + "+\r\n;PLEASE enter the name of your BBS: \r\n\r\n+\r\n\r\n",
+     "4: expected the first line of a follow-up after the bracket line \"+\" at line 3, and \";PLEASE enter the name "
+     "of your BBS: \" stands there" +
+         rule},
+    {"ALineInsertedInTheLanguagesGroup",
+     "?;Do you use any programming languages (Y/N): \r\n\r\n+\r\n;Please enter the languages you use: \r\nmy "
+     "note\r\n;\r\n+\r\n\r\n",
+     "5: expected \";\", and \"my note\" stands there" + rule},
     {"ALineLongerThan255", std::string(256, 'x') + "\r\n",
      "1: expected a text line of at most 255 characters, and a line of 256 stands there"},
     {"ATabInFreeText", "Name:\there\r\n",
@@ -131,14 +139,15 @@ const std::vector<EditedFile> editedFiles = {
      "1: expected a text line that keys can type, and \"\\x1B[1mBold\" stands there, whose character 1Bh no key types"},
     {"ALevelThatNoNumberPrints",
      sysopLines + "+\r\n#;Please enter the phone number of your BBS: \r\n\r\n^ 100.0 \r\n+\r\n\r\n",
-     "6: expected a level line (\"^\" and a number as the program prints it), and \"^ 100.0 \" stands there"},
+     "6: expected a level line (\"^\" and a number as the program prints it), and \"^ 100.0 \" stands there" + rule},
     {"OneEmptyLineAfterTheEntries", ageLines + "\r\nThanks\r\n",
-     "4: expected the second of the two empty lines before the closing text, and \"Thanks\" stands there"},
+     "4: expected the second of the two empty lines before the closing text, and \"Thanks\" stands there" + rule},
     {"BinaryJunk",
      std::string("\x7f"
                  "ELF\x02\x01\x01\0\0\0",
                  10),
-     "1: expected a line ending in CR LF, and \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\" ends the file without one"},
+     "1: expected a text line that keys can type, and \"\\x7FELF\\x02\\x01\\x01\\x00\\x00\\x00\" stands there, whose "
+     "character 02h no key types"},
 };
 
 class EditedFileRun : public ::testing::TestWithParam<EditedFile> {};
@@ -161,6 +170,34 @@ TEST_P(EditedFileRun, IsRefusedWithTheLineThatDoesNotFit) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EditedFileRun, ::testing::ValuesIn(editedFiles),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What an editor does to a file that the strict reading refuses is read,
+// and both options say what writing the answers again changes.
+TEST(StartingQuestionnaire, AFileAnEditorSavedIsReadWithAWordOnWhatIsMended) {
+    const std::string lineFeeds = "read with mends: the line ends in LF alone; written again, every line ends in CR LF";
+    const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+        {"Welcome\r\nto the board\n", "Welcome\r\nto the board\r\n", "2: " + lineFeeds},
+        {";Please enter your age: \r\n\n", ageLines, "2: " + lineFeeds},
+        {ageLines + "\r\n\r\nThanks", ageLines + "\r\n\r\nThanks\r\n",
+         "5: read with mends: the last line has no line end; written again, it ends in CR LF"},
+        {";Please enter your age:\n\n", ageLines,
+         "1: read with mends: the line ends in LF alone (as 1 more lines do); written again, every line ends in CR "
+         "LF\nquestion: live.que:1: read with mends: \";Please enter your age:\" is the age entry's line without its "
+         "trailing blank; written again as \";Please enter your age: \""},
+    };
+    for (const auto& [file, written, says] : cases) {
+        SCOPED_TRACE(says);
+        ScratchDirectory dir;
+        writeFile(dir.file("live.que"), file);
+        const RunResult answers = run({"--answers", "live.que"}, "", dir.path());
+        EXPECT_EQ(answers.status, 0);
+        EXPECT_EQ(answers.errors, "question: live.que:" + says + "\n");
+        const RunResult from = run({"--from", "live.que"}, std::string(200, '\n'), dir.path());
+        EXPECT_EQ(from.status, 0);
+        EXPECT_TRUE(from.errors.starts_with("question: live.que:" + says + "\n")) << from.errors;
+        EXPECT_EQ(readFile(dir.file("live.que")), written);
+    }
+}
 
 // A file that cannot be read, and a name the path prompt cannot take.
 TEST(StartingQuestionnaire, AFileThatCannotBeTheStartingPointIsNamedWithTheReason) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "interview/GoldenQuestionnaires.h"
+#include "platform/vt/Cp437.h"
 #include "questionnaire/QuestionnaireReader.h"
 #include "support/InterviewRun.h"
 #include "support/RedirectedBytes.h"
@@ -135,6 +136,147 @@ TEST(QuestionnaireReader, ThePCsGroupsWithOneBracketAreWrittenAgainBalanced) {
     const QuestionnaireReading neither = readQuestionnaire(sysop + number);
     ASSERT_TRUE(neither.refusal);
     EXPECT_EQ(neither.refusal->line, 5);
+}
+
+// ---------------------------------------------------------------------------
+// What editors do to a file
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The changes editors make, each to a golden file as it was written.
+std::string withLineFeeds(const std::string& file) { return replaced(file, "\r\n", "\n"); }
+std::string trimmedWithLineFeeds(const std::string& file) {
+    std::string lines = withLineFeeds(file);
+    return replaced(replaced(replaced(lines, "  \n", "\n"), " \n", "\n"), " \n", "\n");
+}
+std::string withoutLastLineEnd(const std::string& file) { return file.substr(0, file.size() - 2); }
+std::string savedAsUtf8(const std::string& file) {
+    std::string utf8 = "\xEF\xBB\xBF";
+    for (const char c : file) {
+        const auto code = static_cast<unsigned char>(c);
+        if (code < 0x80)
+            utf8.push_back(c);
+        else
+            appendUtf8(utf8, cp437ToUnicode(code));
+    }
+    return utf8;
+}
+
+// Every golden file changed as an editor changes it reads back, says what
+// it mends, and its answers write the golden file again byte for byte.
+TEST(QuestionnaireReader, AFileAnEditorChangedIsReadWithMends) {
+    struct Change {
+        const char* name;
+        std::string (*change)(const std::string&);
+        const char* says;  // how the first remark begins
+    };
+    const Change changes[] = {
+        {"LF line ends", withLineFeeds, "read with mends: the line ends in LF alone"},
+        {"LF and trailing blanks trimmed", trimmedWithLineFeeds, "read with mends: "},
+        {"no last line end", withoutLastLineEnd, "read with mends: the last line has no line end"},
+        {"a UTF-8 byte-order mark", savedAsUtf8, "read with mends: the file begins with a UTF-8 byte-order mark"},
+    };
+    for (const GoldenQuestionnaire& golden : goldenQuestionnaires()) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(golden.name + ", " + change.name);
+            if (golden.expected.empty()) continue;
+            if (change.change == withoutLastLineEnd && golden.expected.ends_with("\r\n\r\n")) continue;
+            const std::string edited = change.change(golden.expected);
+            const QuestionnaireReading reading = readQuestionnaire(edited);
+            ASSERT_FALSE(reading.refusal) << reading.refusal->line << ": " << reading.refusal->text;
+            ASSERT_FALSE(reading.mends.empty());
+            EXPECT_TRUE(reading.mends.front().text.starts_with(change.says)) << reading.mends.front().text;
+            const InterviewResult run = runScript(scriptOf(reading));
+            EXPECT_EQ(run.status, 0);
+            // What the editor's change loses of free text (trailing blanks)
+            // stays lost; everything else is the golden file again.
+            EXPECT_EQ(change.change(run.questionnaire), edited);
+            if (change.change != trimmedWithLineFeeds) EXPECT_EQ(run.questionnaire, golden.expected);
+        }
+    }
+}
+
+// The exact remarks, one per kind of mend at its first line, on the
+// documented example changed by sed, by echo >> and by an editor's mark.
+TEST(QuestionnaireReader, EachKindOfMendIsNamedOnceAtItsFirstLine) {
+    const std::string file = goldenQuestionnaires().front().expected;
+    ASSERT_NE(file.find("Thank you.\r\n"), std::string::npos);
+    struct Case {
+        const char* name;
+        std::string edited;
+        std::string written;  // what the answers write
+        std::vector<std::pair<long, std::string>> mends;
+    };
+    const std::string name = ":Please enter your FULL name: ";
+    const std::vector<Case> cases = {
+        {"echo >>",
+         file + "Bye.\n",
+         file + "Bye.\r\n",
+         {{25, "read with mends: the line ends in LF alone; written again, every line ends in CR LF"}}},
+        {"printf >> without a line end",
+         file + "Bye.",
+         file + "Bye.\r\n",
+         {{25, "read with mends: the last line has no line end; written again, it ends in CR LF"}}},
+        {"sed to LF and trimmed",
+         trimmedWithLineFeeds(file),
+         file,
+         {{1,
+           "read with mends: the line ends in LF alone (as 23 more lines do); written again, every line ends in "
+           "CR LF"},
+          {5,
+           "read with mends: \":Please enter your FULL name:\" is the name entry's line without its trailing "
+           "blank; written again as \"" +
+               name + "\""}}},
+        {"a blank added to one line and the file saved with LF",
+         withLineFeeds(replaced(file, name + "\r\n", name + "  \r\n")),
+         file,
+         {{1,
+           "read with mends: the line ends in LF alone (as 23 more lines do); written again, every line ends in "
+           "CR LF"},
+          {5, "read with mends: \"" + name +
+                  "  \" is the name entry's line with blanks it does not have; written "
+                  "again as \"" +
+                  name + "\""}}},
+        {"a byte-order mark",
+         "\xEF\xBB\xBF" + replaced(file, "Thank you.", "Merci, \xC3\xA9t\xC3\xA9."),
+         replaced(file, "Thank you.", "Merci, \x82t\x82."),
+         {{1,
+           "read with mends: the file begins with a UTF-8 byte-order mark: its text is read from UTF-8 into "
+           "the PC's characters; written again in them, without the mark"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QuestionnaireReading reading = readQuestionnaire(c.edited);
+        ASSERT_FALSE(reading.refusal) << reading.refusal->line << ": " << reading.refusal->text;
+        std::vector<std::pair<long, std::string>> mends;
+        for (const FileRemark& mend : reading.mends) mends.emplace_back(mend.line, mend.text);
+        EXPECT_EQ(mends, c.mends);
+        EXPECT_EQ(runScript(scriptOf(reading)).questionnaire, c.written);
+        // Written again, the file reads as it stands.
+        EXPECT_TRUE(readQuestionnaire(c.written).mends.empty());
+    }
+}
+
+// Every file the strict reading takes is read as before: a prompt whose
+// trailing blank was trimmed, in a file of CR LF lines, is introduction text,
+// and the sysop is told that the file asks nothing.
+TEST(QuestionnaireReader, ATrimmedPromptReadAsTextIsSaidSo) {
+    const std::string file = "Welcome\r\n:Please enter your age:\r\n\r\n";
+    const QuestionnaireReading reading = readQuestionnaire(file);
+    ASSERT_FALSE(reading.refusal);
+    ASSERT_EQ(reading.mends.size(), 1u);
+    EXPECT_EQ(reading.mends[0].line, 2);
+    EXPECT_EQ(reading.mends[0].text,
+              "\":Please enter your age:\" is read as text; the age entry's line ends in a blank");
+    EXPECT_EQ(runScript(scriptOf(reading)).questionnaire, file);
+    // A character the PC lacks in a file saved as UTF-8 is refused at its line.
+    const QuestionnaireReading euro = readQuestionnaire("\xEF\xBB\xBFOK\r\n5 \xE2\x82\xAC\r\n");
+    ASSERT_TRUE(euro.refusal);
+    EXPECT_EQ(euro.refusal->line, 2);
 }
 
 }  // namespace

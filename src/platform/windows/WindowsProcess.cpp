@@ -12,6 +12,10 @@ namespace question {
 ErrorCharacters standardErrorCharacters() {
     UINT codePage = GetConsoleOutputCP();
     if (codePage == 0) codePage = GetOEMCP();
+    return errorCharactersOfCodePage(codePage);
+}
+
+ErrorCharacters errorCharactersOfCodePage(unsigned codePage) {
     switch (codePage) {
     case 437: return errorCharacters(Charset::cp437);
     case 65001: return errorCharacters(Charset::utf8);

@@ -15,6 +15,8 @@ namespace question {
 // page as the run found it (the system's OEM code page without a console),
 // where it is one of ours; else ASCII.
 ErrorCharacters standardErrorCharacters();
+// ... for that code page.
+ErrorCharacters errorCharactersOfCodePage(unsigned codePage);
 
 class WindowsProcess : public Process {
 public:
