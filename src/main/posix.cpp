@@ -216,6 +216,8 @@ int main(int argc, char** argv) {
     {
         Console console(Platform{display, *keys, runFiles, process});
         console.writesNothing = commandLine.check;
+        // The file --from read must still be the one the path prompt opens.
+        if (from && from->read) console.channels.expectAtOpen(*from->read);
         status = runProgram(console, from ? &*from->answers : nullptr);
         // A check that reached the end: status 0, or 1 for a script that
         // does not fit (a fatal error ends it with its own report instead).
