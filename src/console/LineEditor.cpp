@@ -483,8 +483,14 @@ void LineEditor::endLine(bool plain) {
     // it to the end, and then comes back to where Enter was pressed.
     redraw(line_.cursor, text.size());
     if (process_.inputEchoedOnOutput()) {
-        // A terminal in its own line mode has shown the line and its end.
-        screen_.streamLineEnded();
+        // A terminal in its own line mode has shown the line and its end;
+        // it shows a tab up to 8 columns wide, a control code as two (^X).
+        int echoColumns = 0;
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            echoColumns += byte == ctrl('I') ? 8 : byte < 0x20 || byte == deleteCode ? 2 : 1;
+        }
+        screen_.streamLineEnded(echoColumns);
         return;
     }
     if (screen_.outputRedirected) {

@@ -136,7 +136,8 @@ void Screen::putPlainText(std::string_view text) {
 
 void Screen::newLine() { putChar(ctrl('M')); }
 
-void Screen::streamLineEnded() {
+void Screen::streamLineEnded(int echoColumns) {
+    process_.echoedLineEnd(streamColumn_ - 1 + echoColumns);
     streamColumn_ = 1;
     streamLineEnded_ = true;
 }

@@ -44,7 +44,8 @@ public:
     void newLine() override;
     // In stream mode: the terminal itself has ended the line (echoing the
     // Enter of a typed line), so the next line end written is that one.
-    void streamLineEnded();
+    // echoColumns: the most columns the echo of the typed text can take.
+    void streamLineEnded(int echoColumns = 0);
 
     // The column the fit rule counts from, starting at 0.
     int fitColumn() const { return outputRedirected ? streamColumn_ - 1 : cursorColumn_ - 1; }

@@ -143,7 +143,7 @@ int wmain(int argc, wchar_t** argv) {
     if (screen) screen->enterRaw();
 
     WindowsFileServices files;
-    files.notice = [&process](const ErrorLine& line) { process.writeDiagnostic(line); };
+    files.notice = [&process](const ErrorLine& line) { process.writeNotice(line); };
     std::unique_ptr<KeySource> keys;
     if (batchInput)
         keys = std::make_unique<RedirectedInput>(

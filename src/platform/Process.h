@@ -26,6 +26,12 @@ public:
     // line and its line end already, so the program writes neither again.
     virtual bool inputEchoedOnOutput() const { return false; }
 
+    // That terminal has echoed a typed line and its line end. columns: the
+    // most columns of its row the prompt and the echo can have taken. A
+    // terminal whose echo of the line end does not return to column 1 (no
+    // ONLCR) is brought there, so that the next text starts in column 1.
+    virtual void echoedLineEnd(int columns) { (void)columns; }
+
     virtual std::optional<std::string> environment(const std::string& name) const = 0;
 
     // Bytes for standard output, in order. They reach it before the next wait

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -478,6 +479,77 @@ TEST(TerminalKinds, LineEndsReachATerminalInItsLineModeAsCrLf) {
             EXPECT_NE(output.find(titleLine + "\r\n"), std::string::npos) << output;
         }
         EXPECT_TRUE(fileExists(dir.file("out.que")));
+    }
+}
+
+// The rows of a terminal that does only what the bytes say (CR to column 1,
+// LF one row down and nothing else, BS back one column) that do not begin in
+// column 1: each as the text it begins with.
+std::vector<std::string> rowsNotInColumnOne(const std::string& output) {
+    std::vector<std::string> rows;
+    int column = 0;
+    bool rowBegun = false;  // a character has been drawn since the last LF
+    for (std::size_t at = 0; at < output.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(output[at]);
+        if (byte == '\r') {
+            column = 0;
+        } else if (byte == '\n') {
+            rowBegun = false;
+        } else if (byte == '\b') {
+            column = std::max(column - 1, 0);
+        } else if (byte == '\t') {
+            column = (column / 8 + 1) * 8;
+        } else if (byte >= 0x20 && (byte < 0x80 || byte >= 0xC0)) {  // a character, or a UTF-8 one's first byte
+            if (!rowBegun && column != 0) rows.push_back(output.substr(at, 40));
+            rowBegun = true;
+            ++column;
+        }
+    }
+    return rows;
+}
+
+// A dumb terminal left with output settings that do not turn the echo of
+// Enter into CR LF: the program brings the cursor back to column 1 after the
+// echo, and its own line ends reach column 1 however the settings treat CR
+// and LF. Every answer is typed after its prompt, as a sysop types.
+TEST(TerminalKinds, DumbTerminalStartsEveryRowInColumnOneWhateverItsOutputSettings) {
+    // Each setting, and what follows the echo of the first text line, which
+    // no prompt follows: the echo's own line end, and the program's return
+    // to column 1 where the echo lacks it, before it waits for the next line.
+    const std::pair<std::string, std::string> cases[] = {
+        {"onlcr", "\r\n"},               {"-onlcr", "\n\r"},
+        {"-opost", "\n\r"},              {"ocrnl", "\r\n"},
+        {"ocrnl -onlcr", "\n\b"},        {"onlret -onlcr", "\n\r"},
+        {"onlret onocr -onlcr", "\n\b"},  // ONLRET counts the LF as column 1, where ONOCR drops a CR
+    };
+    for (const auto& [setting, firstLineEnd] : cases) {
+        SCOPED_TRACE("stty " + setting);
+        ScratchDirectory dir;
+        PseudoTerminal terminal;
+        TerminalRunOptions options{{{"TERM", "dumb"}}};
+        options.arguments = {"-c", "stty " + setting + "; exec '" + binary + "'"};
+        const pid_t child = terminal.start("/bin/sh", dir.path(), options);
+        ASSERT_GT(child, 0);
+        std::vector<std::pair<std::string, std::string>> steps = {
+            {pathPrompt, "out.que"}, {introductionPrompt, "y"}, {countPrompt, "2"},
+            {textHeading, "first"},  {firstLineEnd, "second"}, {nameOptionPrompt, "3"},
+        };
+        for (const std::string& no : declinedAfterName) steps.emplace_back(": ", no);
+        steps.emplace_back(closingPrompt, "n");
+        steps.emplace_back(exitPrompt, "x");
+        std::size_t from = 0;
+        for (const auto& [wait, typed] : steps) {
+            ASSERT_TRUE(terminal.waitForOutput(wait, from)) << "no \"" << wait << "\"\n" << terminal.output();
+            from = terminal.output().size();
+            terminal.send(typed + "\r");
+            // Its echo first: the next prompt is looked for after it.
+            ASSERT_TRUE(terminal.waitForOutput(typed, from)) << terminal.output();
+            from = terminal.output().find(typed, from) + typed.size();
+        }
+        EXPECT_EQ(waitForChild(child), 0);
+        terminal.readRest();
+        EXPECT_EQ(rowsNotInColumnOne(terminal.output()), std::vector<std::string>{}) << terminal.output();
+        EXPECT_EQ(readFile(dir.file("out.que")), "first\r\nsecond\r\n");
     }
 }
 

@@ -58,7 +58,7 @@ PosixProcess::PosixProcess(TextDisplay& display, TerminalSession* terminal, Term
       output_(std::make_unique_for_overwrite<char[]>(outputRoom)) {
     if (capabilities.lineMode && isatty(STDOUT_FILENO)) {
         outputGlyphs_.emplace(capabilities.charset);
-        lineEndIsLineFeed_ = lineFeedAddsReturn(STDOUT_FILENO);
+        lineOutput_ = lineModeOutput(STDOUT_FILENO);
         // A dumb terminal shows the report itself, in the stream.
         errorsOnScreen_ = sameFile(STDERR_FILENO, STDOUT_FILENO);
     }
@@ -94,17 +94,54 @@ void PosixProcess::writeOutput(std::string_view bytes) {
         return;
     }
     glyphText_.clear();
+    // A CR that comes next goes to column 1 itself, where it gets through.
+    if (returnOwed_ && lineOutput_.returnPassesAfterEcho && !bytes.empty() &&
+        bytes.front() == static_cast<char>(ctrl('M')))
+        returnOwed_.reset();
+    payReturnOwed(glyphText_);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         const char c = bytes[at];
         const auto byte = static_cast<std::uint8_t>(c);
-        // The terminal makes the LF of a line end CR LF itself.
-        if (byte == ctrl('M') && lineEndIsLineFeed_ && at + 1 < bytes.size() && bytes[at + 1] == ctrl('J')) continue;
-        if (byte == ctrl('M') || byte == ctrl('J') || byte == ctrl('I') || byte == ctrl('G'))
+        if (byte == ctrl('M')) {
+            // The terminal makes the LF of a line end CR LF itself.
+            const bool lineEnd = at + 1 < bytes.size() && bytes[at + 1] == ctrl('J');
+            if (!(lineEnd && lineOutput_.lineFeedReturns)) appendReturn(glyphText_, outputColumn_, false);
+            outputColumn_ = 0;
+        } else if (byte == ctrl('J')) {
             glyphText_.push_back(c);
-        else
+            if (lineOutput_.lineFeedReturns) outputColumn_ = 0;
+        } else if (byte == ctrl('I')) {
+            glyphText_.push_back(c);
+            outputColumn_ = (outputColumn_ / 8 + 1) * 8;
+        } else if (byte == ctrl('G')) {
+            glyphText_.push_back(c);
+        } else {
             outputGlyphs_->append(glyphText_, byte);
+            ++outputColumn_;
+        }
     }
     appendOutput(glyphText_.data(), glyphText_.size());
+}
+
+void PosixProcess::appendReturn(std::string& out, int columns, bool afterEcho) const {
+    if (afterEcho ? lineOutput_.returnPassesAfterEcho : lineOutput_.returnPasses) {
+        out.push_back(static_cast<char>(ctrl('M')));
+        return;
+    }
+    // Back over every column: BS stops at column 1.
+    out.append(static_cast<std::size_t>(std::max(columns, 0)), static_cast<char>(ctrl('H')));
+}
+
+void PosixProcess::echoedLineEnd(int columns) {
+    if (!outputGlyphs_ || !inputEchoedOnOutput_) return;
+    outputColumn_ = 0;
+    if (!lineOutput_.lineFeedReturns) returnOwed_ = columns;
+}
+
+void PosixProcess::payReturnOwed(std::string& out) {
+    if (!returnOwed_) return;
+    appendReturn(out, *returnOwed_, true);
+    returnOwed_.reset();
 }
 
 void PosixProcess::appendOutput(const char* bytes, std::size_t count) {
@@ -162,6 +199,11 @@ void PosixProcess::writeTerminal(const std::string& bytes) {
 }
 
 void PosixProcess::present() {
+    if (returnOwed_) {
+        std::string owed;
+        payReturnOwed(owed);
+        appendOutput(owed.data(), owed.size());
+    }
     flushOutput();
     if (!terminal_) return;
     presenter_.setLineFeedAddsReturn(terminal_->lineFeedAddsReturn());

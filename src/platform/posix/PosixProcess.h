@@ -30,6 +30,7 @@ public:
     bool outputRedirected() const override { return outputRedirected_; }
     bool inputIsLineTerminal() const override { return inputIsLineTerminal_; }
     bool inputEchoedOnOutput() const override { return inputEchoedOnOutput_; }
+    void echoedLineEnd(int columns) override;
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
     void writeDiagnostic(const ErrorLine& line) override;
@@ -64,7 +65,16 @@ private:
     // Standard output is a dumb terminal: the bytes are shown as glyphs of its
     // character set, but for the line ends, tabs and bells it acts on.
     std::optional<GlyphBytes> outputGlyphs_;
-    bool lineEndIsLineFeed_ = false;   // that terminal makes each LF CR LF itself
+    LineModeOutput lineOutput_;  // what that terminal's output settings do to CR and LF
+    int outputColumn_ = 0;       // columns written on its row since the last line end, about
+    // After the echo of a typed line end without its CR: the columns to come
+    // back over, written before anything else that is not a line end itself
+    // (or before the next wait, and at the end).
+    std::optional<int> returnOwed_;
+    void payReturnOwed(std::string& out);
+    // The bytes that bring that terminal from `columns` along its row back
+    // to column 1: CR, or BS for each column where no CR gets through.
+    void appendReturn(std::string& out, int columns, bool afterEcho) const;
     ErrorCharacters errorCharacters_;  // what standard error shows as it is
     bool errorsOnScreen_ = false;      // standard error is the terminal the screen is drawn on
     // Standard error is a terminal, but not the screen's: its lines wait for

@@ -78,6 +78,25 @@ bool lineFeedAddsReturn(int fd) {
     return tcgetattr(fd, &settings) == 0 && (settings.c_oflag & OPOST) != 0 && (settings.c_oflag & ONLCR) != 0;
 }
 
+LineModeOutput lineModeOutput(tcflag_t outputFlags) {
+    LineModeOutput output;
+    if ((outputFlags & OPOST) == 0) {
+        output.lineFeedReturns = false;
+        return output;
+    }
+    output.lineFeedReturns = (outputFlags & ONLCR) != 0;
+    output.returnPasses = (outputFlags & OCRNL) == 0;
+    const bool dropsReturnAfterEcho = (outputFlags & ONOCR) != 0 && (outputFlags & ONLRET) != 0;
+    output.returnPassesAfterEcho = output.returnPasses && !dropsReturnAfterEcho;
+    return output;
+}
+
+LineModeOutput lineModeOutput(int fd) {
+    termios settings{};
+    if (tcgetattr(fd, &settings) != 0) return LineModeOutput{};
+    return lineModeOutput(settings.c_oflag);
+}
+
 TerminalSession::TerminalSession(int drawFd, int keyFd, bool keypadApplication)
     : fd_(drawFd), keyFd_(keyFd), settingsFd_(keyFd >= 0 ? keyFd : drawFd), keypadApplication_(keypadApplication) {
     if (tcgetattr(settingsFd_, &original_) == 0) {

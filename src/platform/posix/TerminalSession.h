@@ -13,6 +13,22 @@ namespace question {
 // ONLCR, as a terminal in its line mode usually does).
 bool lineFeedAddsReturn(int fd);
 
+// What the output settings of a terminal left in its line mode do to the
+// bytes that go to column 1 (OPOST, ONLCR, OCRNL, ONLRET, ONOCR).
+struct LineModeOutput {
+    // A LF goes to column 1 by itself, and so does the echo of a typed line
+    // end (OPOST with ONLCR).
+    bool lineFeedReturns = true;
+    // A CR reaches the terminal as CR (not with OPOST and OCRNL, which make
+    // it a LF).
+    bool returnPasses = true;
+    // ... also just after the echo of a line end, which ONLRET counts as
+    // column 1 already, where ONOCR drops a CR.
+    bool returnPassesAfterEcho = true;
+};
+LineModeOutput lineModeOutput(tcflag_t outputFlags);
+LineModeOutput lineModeOutput(int fd);
+
 class TerminalSession {
 public:
     // drawFd: the terminal the screen is drawn on. keyFd: the terminal keys

@@ -8,6 +8,7 @@
 #include <new>
 #include <windows.h>
 
+#include <cwchar>
 #include <iterator>
 #include <sddl.h>
 
@@ -114,6 +115,41 @@ std::string accountName(const std::vector<unsigned char>& sid) {
     LocalFree(text);
     return named;
 }
+
+// Which file a handle's information names, and as what it is now.
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    FileIdentity identity;
+    identity.device = information.dwVolumeSerialNumber;
+    identity.fileId = (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    identity.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    identity.modified = static_cast<std::int64_t>((std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                  information.ftLastWriteTime.dwLowDateTime);
+    return identity;
+}
+
+// The place of a file's bytes for a read or write there.
+OVERLAPPED at(std::uint64_t offset) {
+    OVERLAPPED place{};
+    place.Offset = static_cast<DWORD>(offset);
+    place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return place;
+}
+
+// The most one ReadFile or WriteFile takes.
+DWORD pieceOf(std::size_t count) { return static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30)); }
+
+// The root of the volume a name is on ("C:\\", "\\\\server\\share\\"); empty
+// when the system cannot say.
+std::wstring volumeOf(const std::wstring& name) {
+    std::wstring root(name.size() + 2, L'\0');
+    if (!GetVolumePathNameW(name.c_str(), root.data(), static_cast<DWORD>(root.size()))) return {};
+    root.resize(std::wcslen(root.c_str()));
+    return root;
+}
+
+std::string partialNameNow(std::string_view name) { return partialName(name, GetCurrentProcessId(), randomBytes()); }
+
+std::string backupNameNow(std::string_view name) { return backupName(name, GetCurrentProcessId(), randomBytes()); }
 
 }  // namespace
 
@@ -447,6 +483,7 @@ FileResult WindowsFileServices::fileFacts(int handle, FileFacts& facts) {
     facts.hasAccessList = false;
     facts.access.clear();
     facts.deleteRefused = notReplaceable_.contains(handle);
+    facts.identity = identityOf(information);
     return {};
 }
 
@@ -457,24 +494,68 @@ FileResult WindowsFileServices::resolveLink(const std::string& path, std::string
     return {};
 }
 
-FileResult WindowsFileServices::createBeside(const std::string& target, std::string& created) {
-    const std::size_t slash = target.find_last_of('\\');
-    const std::string directory = target.substr(0, slash == std::string::npos ? 0 : slash + 1);
-    const std::string name = target.substr(directory.size());
+FileResult WindowsFileServices::createUnique(const std::string& directory, std::string (*nameOf)(std::string_view name),
+                                             std::string_view name, unsigned long access, std::string& created) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::string path = directory + partialName(name, GetCurrentProcessId(), randomBytes());
-        HANDLE file = calls.createFile(systemName(path).c_str(), GENERIC_WRITE | DELETE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+        const std::string path = directory + nameOf(name);
+        HANDLE file =
+            calls.createFile(systemName(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE) {
             created = path;
-            const int number = adopt(file);
-            replacing_[number] = target;
-            return static_cast<long>(number);
+            return static_cast<long>(adopt(file));
         }
         if (GetLastError() != ERROR_FILE_EXISTS) return lastError();
     }
     return win32Failure(ERROR_FILE_EXISTS);
+}
+
+namespace {
+
+// A path's directory, with its backslash, and its own name.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of('\\');
+    const std::string directory = path.substr(0, slash == std::string::npos ? 0 : slash + 1);
+    return {directory, path.substr(directory.size())};
+}
+
+}  // namespace
+
+FileResult WindowsFileServices::createBeside(const std::string& target, std::string& created) {
+    const auto [directory, name] = splitPath(target);
+    FileResult made = createUnique(directory, partialNameNow, name, GENERIC_WRITE | DELETE, created);
+    if (!made.failed()) replacing_[made.handle()] = target;
+    return made;
+}
+
+FileResult WindowsFileServices::createStaged(const std::string& target, StagedCopy& staged) {
+    const auto [directory, name] = splitPath(target);
+    const unsigned long access = GENERIC_READ | GENERIC_WRITE | DELETE;
+    // Beside the file, where its directory takes a new file from the user.
+    FileResult made = createUnique(directory, partialNameNow, name, access, staged.path);
+    staged.place = StagedPlace::Beside;
+    staged.lostAtRestart = false;
+    if (made.failure != FileFailure::AccessRefused) return made;
+    // Else among the user's own temporary files (%TEMP%, which the user's
+    // profile keeps private), on the file's volume or not.
+    wchar_t temporary[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
+    if (length == 0 || length > MAX_PATH) return made;
+    const std::wstring temporaryName(temporary, length);
+    std::string place = handOut(temporaryName);
+    if (!place.ends_with('\\')) place += '\\';
+    made = createUnique(place, partialNameNow, name, access, staged.path);
+    if (made.failed()) return made;
+    const std::wstring volume = volumeOf(systemName(target));
+    staged.place =
+        !volume.empty() && volume == volumeOf(temporaryName) ? StagedPlace::SameFileSystem : StagedPlace::Elsewhere;
+    return made;
+}
+
+FileResult WindowsFileServices::createBackup(const std::string& target, const std::string& staged,
+                                             std::string& created) {
+    return createUnique(splitPath(staged).first, backupNameNow, splitPath(target).second, GENERIC_WRITE | DELETE,
+                        created);
 }
 
 FileResult WindowsFileServices::setOwnerAndMode(int handle, const FileFacts&) {
@@ -570,6 +651,80 @@ void WindowsFileServices::removeBackup(const std::wstring& backup, const std::st
     }
     notice(ErrorLine::about(replacedPath, "replaced; the old questionnaire is left in " + backupPath +
                                               ", which could not be removed (" + win32Failure(error).reason + ")"));
+}
+
+FileResult WindowsFileServices::pathIdentity(const std::string& path, FileIdentity& identity) {
+    // Every link and mount on the way followed; the attributes alone asked
+    // for, so that any board's sharing lets it be seen.
+    HANDLE file = calls.createFile(systemName(path).c_str(), FILE_READ_ATTRIBUTES,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        FileResult failed = lastError();
+        if (failed.failure == FileFailure::PathNotFound) failed.failure = FileFailure::NotFound;
+        return failed;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    FileResult result;
+    if (GetFileInformationByHandle(file, &information))
+        identity = identityOf(information);
+    else
+        result = lastError();
+    CloseHandle(file);  // only looked at: nothing to lose at the close
+    return result;
+}
+
+FileResult WindowsFileServices::reopenForReading(int handle) {
+    HANDLE file = handleOf(handle);
+    if (!file) return badHandle();
+    // The same file, not the name: sharing everything, so that the board
+    // and ReplaceFileW (which reads and deletes the file) still may.
+    HANDLE again = ReOpenFile(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (again == INVALID_HANDLE_VALUE) return lastError();
+    return static_cast<long>(adopt(again));
+}
+
+FileResult WindowsFileServices::readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+    HANDLE file = handleOf(handle);
+    if (!file) return badHandle();
+    // A read at a place moves the handle's position: it is put back.
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return lastError();
+    OVERLAPPED place = at(offset);
+    DWORD done = 0;
+    FileResult result = static_cast<long>(0);
+    if (ReadFile(file, bytes, pieceOf(count), &done, &place))
+        result = static_cast<long>(done);
+    else if (GetLastError() != ERROR_HANDLE_EOF)
+        result = lastError();
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);  // where it was: not checked
+    return result;
+}
+
+FileResult WindowsFileServices::writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes,
+                                        std::size_t count) {
+    HANDLE file = handleOf(handle);
+    if (!file) return badHandle();
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return lastError();
+    OVERLAPPED place = at(offset);
+    DWORD done = 0;
+    FileResult result = static_cast<long>(0);
+    if (WriteFile(file, bytes, pieceOf(count), &done, &place))
+        result = static_cast<long>(done);
+    else
+        result = lastError();
+    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);  // where it was: not checked
+    return result;
+}
+
+FileResult WindowsFileServices::setSize(int handle, std::uint64_t size) {
+    HANDLE file = handleOf(handle);
+    if (!file) return badHandle();
+    FILE_END_OF_FILE_INFO end{};
+    end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+    if (!SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end)) return lastError();
+    return {};
 }
 
 FileResult WindowsFileServices::syncDirectory(const std::string&) {

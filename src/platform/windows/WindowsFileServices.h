@@ -67,6 +67,13 @@ public:
     FileResult rename(const std::string& from, const std::string& to) override;
     FileResult syncDirectory(const std::string& path) override;
     FileResult remove(const std::string& path) override;
+    FileResult pathIdentity(const std::string& path, FileIdentity& identity) override;
+    FileResult reopenForReading(int handle) override;
+    FileResult readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) override;
+    FileResult writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes, std::size_t count) override;
+    FileResult setSize(int handle, std::uint64_t size) override;
+    FileResult createStaged(const std::string& target, StagedCopy& staged) override;
+    FileResult createBackup(const std::string& target, const std::string& staged, std::string& created) override;
 
     // The name the calls are given for a path the console gives.
     std::wstring systemName(const std::string& path) const;
@@ -100,6 +107,10 @@ private:
     void noteOpened(const std::string& path, HANDLE handle, DWORD attributes);
     std::vector<unsigned char> ownerOf(HANDLE handle) const;
     const OpenedFile* openedAt(const std::string& finalName) const;
+    // A new file in `directory` (ending in a backslash) under the name
+    // `nameOf` gives for each try, open with `access`; `created` is its path.
+    FileResult createUnique(const std::string& directory, std::string (*nameOf)(std::string_view name),
+                            std::string_view name, unsigned long access, std::string& created);
     void removeBackup(const std::wstring& backup, const std::string& backupPath, const std::string& replacedPath);
     // Each directory handed out, as handed out and as the system spells it:
     // a character CP437 lacks goes back as the system's own.

@@ -76,6 +76,14 @@ void WindowsProcess::writeDiagnostic(const ErrorLine& line) {
     writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
+void WindowsProcess::writeNotice(const ErrorLine& line) {
+    if (!errorsOnScreen_) {
+        writeDiagnostic(line);
+        return;
+    }
+    notices_.push_back(line.shown(errorCharacters_));
+}
+
 void WindowsProcess::present() {
     flushOutput();
     if (screen_) screen_->present(display_);
@@ -111,6 +119,12 @@ void WindowsProcess::finish() {
     present();
     if (screen_) screen_->restore();
     flushOutput();
+    if (notices_.empty()) return;
+    // Below the interview's last row, each on a row of its own.
+    std::string text = "\r\n";
+    for (const std::string& notice : notices_) text += notice + "\r\n";
+    notices_.clear();
+    writeAll(GetStdHandle(STD_ERROR_HANDLE), text);
 }
 
 }  // namespace question

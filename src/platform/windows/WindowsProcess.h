@@ -4,6 +4,7 @@
 // one.
 
 #include <string>
+#include <vector>
 
 #include "platform/Process.h"
 #include "platform/TextDisplay.h"
@@ -30,6 +31,9 @@ public:
     std::optional<std::string> environment(const std::string& name) const override;
     void writeOutput(std::string_view bytes) override;
     void writeDiagnostic(const ErrorLine& line) override;
+    // Where standard error is the console that shows the screen, the line
+    // waits until the console is put back (finish), on a row of its own.
+    void writeNotice(const ErrorLine& line) override;
     std::chrono::steady_clock::time_point now() const override { return std::chrono::steady_clock::now(); }
     void bell() override;
     void present() override;
@@ -49,6 +53,7 @@ private:
     bool errorsOnScreen_;  // standard error is the console that shows the screen
     ErrorCharacters errorCharacters_ = standardErrorCharacters();
     std::string output_;
+    std::vector<std::string> notices_;  // as written, for after the console is put back
     bool finished_ = false;
 };
 

@@ -1,4 +1,6 @@
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "platform/ProgramWords.h"
 
@@ -16,7 +18,14 @@ constexpr std::array statuses{
     StatusLine{"143", "shut-down"},
 };
 
-constexpr ProgramWords words{{}, statuses, "The manual: question-manual.txt, in the zip beside question.exe."};
+// The command that puts a kept questionnaire in place, in cmd's words; a
+// Windows name holds no double quote, so quoting each name is enough.
+std::string putInPlace(std::string_view kept, std::string_view target, bool copy) {
+    return std::string(copy ? "copy /y \"" : "move /y \"") + std::string(kept) + "\" \"" + std::string(target) + "\"";
+}
+
+constexpr ProgramWords words{
+    {}, statuses, "The manual: question-manual.txt, in the zip beside question.exe.", putInPlace};
 
 }  // namespace
 

@@ -26,8 +26,7 @@ class CtrlEvents : public testing::Test {
 protected:
     void SetUp() override {
         installCtrlHandler();
-        while (takeCtrlEvent() != CtrlEvent::None) {
-        }
+        while (takeCtrlEvent() != CtrlEvent::None) {}
         endedWith.store(-1);
     }
 };
@@ -105,8 +104,8 @@ TEST_F(CtrlEvents, TheTitlesHoldEndsWhenTheWindowCloses) {
 // closed: the run ends as the event ends it, not when the system kills it.
 TEST_F(CtrlEvents, ABlockedWriteIsCancelledWhenTheWindowCloses) {
     const std::wstring pipe = L"\\\\.\\pipe\\question-ctrl-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE server = CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 16, 0,
-                                     nullptr);
+    HANDLE server =
+        CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 16, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     WindowsFileServices files;
     std::string name;
@@ -125,12 +124,11 @@ TEST_F(CtrlEvents, ABlockedWriteIsCancelledWhenTheWindowCloses) {
         if (writeReturned.load()) return;
         char sink[65536];
         DWORD count = 0;
-        while (!writeReturned.load() && ReadFile(server, sink, sizeof sink, &count, nullptr)) {
-        }
+        while (!writeReturned.load() && ReadFile(server, sink, sizeof sink, &count, nullptr)) {}
     });
     const std::string block(65536, 'x');
-    const FileResult written = files.write(opened.handle(), reinterpret_cast<const std::uint8_t*>(block.data()),
-                                           block.size());
+    const FileResult written =
+        files.write(opened.handle(), reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
     writeReturned.store(true);
     EXPECT_EQ(written.failure, FileFailure::Interrupted) << written.value << " " << written.reason;
     EXPECT_EQ(takeCtrlEvent(), CtrlEvent::Close);

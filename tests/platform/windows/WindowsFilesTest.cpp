@@ -59,6 +59,12 @@ protected:
     }
 
     std::wstring path(const std::wstring& name) const { return directory_ + L"\\" + name; }
+    // The full name as the console's bytes (the test's names are ASCII).
+    std::string systemPath(const std::wstring& name) const {
+        std::string bytes;
+        for (wchar_t c : path(name)) bytes.push_back(static_cast<char>(c));
+        return bytes;
+    }
 
     void write(const std::wstring& name, const std::string& bytes) {
         std::ofstream out(std::filesystem::path(path(name)), std::ios::binary);
@@ -162,25 +168,26 @@ TEST_F(WindowsFiles, TheBoardHoldingTheFileForItselfIsAPermissionError) {
     EXPECT_EQ(count(), 1);
 }
 
-TEST_F(WindowsFiles, AReplacementRefusedAtTheCloseIsKeptBesideTheOldFile) {
-    // While the run writes, the board puts a directory where the file was
-    // (wine lets a rename replace a file that is open or read-only, which
-    // Windows refuses; a directory it refuses too): the replacement is
-    // refused at the close, and the complete new file is kept under the name
-    // the sysop is told.
+TEST_F(WindowsFiles, AFileTakenAwayMeanwhileIsNotReplacedAndTheNewOneIsKept) {
+    // While the run writes, the board moves its file away and puts a
+    // directory in its place: what the name leads to is no longer the file
+    // opened, so nothing takes its place, and the complete new file is kept
+    // under the name the sysop is told.
     write(L"board.que", "the board's");
     int error = writeQuestionnaire("board.que", [&] {
-        DeleteFileW(path(L"board.que").c_str());
-        CreateDirectoryW(path(L"board.que").c_str(), nullptr);
+        ASSERT_TRUE(MoveFileW(path(L"board.que").c_str(), path(L"board.old").c_str()));
+        ASSERT_TRUE(CreateDirectoryW(path(L"board.que").c_str(), nullptr));
     });
     RemoveDirectoryW(path(L"board.que").c_str());
-    EXPECT_EQ(error, err::pathFileAccessError);
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(channels.kept().because, KeptBecause::ChangedMeanwhile);
     ASSERT_FALSE(channels.keptFile().empty());
     std::wstring kept;
     for (char c : channels.keptFile().substr(channels.keptFile().find_last_of('\\') + 1)) kept.push_back(c);
     EXPECT_TRUE(kept.starts_with(L"board.que.partial-")) << channels.keptFile();
     EXPECT_EQ(read(kept), questionnaire);
-    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(read(L"board.old"), "the board's");
+    EXPECT_EQ(count(), 2) << "the board's file and the new one";
 }
 
 // The partial's name: the file's, ".partial-", the process, six letters or
@@ -326,10 +333,11 @@ TEST_F(WindowsFiles, AFileTheUserMayNotDeleteIsWrittenInPlaceAndSaysSo) {
                                      filesDuring = count();
                                  }),
               0);
-    EXPECT_EQ(during, std::string(3000, 'x')) << "written in place: kept until the first flush cuts it";
-    EXPECT_EQ(filesDuring, 1) << "nothing beside it";
+    EXPECT_EQ(during, std::string(3000, 'x')) << "the live file is untouched until the end";
+    EXPECT_EQ(filesDuring, 2) << "the staged copy beside it";
     EXPECT_EQ(read(L"kept.que"), questionnaire);
-    ASSERT_EQ(process.diagnostics.size(), 1u);
+    EXPECT_EQ(count(), 1) << "neither the staged copy nor the old bytes' copy is left";
+    ASSERT_GE(process.diagnostics.size(), 1u);
     EXPECT_NE(process.diagnostics[0].find("written in place: its access list does not let this user delete it"),
               std::string::npos)
         << process.diagnostics[0];
@@ -868,6 +876,131 @@ TEST_F(WindowsFiles, ABreakDuringTheReplacementIsTheBreak) {
     EXPECT_EQ(read(L"live.que"), "old");
     ASSERT_FALSE(channels.keptFile().empty());
     EXPECT_EQ(count(), 2);
+}
+
+// What tells one file from another, and a file from itself once changed:
+// the handle's and the name's identity agree, another file's differs, and
+// a write changes the size and the time of the last change.
+TEST_F(WindowsFiles, AFilesIdentityIsItsOwnAndChangesWithIt) {
+    write(L"one.que", "one");
+    write(L"two.que", "two");
+    const FileResult opened = files.openExisting("one.que");
+    ASSERT_FALSE(opened.failed()) << opened.reason;
+    FileFacts facts;
+    ASSERT_FALSE(files.fileFacts(opened.handle(), facts).failed());
+    FileIdentity byName, other;
+    ASSERT_FALSE(files.pathIdentity("one.que", byName).failed());
+    ASSERT_FALSE(files.pathIdentity("two.que", other).failed());
+    EXPECT_EQ(facts.identity, byName);
+    EXPECT_NE(facts.identity.fileId, 0u);
+    EXPECT_EQ(facts.identity.size, 3u);
+    EXPECT_NE(other.fileId, byName.fileId);
+    EXPECT_EQ(other.device, byName.device);
+    Sleep(20);
+    write(L"one.que", "one, and more");
+    FileIdentity changed;
+    ASSERT_FALSE(files.pathIdentity("one.que", changed).failed());
+    EXPECT_EQ(changed.fileId, byName.fileId);
+    EXPECT_EQ(changed.size, 13u);
+    EXPECT_NE(changed.modified, byName.modified);
+    files.close(opened.handle());
+    FileIdentity none;
+    EXPECT_EQ(files.pathIdentity("gone.que", none).failure, FileFailure::NotFound);
+    EXPECT_EQ(files.pathIdentity("nowhere\\gone.que", none).failure, FileFailure::NotFound);
+}
+
+// Reads and writes at a place leave the handle's own position alone; the
+// size is set whole.
+TEST_F(WindowsFiles, ReadsAndWritesAtAPlaceLeaveThePositionAlone) {
+    const FileResult made = files.create("at.que");
+    ASSERT_FALSE(made.failed()) << made.reason;
+    made_.push_back(L"at.que");
+    const int handle = made.handle();
+    auto textOf = [](const char* text) { return reinterpret_cast<const std::uint8_t*>(text); };
+    ASSERT_EQ(files.write(handle, textOf("hello world"), 11).value, 11);
+    std::uint8_t bytes[16] = {};
+    ASSERT_EQ(files.readAt(handle, 6, bytes, 5).value, -1) << "a handle open for writing only reads nothing";
+    const FileResult reader = files.reopenForReading(handle);
+    ASSERT_FALSE(reader.failed()) << reader.reason;
+    ASSERT_EQ(files.readAt(reader.handle(), 6, bytes, 16).value, 5);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes), 5), "world");
+    EXPECT_EQ(files.writeAt(handle, 0, textOf("J"), 1).value, 1);
+    ASSERT_EQ(files.write(handle, textOf("!"), 1).value, 1);
+    EXPECT_EQ(read(L"at.que"), "Jello world!") << "the write went on where the handle was";
+    EXPECT_EQ(files.readAt(reader.handle(), 40, bytes, 16).value, 0) << "past the end";
+    EXPECT_FALSE(files.setSize(handle, 5).failed());
+    EXPECT_EQ(read(L"at.que"), "Jello");
+    files.close(reader.handle());
+    files.close(handle);
+}
+
+// The second handle on the live file shares everything: the board may go
+// on writing it, and ReplaceFileW may still replace it.
+TEST_F(WindowsFiles, TheReadersHandleLetsTheFileBeReplaced) {
+    write(L"live.que", "old");
+    const FileResult opened = files.openExisting("live.que");
+    ASSERT_FALSE(opened.failed()) << opened.reason;
+    const FileResult reader = files.reopenForReading(opened.handle());
+    ASSERT_FALSE(reader.failed()) << reader.reason;
+    files.close(opened.handle());
+    write(L"new.que", "new");
+    EXPECT_FALSE(files.rename("new.que", "live.que").failed());
+    EXPECT_EQ(read(L"live.que"), "new");
+    files.close(reader.handle());
+}
+
+// The staged copy of a file written in place: beside it, or where its
+// folder takes no new file from the user, among the user's temporary
+// files; the copy of the old bytes beside the staged copy.
+HANDLE WINAPI folderClosed(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security, DWORD disposition,
+                           DWORD flags, HANDLE model) {
+    if (disposition == CREATE_NEW && std::wstring(name).find(L"\\closed\\") != std::wstring::npos) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+TEST_F(WindowsFiles, TheStagedCopyIsBesideTheFileOrAmongTheTemporaryFiles) {
+    write(L"live.que", "old");
+    StagedCopy staged;
+    FileResult made = files.createStaged("live.que", staged);
+    ASSERT_FALSE(made.failed()) << made.reason;
+    EXPECT_EQ(staged.place, StagedPlace::Beside);
+    EXPECT_TRUE(staged.path.starts_with("live.que.partial-")) << staged.path;
+    const std::uint8_t bytes[] = {'n', 'e', 'w'};
+    EXPECT_EQ(files.write(made.handle(), bytes, 3).value, 3);
+    std::uint8_t back[3] = {};
+    EXPECT_EQ(files.readAt(made.handle(), 0, back, 3).value, 3) << "open for reading too";
+    std::string backup;
+    const FileResult old = files.createBackup("live.que", staged.path, backup);
+    ASSERT_FALSE(old.failed()) << old.reason;
+    EXPECT_TRUE(backup.starts_with("live.que.old-")) << backup;
+    files.close(old.handle());
+    files.close(made.handle());
+    files.remove(backup);
+    files.remove(staged.path);
+
+    CreateDirectoryW(path(L"closed").c_str(), nullptr);
+    write(L"closed\\live.que", "old");
+    files.calls.createFile = folderClosed;
+    made = files.createStaged(systemPath(L"closed\\live.que"), staged);
+    ASSERT_FALSE(made.failed()) << made.reason;
+    EXPECT_NE(staged.place, StagedPlace::Beside);
+    wchar_t temporary[MAX_PATH + 1];
+    GetTempPathW(MAX_PATH + 1, temporary);
+    std::string inTemporary;
+    for (wchar_t* c = temporary; *c; ++c) inTemporary.push_back(static_cast<char>(*c));
+    EXPECT_EQ(lowered(std::wstring(staged.path.begin(), staged.path.end()))
+                  .find(lowered(std::wstring(inTemporary.begin(), inTemporary.end()))),
+              0u)
+        << staged.path;
+    // The temporary files are on the test's own drive here.
+    EXPECT_EQ(staged.place, StagedPlace::SameFileSystem);
+    files.close(made.handle());
+    files.remove(staged.path);
+    DeleteFileW(path(L"closed\\live.que").c_str());
+    RemoveDirectoryW(path(L"closed").c_str());
 }
 
 }  // namespace

@@ -37,5 +37,13 @@ TEST(WindowsCommandLine, TakesNoCharacterSet) {
     }
 }
 
+// A kept questionnaire is put in place with cmd's own commands.
+TEST(WindowsProgramWords, PutInPlaceInCmdsWords) {
+    ASSERT_NE(programWords().putInPlace, nullptr);
+    EXPECT_EQ(programWords().putInPlace("C:\\tk\\a b.que.partial-1-x", "C:\\tk\\a b.que", false),
+              "move /y \"C:\\tk\\a b.que.partial-1-x\" \"C:\\tk\\a b.que\"");
+    EXPECT_EQ(programWords().putInPlace("K", "P", true), "copy /y \"K\" \"P\"");
+}
+
 }  // namespace
 }  // namespace question::test
