@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "errors/RunTimeError.h"
+#include "files/FileDigest.h"
 #include "files/FileErrors.h"
 #include "platform/ByteScan.h"
 
@@ -184,31 +185,24 @@ void FileChannels::replaceOrWriteInPlace(ChannelRecord& record) {
 
 namespace {
 
-// A digest of a file's bytes, read through a handle from its start: a
-// same-size rewrite within the clock's granularity changes it. Not a
-// safeguard against anyone's intent, only against another program's
-// ordinary write. False when the bytes cannot be read.
+constexpr std::size_t blockSize = 65536;  // the bytes a copy or a digest reads at once
+
+// The digest of a file's bytes, read through a handle from its start; false
+// when they cannot be read.
 bool digestOf(FileServices& files, int handle, std::uint64_t& digest) {
-    std::vector<std::uint8_t> block(65536);
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    // Room for a block, its pages touched only as bytes arrive.
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
+    FileDigest bytes;
     std::uint64_t offset = 0;
     for (;;) {
-        FileResult got = files.readAt(handle, offset, block.data(), block.size());
+        FileResult got = files.readAt(handle, offset, block.get(), blockSize);
         if (got.failed()) return false;
         if (got.value == 0) break;
         const auto count = static_cast<std::size_t>(got.value);
-        // Eight bytes at a time, then the rest one by one.
-        std::size_t at = 0;
-        for (; at + 8 <= count; at += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, block.data() + at, 8);
-            hash = (hash ^ word) * 0x100000001b3ULL;
-            hash ^= hash >> 29;
-        }
-        for (; at < count; ++at) hash = (hash ^ block[at]) * 0x100000001b3ULL;
+        bytes.add(block.get(), count);
         offset += count;
     }
-    digest = hash ^ offset;
+    digest = bytes.value();
     return true;
 }
 
@@ -223,16 +217,24 @@ void FileChannels::watch(ChannelRecord& record) {
     record.watched = true;
     record.liveIdentity = facts.identity;
     FileResult reader = files_.reopenForReading(record.handle);
-    if (reader.failed()) return;  // a file the user may write but not read: its identity alone
-    record.liveReader = reader.handle();
-    if (!digestOf(files_, record.liveReader, record.liveDigest)) {
-        files_.close(record.liveReader);  // read only: result not checked
-        record.liveReader = -1;
+    if (!reader.failed()) {
+        record.liveReader = reader.handle();
+        if (!digestOf(files_, record.liveReader, record.liveDigest)) {
+            files_.close(record.liveReader);  // read only: result not checked
+            record.liveReader = -1;
+        }
     }
+    // The file the run started from, read before the path prompt: the one
+    // opened must still be it (a link put at its name, or another write,
+    // would send the run's answers over a file they were not read from).
+    if (expected_ && expected_->pathName == record.pathName)
+        record.changedBeforeOpen =
+            facts.identity != expected_->identity || (record.liveReader >= 0 && record.liveDigest != expected_->digest);
 }
 
 bool FileChannels::changedSinceOpen(const ChannelRecord& record) {
     if (!record.watched) return false;
+    if (record.changedBeforeOpen) return true;
     FileIdentity now;
     if (files_.pathIdentity(record.pathName, now).failed() || now != record.liveIdentity) return true;
     // Bytes that cannot be read again leave the identity alone to tell.
@@ -597,15 +599,16 @@ namespace {
 // bytes copied, or the failure: of the read (`readFailed`) or of the write,
 // where a write cut short is DiskFull.
 FileResult copyAt(FileServices& files, int from, int to, std::uint64_t& copied, bool& readFailed) {
-    std::vector<std::uint8_t> block(65536);
+    // Room for a block, its pages touched only as bytes arrive.
+    const auto block = std::make_unique_for_overwrite<std::uint8_t[]>(blockSize);
     copied = 0;
     for (;;) {
-        FileResult got = files.readAt(from, copied, block.data(), block.size());
+        FileResult got = files.readAt(from, copied, block.get(), blockSize);
         readFailed = got.failed();
         if (got.failed()) return got;
         if (got.value == 0) return {};
         const auto count = static_cast<std::size_t>(got.value);
-        FileResult put = files.writeAt(to, copied, block.data(), count);
+        FileResult put = files.writeAt(to, copied, block.get(), count);
         if (put.failed()) return put;
         if (put.value != got.value) return {FileFailure::DiskFull, put.reason.empty() ? "written short" : put.reason};
         copied += count;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,8 @@ struct ChannelRecord {
     FileIdentity liveIdentity;
     int liveReader = -1;
     std::uint64_t liveDigest = 0;
+    // The file opened is not the one the run read before its open.
+    bool changedBeforeOpen = false;
     std::uint64_t bytesWritten = 0;  // bytes that reached the file
 };
 
@@ -97,6 +100,15 @@ public:
     // Every line of the run has been handed to the channels: a file kept by
     // an early end from now on is complete.
     void markComplete() { complete_ = true; }
+    // The file a run started from, as it was read before the path prompt:
+    // should the run open that path, the file must still be that one (the
+    // same identity and bytes), or its close replaces nothing.
+    struct ReadFile {
+        std::string pathName;
+        FileIdentity identity;
+        std::uint64_t digest = 0;
+    };
+    void expectAtOpen(ReadFile file) { expected_ = std::move(file); }
     // The close of a run that ends early: every open channel is closed as
     // closeChannel does, except that a file being replaced is left as it was
     // and the new one is kept beside it. When one fails, it is released all
@@ -184,6 +196,7 @@ private:
     std::array<std::unique_ptr<ChannelRecord>, maxChannel + 1> channels_;
     KeptFiles kept_;
     bool complete_ = false;
+    std::optional<ReadFile> expected_;
     std::string lastOpened_;
 };
 

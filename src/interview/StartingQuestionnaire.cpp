@@ -6,6 +6,7 @@
 
 #include "console/Termination.h"
 #include "errors/RunTimeError.h"
+#include "files/FileDigest.h"
 #include "files/OutputNames.h"
 #include "interview/FreeText.h"
 #include "interview/Interview.h"
@@ -109,6 +110,11 @@ StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServi
 
     std::string bytes;
     if (const FileResult read = files.readWhole(name.pathName, bytes); read.failed()) return refuse(read.reason);
+    if (FileIdentity identity; !files.pathIdentity(name.pathName, identity).failed()) {
+        FileDigest digest;
+        digest.add(bytes);
+        starting.read = FileChannels::ReadFile{name.pathName, identity, digest.value()};
+    }
 
     QuestionnaireReading reading;
     try {

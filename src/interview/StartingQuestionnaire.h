@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/FileChannels.h"
 #include "interview/CommandLine.h"
 #include "platform/ErrorLine.h"
 #include "platform/FileServices.h"
@@ -19,6 +20,9 @@ namespace question {
 
 struct StartingQuestionnaire {
     std::optional<QuestionnaireAnswers> answers;  // nothing when the file is refused
+    // The file as it was read, for the run's open to check: nothing where
+    // the system cannot tell a file's identity.
+    std::optional<FileChannels::ReadFile> read;
     // The lines for standard error: the refusal, or what the answers write
     // otherwise than the file stands.
     std::vector<ErrorLine> remarks;

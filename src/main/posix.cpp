@@ -204,6 +204,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         Console console(Platform{display, *keys, files, process});
+        // The file --from read must still be the one the path prompt opens.
+        if (from && from->read) console.channels.expectAtOpen(*from->read);
         status = runProgram(console, from ? &*from->answers : nullptr);
     }
     process.finish();

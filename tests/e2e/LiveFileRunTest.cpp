@@ -412,10 +412,10 @@ struct LiveWithScript {
     bool ok = false;
 };
 
-std::optional<std::string> partialBeside(const std::string& directory) {
+std::optional<std::string> partialBeside(const std::string& directory, const std::string& of = "live.que") {
     std::optional<std::string> found;
     for (const std::string& name : namesIn(directory))
-        if (name.starts_with("live.que.partial-")) {
+        if (name.starts_with(of + ".partial-")) {
             if (found) return std::nullopt;
             found = directory + "/" + name;
         }
@@ -583,30 +583,41 @@ TEST(LiveFileRun, ARunNeverUndoesAChangeMadeMeanwhile) {
          false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        LiveWithScript l;
-        ASSERT_TRUE(l.ok);
-        const std::string dir = fs::canonical(l.dir.path()).string();
-        HeldRun a(dir, {"--from", "live.que"});
-        a.send("\n");  // the path's Enter: the file is opened
-        ASSERT_TRUE(a.waitForOutput("prompting the user for information:")) << readFile(dir + "/a.out");
-        c.change(dir);
-        const std::string changed = c.removed ? "" : readFile(dir + "/live.que");
-        a.send(std::string(l.script.size() + 2, '\n'));
-        RunResult run = a.finish();
-        EXPECT_EQ(run.status, 1) << run.errors;
-        EXPECT_EQ(fs::exists(fs::symlink_status(dir + "/live.que")), !c.removed);
-        if (!c.removed) {
-            EXPECT_EQ(readFile(dir + "/live.que"), changed) << "the other change stands";
+        for (bool beforeOpen : {false, true}) {
+            // Removed before the open, the path is a new file's.
+            if (beforeOpen && c.removed) continue;
+            SCOPED_TRACE(std::string(c.what) + (beforeOpen ? ", between the read and the path's Enter" : ""));
+            LiveWithScript l;
+            ASSERT_TRUE(l.ok);
+            const std::string dir = fs::canonical(l.dir.path()).string();
+            HeldRun a(dir, {"--from", "live.que"});
+            if (beforeOpen) {
+                ASSERT_TRUE(a.waitForOutput("questionnaire. (eg. c:\\tk\\work\\tknewu.que):"))
+                    << readFile(dir + "/a.out");
+                c.change(dir);
+            }
+            a.send("\n");  // the path's Enter: the file is opened
+            ASSERT_TRUE(a.waitForOutput("prompting the user for information:")) << readFile(dir + "/a.out");
+            if (!beforeOpen) c.change(dir);
+            const std::string changed = c.removed ? "" : readFile(dir + "/live.que");
+            a.send(std::string(l.script.size() + 2, '\n'));
+            RunResult run = a.finish();
+            EXPECT_EQ(run.status, 1) << run.errors;
+            EXPECT_EQ(fs::exists(fs::symlink_status(dir + "/live.que")), !c.removed);
+            if (!c.removed) {
+                EXPECT_EQ(readFile(dir + "/live.que"), changed) << "the other change stands";
+            }
+            std::optional<std::string> kept = partialBeside(dir);
+            if (!kept) kept = partialBeside(dir, "elsewhere.que");  // made beside the link's target
+            ASSERT_TRUE(kept) << run.errors;
+            EXPECT_EQ(readFile(*kept), l.original) << "A's questionnaire, whole";
+            EXPECT_NE(
+                run.errors.find("question: live.que: changed by something else since this run opened it; kept as it "
+                                "is; the new questionnaire is in " +
+                                *kept + ", complete"),
+                std::string::npos)
+                << run.errors;
         }
-        std::optional<std::string> kept = partialBeside(dir);
-        ASSERT_TRUE(kept) << run.errors;
-        EXPECT_EQ(readFile(*kept), l.original) << "A's questionnaire, whole";
-        EXPECT_NE(run.errors.find("question: live.que: changed by something else since this run opened it; kept as it "
-                                  "is; the new questionnaire is in " +
-                                  *kept + ", complete"),
-                  std::string::npos)
-            << run.errors;
     }
 }
 
