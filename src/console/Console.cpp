@@ -40,7 +40,7 @@ void Console::openForOutput(std::string_view name, int number, CallSite site) {
 void Console::closeChannel(int number, CallSite site) {
     enter(site);
     // A script that does not fit the interview replaces no questionnaire.
-    channels.closeChannel(number, keyboard.scriptFit().fits());
+    channels.closeChannel(number, writesNothing || keyboard.scriptFit().fits());
 }
 
 std::string Console::readString(std::string_view prompt, std::string_view opening, CallSite site) {

@@ -58,6 +58,10 @@ public:
     FileChannels channels;
     PrintStatement print;
     Keyboard keyboard;
+    // The file services write nothing (a check): the new file takes the old
+    // one's place at the end whatever the script's fit, since a copy kept
+    // aside would not be there to name.
+    bool writesNothing = false;
 
 private:
     void enter(const CallSite& site) { callSite_ = site; }

@@ -53,6 +53,8 @@ void startFrom(CommandLine& line, std::string_view file) { line.from = std::stri
 
 void runByName(CommandLine& line, std::string_view file) { line.byName = std::string(file); }
 
+void askForCheck(CommandLine& line, std::string_view) { line.check = true; }
+
 // Options that give the same thing twice, or ask for a script and a run at once.
 void refuseWhatDoesNotGoTogether(CommandLine& line) {
     const bool answers = line.request == CommandLine::Request::Answers;
@@ -76,6 +78,7 @@ std::vector<OptionRow> buildOptionTable() {
         OptionRow{"", "--answers-by-name", "FILE", "print the answers by name that write FILE again, and exit",
                   askForAnswersByName},
         OptionRow{"", "--by-name", "FILE", "run on the answers by name in FILE, as a batch run", runByName},
+        OptionRow{"", "--check", "", "run, write nothing, say what the run would change", askForCheck},
 
     };
     for (const PlatformOption& option : programWords().options)
@@ -221,7 +224,10 @@ std::string helpText() {
         "write FILE again, one NAME: VALUE line per question (age: required), which\n"
         "--by-name runs as a batch run; an edit changes that one answer:\n"
         "  question --answers-by-name live.que > live.answers   # edit, then\n"
+        "  question --check --by-name live.answers   # what would change?\n"
         "  question --by-name live.answers\n"
+        "--check runs the interview but writes nothing: it says what the run would\n"
+        "change, by question, and whether the answers fit (status 0) or not (1).\n"
         "--from FILE opens every answer with what FILE says (Enter keeps it; a typed\n"
         "character replaces it, other keys edit it). --answers FILE prints the\n"
         "answers one line each, in the order the screens ask, for standard input:\n"

@@ -126,8 +126,9 @@ StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServi
         starting.remarks.push_back(ErrorLine::atLine(path, reading.refusal->line, reading.refusal->text));
         return starting;
     }
-    for (const FileRemark& mend : reading.mends)
-        starting.remarks.push_back(ErrorLine::atLine(path, mend.line, mend.text));
+    for (const std::vector<FileRemark>* said : {&reading.mends, &reading.notes})
+        for (const FileRemark& remark : *said)
+            starting.remarks.push_back(ErrorLine::atLine(path, remark.line, remark.text));
     for (ErrorLine& note : notes) starting.remarks.push_back(std::move(note));
     std::string keep = std::move(answers.path);
     answers = std::move(reading.answers);

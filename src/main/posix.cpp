@@ -18,6 +18,8 @@
 #include "console/Console.h"
 #include "console/Startup.h"
 #include "console/Termination.h"
+#include "files/WatchedFiles.h"
+#include "interview/ChangeReport.h"
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
@@ -180,6 +182,14 @@ int main(int argc, char** argv) {
     if (terminal) terminal->enterRaw();
 
     PosixFileServices files;
+    // A check writes nothing; a run at the keyboard watches the file it
+    // replaces, to say what it changed.
+    std::optional<WatchedFiles> watched;
+    if (commandLine.check)
+        watched.emplace(files, WatchedFiles::Mode::Check);
+    else if (inputIsTerminal)
+        watched.emplace(files, WatchedFiles::Mode::Watch);
+    FileServices& runFiles = watched ? static_cast<FileServices&>(*watched) : files;
     std::unique_ptr<KeySource> keys;
     if (batchInput)
         keys = std::make_unique<RedirectedInput>(
@@ -202,13 +212,27 @@ int main(int argc, char** argv) {
     }
 
     int status = 0;
+    std::string checkReportText;  // after the transcript, or after the terminal is restored
     {
-        Console console(Platform{display, *keys, files, process});
+        Console console(Platform{display, *keys, runFiles, process});
+        console.writesNothing = commandLine.check;
         // The file --from read must still be the one the path prompt opens.
         if (from && from->read) console.channels.expectAtOpen(*from->read);
         status = runProgram(console, from ? &*from->answers : nullptr);
+        // A check that reached the end: status 0, or 1 for a script that
+        // does not fit (a fatal error ends it with its own report instead).
+        const ScriptFit fit = console.keyboard.scriptFit();
+        if (commandLine.check && (status == exitStatus::normal || (status == exitStatus::failure && !fit.fits()))) {
+            checkReportText = checkReport(*watched, fit);
+            if (!fit.fits()) status = exitStatus::failure;
+        } else if (watched && status == exitStatus::normal) {
+            if (std::optional<ErrorLine> line = replacementLine(*watched, files)) process.writeNotice(*line);
+        }
     }
     process.finish();
     if (terminal) terminal->restore();
+    // The check's report follows the transcript (or the restored terminal)
+    // on a line of its own: the last screen ends in the key wait's prompt.
+    if (!checkReportText.empty()) writeEarly("\n" + checkReportText);
     return status;
 }

@@ -13,6 +13,8 @@
 #include "console/Console.h"
 #include "console/Startup.h"
 #include "console/Termination.h"
+#include "files/WatchedFiles.h"
+#include "interview/ChangeReport.h"
 #include "interview/CommandLine.h"
 #include "interview/Interview.h"
 #include "interview/StartingQuestionnaire.h"
@@ -144,6 +146,14 @@ int wmain(int argc, wchar_t** argv) {
 
     WindowsFileServices files;
     files.notice = [&process](const ErrorLine& line) { process.writeNotice(line); };
+    // A check writes nothing; a run at the keyboard watches the file it
+    // replaces, to say what it changed.
+    std::optional<WatchedFiles> watched;
+    if (commandLine.check)
+        watched.emplace(files, WatchedFiles::Mode::Check);
+    else if (inputIsConsole)
+        watched.emplace(files, WatchedFiles::Mode::Watch);
+    FileServices& runFiles = watched ? static_cast<FileServices&>(*watched) : files;
     std::unique_ptr<KeySource> keys;
     if (batchInput)
         keys = std::make_unique<RedirectedInput>(
@@ -165,12 +175,26 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     int status = 0;
+    std::string checkReportText;  // after the transcript, or after the terminal is restored
     {
-        Console console(Platform{display, *keys, files, process});
+        Console console(Platform{display, *keys, runFiles, process});
+        console.writesNothing = commandLine.check;
         status = runProgram(console, from ? &*from->answers : nullptr);
+        // A check that reached the end: status 0, or 1 for a script that
+        // does not fit (a fatal error ends it with its own report instead).
+        const ScriptFit fit = console.keyboard.scriptFit();
+        if (commandLine.check && (status == exitStatus::normal || (status == exitStatus::failure && !fit.fits()))) {
+            checkReportText = checkReport(*watched, fit);
+            if (!fit.fits()) status = exitStatus::failure;
+        } else if (watched && status == exitStatus::normal) {
+            if (std::optional<ErrorLine> line = replacementLine(*watched, files)) process.writeNotice(*line);
+        }
     }
     process.finish();
     if (screen) screen->restore();
+    // The check's report follows the transcript (or the restored terminal)
+    // on a line of its own: the last screen ends in the key wait's prompt.
+    if (!checkReportText.empty()) writeEarly("\n" + checkReportText);
     process.reportBells();
     endHeldProcess(status);
     return status;

@@ -243,6 +243,15 @@ public:
         return unsupported();
     }
 
+    // Whether `create(path)` would make a new file there, making nothing:
+    // the failure create would give (the name taken, a missing or read-only
+    // directory, one that refuses new files to this user), or success.
+    // Unsupported: the system cannot tell without creating.
+    virtual FileResult probeNewFile(const std::string& path) {
+        (void)path;
+        return unsupported();
+    }
+
 protected:
     static FileResult unsupported() { return {FileFailure::Unsupported, "not supported here"}; }
 };

@@ -394,6 +394,41 @@ std::string blockValues(const QuestionBlock& block) {
 
 }  // namespace
 
+namespace {
+
+std::string textValue(const FreeTextAnswers& text) {
+    if (!text.wanted) return "no";
+    const std::size_t count = text.lines.size();
+    return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+void compareTexts(std::vector<AnswerChange>& changes, std::string_view question, const FreeTextAnswers& before,
+                  const FreeTextAnswers& after) {
+    std::string was = textValue(before);
+    std::string is = textValue(after);
+    if (was == is && before.lines == after.lines) return;
+    if (was == is) is += ", changed";
+    changes.push_back({std::string(question), std::move(was), std::move(is)});
+}
+
+}  // namespace
+
+std::vector<AnswerChange> answerChanges(const QuestionnaireAnswers& before, const QuestionnaireAnswers& after) {
+    std::vector<AnswerChange> changes;
+    compareTexts(changes, "introduction text", before.introduction, after.introduction);
+    const std::span<const QuestionBlock> blocks = questionBlocks();
+    for (std::size_t at = 0; at < blocks.size(); ++at) {
+        const BlockAnswer none;
+        const BlockAnswer& was = at < before.blocks.size() ? before.blocks[at] : none;
+        const BlockAnswer& is = at < after.blocks.size() ? after.blocks[at] : none;
+        std::string from = blockValue(blocks[at], was);
+        std::string to = blockValue(blocks[at], is);
+        if (from != to) changes.push_back({std::string(blocks[at].name), std::move(from), std::move(to)});
+    }
+    compareTexts(changes, "closing text", before.closing, after.closing);
+    return changes;
+}
+
 std::string spelledText(std::string_view text) {
     std::string spelled;
     for (std::size_t at = 0; at < text.size(); ++at) {

@@ -28,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "questionnaire/BlockTable.h"
 #include "questionnaire/QuestionnaireAnswers.h"
@@ -55,6 +56,18 @@ struct ByNameQuestions {
 // the screen does. Every block is listed; those the walk does not reach
 // (the follow-ups of a no) stand as `no`.
 std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions);
+
+// One answer that differs between two runs, in the words of the form:
+// {"age", "optional", "required"}, {"closing text", "1 line", "2 lines"}.
+struct AnswerChange {
+    std::string question;
+    std::string before;
+    std::string after;
+};
+
+// What differs from `before` to `after`, question by question in the order
+// the screens ask them (the path is not compared); empty when nothing does.
+std::vector<AnswerChange> answerChanges(const QuestionnaireAnswers& before, const QuestionnaireAnswers& after);
 
 // A text as the form spells it (without the leading `| `), and back: the
 // bytes, or nothing with `why` set when it is not spelled as the form says

@@ -594,8 +594,8 @@ std::string fromUtf8(std::string_view bytes, std::optional<FileRemark>& refusal)
         const DecodedCharacter character = decodeCharacter(bytes.substr(at), Charset::utf8);
         if (character.length == 0 || !character.key.isCharacter()) {
             refusal = FileRemark{line,
-                                 "a character the PC's set lacks stands there (the file is read as UTF-8, "
-                                 "for the byte-order mark it begins with)"};
+                                 "expected a character of the PC's set (the file is read as UTF-8, for the "
+                                 "byte-order mark it begins with), and one it lacks stands there"};
             return {};
         }
         codes.push_back(static_cast<char>(character.key.code));
@@ -633,14 +633,19 @@ QuestionnaireReading readQuestionnaire(std::string_view bytes) {
     QuestionnaireReading strict = strictReading(bytes);
     if (!strict.refusal) {
         if (asksNothing(strict.answers))
-            if (std::optional<FileRemark> warning = trimmedEntryAsText(bytes)) strict.mends.push_back(*warning);
+            if (std::optional<FileRemark> warning = trimmedEntryAsText(bytes)) strict.notes.push_back(*warning);
         return withMark(std::move(strict));
     }
     // What an editor did, mended where the strict reading refuses the file.
     MendedFile mended = mendedFile(bytes);
     if (mended.mends.empty()) return strict;
     QuestionnaireReading reading = strictReading(mended.bytes);
-    if (reading.refusal) return reading;
+    // Refused all the same: at the first line that fits no reading, unless
+    // that is the end a mended last line end made, which the file does not have.
+    if (reading.refusal) {
+        const auto feeds = static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n'));
+        return reading.refusal->line <= feeds + 1 ? reading : strict;
+    }
     mended.mends.insert(mended.mends.end(), reading.mends.begin(), reading.mends.end());
     reading.mends = std::move(mended.mends);
     return withMark(std::move(reading));

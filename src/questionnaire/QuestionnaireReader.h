@@ -31,8 +31,12 @@ struct QuestionnaireReading {
     // stands there. The answers are then incomplete.
     std::optional<FileRemark> refusal;
     // Lines the answers do not write again as they stand: the PC's groups
-    // with one bracket line, which the answers write balanced.
+    // with one bracket line, which the answers write balanced, and what an
+    // editor did to a file (read with mends: ...).
     std::vector<FileRemark> mends;
+    // What the sysop should know of a file read as it stands: a prompt that
+    // an editor trimmed, read as text.
+    std::vector<FileRemark> notes;
     QuestionnaireAnswers answers;  // without the path
 };
 

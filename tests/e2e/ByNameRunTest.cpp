@@ -10,6 +10,7 @@
 
 #include "interview/GoldenQuestionnaires.h"
 #include "support/ProgramRun.h"
+#include "support/RandomAnswers.h"
 
 namespace question::test {
 namespace {
@@ -82,6 +83,31 @@ TEST(ByNameRun, EachAnswerStandsUnderItsQuestionAsTheScreenAsksIt) {
          })
         EXPECT_NE(form.output.find(asked), std::string::npos) << asked << "\nin\n" << form.output;
     EXPECT_NE(form.output.find("\npath: " + dir.file("live.que") + "\n"), std::string::npos);
+}
+
+// Random runs of the built program: their answers by name, run again from
+// another directory, write each file again byte for byte.
+TEST(ByNameRun, RandomRunsAreWrittenAgainByName) {
+    int files = 0;
+    for (std::uint32_t seed = 4101; seed < 4400 && files < 40; ++seed) {
+        ScratchDirectory board;
+        if (run({}, board.path(), randomAnswerFile(seed)).status != 0) continue;
+        if (!fileExists(board.file("out.que"))) continue;
+        const std::string file = readFile(board.file("out.que"));
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const RunResult form = run({"--answers-by-name", "out.que"}, board.path());
+        ASSERT_EQ(form.status, 0) << form.errors;
+        ++files;
+        ScratchDirectory home;
+        writeFile(home.file("out.answers"), form.output);
+        std::filesystem::remove(board.file("out.que"));
+        const RunResult again = run({"--by-name", "out.answers"}, home.path());
+        EXPECT_EQ(again.status, 0) << again.errors;
+        EXPECT_EQ(again.errors, "");
+        EXPECT_EQ(readFile(board.file("out.que")), file);
+        if (HasFailure()) return;
+    }
+    EXPECT_GE(files, 20);
 }
 
 // An edit changes one answer: the age made required, a closing line added.

@@ -269,3 +269,47 @@ TEST(AnswersByName, EveryBlockIsListedUnderItsQuestion) {
 
 }  // namespace
 }  // namespace question::test
+
+namespace question::test {
+namespace {
+
+QuestionnaireAnswers formAnswers(const std::string& lines) {
+    const ByNameReading reading = readAnswersByName("path: out.que\n" + lines);
+    EXPECT_TRUE(reading.answers) << reading.line << ": " << reading.refusal;
+    return reading.answers.value_or(QuestionnaireAnswers{});
+}
+
+// What differs between two runs, question by question, in the order the
+// screens ask them, in the form's own words.
+TEST(AnswerChanges, SayWhatDiffersByQuestion) {
+    struct Case {
+        std::string before;
+        std::string after;
+        std::vector<std::vector<std::string>> changes;  // question, before, after
+    };
+    const std::vector<Case> cases = {
+        {"age: optional\n", "age: optional\n", {}},
+        {"age: optional\n", "age: required\n", {{"age", "optional", "required"}}},
+        {"", "name: full optional\n", {{"name", "none", "full optional"}}},
+        {"closing: yes\n| a\n", "closing: yes\n| a\n| b\n", {{"closing text", "1 line", "2 lines"}}},
+        {"closing: yes\n| a\n", "closing: yes\n| b\n", {{"closing text", "1 line", "1 line, changed"}}},
+        {"closing: yes\n", "", {{"closing text", "0 lines", "no"}}},
+        {"introduction: yes\n| hi\n", "", {{"introduction text", "1 line", "no"}}},
+        {"sysop: optional\nboard-number: optional\naccess-level: 100\n",
+         "sysop: no\n",
+         {{"sysop", "optional", "no"}, {"board-number", "optional", "no"}, {"access-level", "100", "no"}}},
+        {"comments: required\nage: no\n",
+         "age: required\ncomments: optional\n",
+         {{"age", "no", "required"}, {"comments", "required", "optional"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before + " -> " + c.after);
+        std::vector<std::vector<std::string>> said;
+        for (const AnswerChange& change : answerChanges(formAnswers(c.before), formAnswers(c.after)))
+            said.push_back({change.question, change.before, change.after});
+        EXPECT_EQ(said, c.changes);
+    }
+}
+
+}  // namespace
+}  // namespace question::test

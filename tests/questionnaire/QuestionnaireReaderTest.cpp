@@ -268,15 +268,17 @@ TEST(QuestionnaireReader, ATrimmedPromptReadAsTextIsSaidSo) {
     const std::string file = "Welcome\r\n:Please enter your age:\r\n\r\n";
     const QuestionnaireReading reading = readQuestionnaire(file);
     ASSERT_FALSE(reading.refusal);
-    ASSERT_EQ(reading.mends.size(), 1u);
-    EXPECT_EQ(reading.mends[0].line, 2);
-    EXPECT_EQ(reading.mends[0].text,
+    EXPECT_TRUE(reading.mends.empty());
+    ASSERT_EQ(reading.notes.size(), 1u);
+    EXPECT_EQ(reading.notes[0].line, 2);
+    EXPECT_EQ(reading.notes[0].text,
               "\":Please enter your age:\" is read as text; the age entry's line ends in a blank");
     EXPECT_EQ(runScript(scriptOf(reading)).questionnaire, file);
     // A character the PC lacks in a file saved as UTF-8 is refused at its line.
     const QuestionnaireReading euro = readQuestionnaire("\xEF\xBB\xBFOK\r\n5 \xE2\x82\xAC\r\n");
     ASSERT_TRUE(euro.refusal);
     EXPECT_EQ(euro.refusal->line, 2);
+    EXPECT_TRUE(euro.refusal->text.starts_with("expected ")) << euro.refusal->text;
 }
 
 }  // namespace

@@ -253,6 +253,26 @@ TEST(ByNameParity, SameFormRunAndRefusal) {
     }
 }
 
+// A check: both programs run the interview, write nothing, and say the same
+// of what the run would change and whether the script fits.
+TEST(CheckParity, SameReportNothingWritten) {
+    const std::string file = goldenQuestionnaires()[0].expected;
+    auto prepare = [&file](const ScratchDirectory& dir) { writeFile(dir.file("live.que"), file); };
+    const std::string same = "live.que\n" + answerKeys(goldenQuestionnaires()[0].script.all(), "\n") + "\n";
+    const std::string other = "live.que\n" + answerKeys(goldenQuestionnaires()[1].script.all(), "\n") + "\n";
+    const std::string declined = answerKeys(Script{}.all(), "\n") + "\n";
+    for (const std::string& input : {same, other, other + "one more\n", "new.que\n" + declined}) {
+        SCOPED_TRACE(input);
+        expectSameRun(input, prepare, {"--check"});
+        if (HasFailure()) return;
+    }
+    auto byName = [](const ScratchDirectory& dir) {
+        writeFile(dir.file("live.que"), ";Please enter your age: \r\n\r\n");
+        writeFile(dir.file("live.answers"), "path: live.que\nage: required\nclosing: yes\n| Thanks\n");
+    };
+    expectSameRun("", byName, {"--check", "--by-name", "live.answers"});
+}
+
 // The command line: the version and the refused options and arguments, the
 // same from both programs.
 TEST(CommandLineParity, SameVersionRefusalsAndStatus) {

@@ -202,6 +202,19 @@ FileResult PosixFileServices::create(const std::string& path) {
     return fd < 0 ? posixFailure(errno) : FileResult(fd);
 }
 
+FileResult PosixFileServices::probeNewFile(const std::string& path) {
+    // What open(O_CREAT | O_EXCL) would say, asked of the directory with the
+    // effective ids, as the open is: the name taken, the directory missing,
+    // read-only or closed to new files.
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) return posixFailure(EEXIST);
+    if (errno != ENOENT) return posixFailure(errno);
+    const std::size_t slash = path.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (::faccessat(AT_FDCWD, directory.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return posixFailure(errno);
+    return FileResult();
+}
+
 FileResult PosixFileServices::write(int handle, const std::uint8_t* bytes, std::size_t count) {
     // One write for the block; a partial write is retried once so that a
     // signal cannot pass for a full disk, and what the system then refuses

@@ -16,6 +16,7 @@ public:
 
     FileResult openExisting(const std::string& path) override;
     FileResult create(const std::string& path) override;
+    FileResult probeNewFile(const std::string& path) override;
     FileResult write(int handle, const std::uint8_t* bytes, std::size_t count) override;
     FileResult truncateHere(int handle) override;
     FileResult seekToEnd(int handle) override;

@@ -1003,5 +1003,34 @@ TEST_F(WindowsFiles, TheStagedCopyIsBesideTheFileOrAmongTheTemporaryFiles) {
     RemoveDirectoryW(path(L"closed").c_str());
 }
 
+// A rewrite of the same size, in the same moment as far as the clock can
+// tell: the bytes read at the open through the second handle tell it, and
+// the other program's file stays.
+TEST_F(WindowsFiles, ARewriteOfTheSameSizeMeanwhileIsSeen) {
+    write(L"live.que", "the board's");
+    FILETIME written{};
+    {
+        HANDLE file = CreateFileW(path(L"live.que").c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+        GetFileTime(file, nullptr, nullptr, &written);
+        CloseHandle(file);
+    }
+    int error = writeQuestionnaire("live.que", [&] {
+        HANDLE board = CreateFileW(path(L"live.que").c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(board, INVALID_HANDLE_VALUE);
+        DWORD count = 0;
+        WriteFile(board, "THE BOARD'S", 11, &count, nullptr);
+        // The old time of the last write, as a clock too coarse to tell.
+        SetFileTime(board, nullptr, nullptr, &written);
+        CloseHandle(board);
+    });
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(channels.kept().because, KeptBecause::ChangedMeanwhile);
+    EXPECT_EQ(read(L"live.que"), "THE BOARD'S");
+    ASSERT_FALSE(channels.keptFile().empty());
+    EXPECT_EQ(count(), 2);
+}
+
 }  // namespace
 }  // namespace question::test
