@@ -4,30 +4,10 @@
 
 namespace question {
 
-LineText::LineText(const QuestionnaireLine& line) {
-    switch (line.kind) {
-    case LineKind::Display:
-        pieces_ = {line.text};
-        count_ = 1;
-        return;
-    case LineKind::Answer:
-        pieces_ = {line.prefix, line.marker, line.text};
-        count_ = 3;
-        return;
-    case LineKind::Bracket:
-        pieces_ = {"+"};
-        count_ = 1;
-        return;
-    case LineKind::Level:
-        number_ = formatNumber(line.level);
-        pieces_ = {levelMark, number_};
-        count_ = 2;
-        return;
-    case LineKind::Empty:
-        pieces_ = {""};
-        count_ = 1;
-        return;
-    }
+void LineText::level(float level) {
+    number_ = formatNumber(level);
+    pieces_ = {levelMark, number_};
+    count_ = 2;
 }
 
 bool LineText::is(std::string_view text) const {

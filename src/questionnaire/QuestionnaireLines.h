@@ -52,10 +52,32 @@ constexpr QuestionnaireLine levelLine(float level) { return {LineKind::Level, ""
 constexpr QuestionnaireLine emptyLine() { return {LineKind::Empty}; }
 
 // A line's text without its line end, in the pieces it is printed in (a
-// piece is one item of the print statement).
+// piece is one item of the print statement). Defined here, so that a writer
+// of one known kind (the free text's display lines, a run's closing text of
+// a million lines) compiles to that kind's pieces alone.
 class LineText {
 public:
-    explicit LineText(const QuestionnaireLine& line);
+    explicit LineText(const QuestionnaireLine& line) {
+        switch (line.kind) {
+        case LineKind::Display:
+            pieces_[0] = line.text;
+            count_ = 1;
+            return;
+        case LineKind::Answer:
+            pieces_ = {line.prefix, line.marker, line.text};
+            count_ = 3;
+            return;
+        case LineKind::Bracket:
+            pieces_[0] = "+";
+            count_ = 1;
+            return;
+        case LineKind::Level: level(line.level); return;
+        case LineKind::Empty:
+            pieces_[0] = "";
+            count_ = 1;
+            return;
+        }
+    }
     LineText(const LineText&) = delete;  // the pieces may point into the text of the level's number
     LineText& operator=(const LineText&) = delete;
 
@@ -65,6 +87,9 @@ public:
     std::string whole() const;
 
 private:
+    // "^" and the level as numbers print.
+    void level(float level);
+
     std::string number_;
     std::array<std::string_view, 3> pieces_{};
     std::size_t count_ = 0;
