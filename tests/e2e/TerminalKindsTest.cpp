@@ -552,6 +552,10 @@ TEST(TerminalKinds, DumbTerminalStartsEveryRowInColumnOneWhateverItsOutputSettin
         EXPECT_EQ(waitForChild(child), 0);
         terminal.readRest();
         EXPECT_EQ(rowsNotInColumnOne(terminal.output()), std::vector<std::string>{}) << terminal.output();
+        // The final key wait's line too: the shell's prompt starts in column 1.
+        const std::string& output = terminal.output();
+        EXPECT_EQ(output.substr(output.rfind(exitPrompt) + exitPrompt.size()).substr(0, 1 + firstLineEnd.size()),
+                  "x" + firstLineEnd);
         EXPECT_EQ(readFile(dir.file("out.que")), "first\r\nsecond\r\n");
     }
 }
