@@ -160,6 +160,27 @@ TEST(CheckRun, TheOpenIsRefusedAsTheRunWouldRefuseIt) {
     }
 }
 
+// A file the user may write but not read: the check says why it cannot
+// compare, and leaves it as it was.
+TEST(CheckRun, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    ScratchDirectory dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    writeFile(dir.file("live.que"), live);
+    std::filesystem::permissions(dir.file("live.que"), std::filesystem::perms::owner_write |
+                                                           std::filesystem::perms::group_write |
+                                                           std::filesystem::perms::others_write);
+    const RunResult checked =
+        run({"--check"}, dir.path(), "live.que\n" + answerKeys(Script{}.all(), "\n") + "\n", 65534);
+    EXPECT_EQ(checked.status, 0) << checked.errors;
+    EXPECT_EQ(reportOf(checked), "question --check: " + dir.file("live.que") +
+                                     ": the file there cannot be read (Permission denied); the run replaces it\n"
+                                     "question --check: the answers fit the interview\n");
+    std::filesystem::permissions(dir.file("live.que"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(readFile(dir.file("live.que")), live);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"live.que"});
+}
+
 // --check goes with a run, not with the printing of a script.
 TEST(CheckRun, CheckDoesNotGoWithPrintingTheAnswers) {
     ScratchDirectory dir;
