@@ -133,6 +133,9 @@ float Keyboard::readNumber(std::string_view prompt, std::string_view opening) {
 const std::string& Keyboard::readLine(std::string_view opening) { return editor_.editLine(opening); }
 
 void Keyboard::waitForKey() {
+    // The most columns the echo of a line mode terminal takes for the keys
+    // of the line: one for a character, eight for anything else (a tab).
+    int echoColumns = 0;
     for (;;) {
         Key key = keys_.waitKey();
         // At the end of redirected input there is nobody to wait for.
@@ -143,7 +146,14 @@ void Keyboard::waitForKey() {
         if (keyEndedLine_) editor_.countInputLine();
         // A terminal in its own line mode gives keys only a line at a time:
         // the wait takes the whole line, so none of it is left to the shell.
-        if (!process_.inputIsLineTerminal() || key.code == ctrl('M') || key.code == keyBreak) return;
+        if (!process_.inputIsLineTerminal() || key.code == keyBreak) return;
+        if (key.code == ctrl('M')) {
+            // It has shown the line and its end: what follows (the shell's
+            // prompt, after the run) starts in column 1.
+            if (process_.inputEchoedOnOutput()) screen_.streamLineEnded(echoColumns);
+            return;
+        }
+        echoColumns += key.isCharacter() && key.code >= 0x20 && key.code != deleteCode ? 1 : 8;
     }
 }
 

@@ -345,6 +345,9 @@ TEST(TerminalKinds, LocaleWithoutCodesetTakesTheSetItIsInstalledWith) {
          "\xE9\x01\xFC", "\xE9o\xFC", "\x82\x01\x81", true, false},
         {"ru_RU.KOI8-R installed", withLocale({{"LANG", "ru_RU.KOI8-R"}, {"LOCPATH", locales}}),
          "\x9E\x9F\x90\x9B\x01\xAE", "./#|o\xAE", "\xFA\xF6\xB0\xF5\x01\xBC", true, false},
+        // russian is ru_RU.KOI8-R by the system's locale.alias.
+        {"russian, an alias of ru_RU.KOI8-R", withLocale({{"LANG", "russian"}, {"LOCPATH", locales}}),
+         "\x9E\x9F\x90\x9B\x01\xAE", "./#|o\xAE", "\xFA\xF6\xB0\xF5\x01\xBC", true, false},
         {"en_US not installed", withLocale({{"LANG", "en_US"}, {"LOCPATH", noLocales.path()}}), utf8Typed,
          "\xC3\xA9\xE2\x96\x91\xE2\x98\xBA\xE2\x95\x9D", pcCodes, false, false},
     };
@@ -549,6 +552,10 @@ TEST(TerminalKinds, DumbTerminalStartsEveryRowInColumnOneWhateverItsOutputSettin
         EXPECT_EQ(waitForChild(child), 0);
         terminal.readRest();
         EXPECT_EQ(rowsNotInColumnOne(terminal.output()), std::vector<std::string>{}) << terminal.output();
+        // The final key wait's line too: the shell's prompt starts in column 1.
+        const std::string& output = terminal.output();
+        EXPECT_EQ(output.substr(output.rfind(exitPrompt) + exitPrompt.size()).substr(0, 1 + firstLineEnd.size()),
+                  "x" + firstLineEnd);
         EXPECT_EQ(readFile(dir.file("out.que")), "first\r\nsecond\r\n");
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixLocale.h"
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace question {
 
@@ -147,6 +149,152 @@ std::optional<std::string> codesetInArchive(const std::string& archive, const st
     return std::nullopt;
 }
 
+// ------------------------------------------------------------ resolving a name
+
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+// The alias file: lines of a name and the locale it stands for, blanks
+// between; # begins a comment. Names are matched in any case; the first
+// line that has it wins. A file larger than any alias file is not read.
+std::optional<std::string> aliasOf(const std::string& aliases, std::string_view name) {
+    constexpr std::uint64_t largestAliasFile = 1 << 20;
+    const File file(aliases);
+    const std::uint64_t size = file.size();
+    if (size == 0 || size > largestAliasFile) return std::nullopt;
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!file.read(0, text.data(), text.size())) return std::nullopt;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        line = line.substr(0, line.find('#'));
+        auto word = [&line]() {
+            while (!line.empty() && isAsciiSpace(line.front())) line.remove_prefix(1);
+            std::size_t length = 0;
+            while (length < line.size() && !isAsciiSpace(line[length])) ++length;
+            const std::string_view found = line.substr(0, length);
+            line.remove_prefix(length);
+            return found;
+        };
+        const std::string_view alias = word();
+        const std::string_view value = word();
+        if (!alias.empty() && !value.empty() && equalIgnoringCase(alias, name)) return std::string(value);
+    }
+    return std::nullopt;
+}
+
+// A codeset's name as the library compares and stores it: its letters in
+// small case and its digits, nothing else; digits alone are an ISO set's.
+std::string normalisedCodeset(std::string_view codeset) {
+    std::string normalised;
+    bool onlyDigits = true;
+    for (const char c : codeset) {
+        if (std::isalpha(static_cast<unsigned char>(c))) {
+            normalised.push_back(asciiLower(c));
+            onlyDigits = false;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            normalised.push_back(c);
+        }
+    }
+    return onlyDigits ? "iso" + normalised : normalised;
+}
+
+// A name's parts: language[_territory][.codeset][@modifier].
+struct LocaleName {
+    std::string_view language, territory, codeset, modifier;
+    bool hasTerritory = false, hasCodeset = false, hasModifier = false;
+};
+
+LocaleName explode(std::string_view name) {
+    LocaleName parts;
+    const std::size_t at = name.find('@');
+    if (at != std::string_view::npos) {
+        parts.modifier = name.substr(at + 1);
+        parts.hasModifier = true;
+        name = name.substr(0, at);
+    }
+    const std::size_t dot = name.find('.');
+    if (dot != std::string_view::npos) {
+        parts.codeset = name.substr(dot + 1);
+        parts.hasCodeset = !parts.codeset.empty();
+        name = name.substr(0, dot);
+    }
+    const std::size_t underscore = name.find('_');
+    if (underscore != std::string_view::npos) {
+        parts.territory = name.substr(underscore + 1);
+        parts.hasTerritory = true;
+        name = name.substr(0, underscore);
+    }
+    parts.language = name;
+    return parts;
+}
+
+// The names tried in the directories, in the library's order: each part
+// present is kept or left off, the modifier kept longest and the codeset
+// dropped first, the codeset as given before its normalised form.
+std::vector<std::string> fallbackNames(std::string_view name) {
+    const LocaleName parts = explode(name);
+    const std::string normalised = parts.hasCodeset ? normalisedCodeset(parts.codeset) : std::string();
+    enum : unsigned { normalisedBit = 1, codesetBit = 2, territoryBit = 4, modifierBit = 8 };
+    unsigned mask = 0;
+    if (parts.hasTerritory) mask |= territoryBit;
+    if (parts.hasCodeset) mask |= codesetBit;
+    if (parts.hasCodeset && normalised != parts.codeset) mask |= normalisedBit;
+    if (parts.hasModifier) mask |= modifierBit;
+    std::vector<std::string> names;
+    for (unsigned kept = mask + 1; kept-- > 0;) {
+        if ((kept & ~mask) != 0 || ((kept & codesetBit) != 0 && (kept & normalisedBit) != 0)) continue;
+        std::string candidate(parts.language);
+        if (kept & territoryBit) candidate.append("_").append(parts.territory);
+        if (kept & codesetBit) candidate.append(".").append(parts.codeset);
+        if (kept & normalisedBit) candidate.append(".").append(normalised);
+        if (kept & modifierBit) candidate.append("@").append(parts.modifier);
+        names.push_back(std::move(candidate));
+    }
+    return names;
+}
+
+// The archive holds a name with its codeset normalised.
+std::string archiveName(std::string_view name) {
+    const LocaleName parts = explode(name);
+    if (!parts.hasCodeset) return std::string(name);
+    std::string stored(parts.language);
+    if (parts.hasTerritory) stored.append("_").append(parts.territory);
+    stored.append(".").append(normalisedCodeset(parts.codeset));
+    if (parts.hasModifier) stored.append("@").append(parts.modifier);
+    return stored;
+}
+
+std::optional<std::string> codesetInDirectories(std::string_view directories, std::string_view name) {
+    for (const std::string& candidate : fallbackNames(name)) {
+        std::string_view path = directories;
+        for (;;) {
+            const std::size_t colon = path.find(':');
+            const std::string_view directory = path.substr(0, colon);
+            if (!directory.empty())
+                if (auto codeset = codesetInDirectory(std::string(directory), candidate)) return codeset;
+            if (colon == std::string_view::npos) break;
+            path.remove_prefix(colon + 1);
+        }
+    }
+    return std::nullopt;
+}
+
+// The locale found for a name that asks for a codeset must have that one.
+std::optional<std::string> ifCodesetFits(std::optional<std::string> found, std::string_view name) {
+    const LocaleName parts = explode(name);
+    if (found && parts.hasCodeset && normalisedCodeset(*found) != normalisedCodeset(parts.codeset)) return std::nullopt;
+    return found;
+}
+
 }  // namespace
 
 LocalePlaces systemLocalePlaces() {
@@ -157,20 +305,21 @@ LocalePlaces systemLocalePlaces() {
 
 std::optional<std::string> installedCodeset(const std::string& locale, const LocalePlaces& places) {
     // A name is a name, never a path.
-    if (locale.empty() || locale.front() == '.' || locale.find('/') != std::string::npos) return std::nullopt;
-    if (!places.localePath.empty()) {
-        std::string_view path = places.localePath;
-        for (;;) {
-            const std::size_t colon = path.find(':');
-            const std::string_view directory = path.substr(0, colon);
-            if (!directory.empty())
-                if (auto codeset = codesetInDirectory(std::string(directory), locale)) return codeset;
-            if (colon == std::string_view::npos) return std::nullopt;
-            path.remove_prefix(colon + 1);
-        }
+    auto usable = [](std::string_view name) {
+        return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos;
+    };
+    if (!usable(locale)) return std::nullopt;
+    if (places.localePath.empty()) {
+        if (auto codeset = codesetInArchive(places.archive, archiveName(locale))) return ifCodesetFits(codeset, locale);
     }
-    if (auto codeset = codesetInArchive(places.archive, locale)) return codeset;
-    return codesetInDirectory(places.directory, locale);
+    const std::optional<std::string> alias = aliasOf(places.aliases, locale);
+    const std::string name = alias && usable(*alias) ? *alias : locale;
+    if (places.localePath.empty()) {
+        if (alias)
+            if (auto codeset = codesetInArchive(places.archive, archiveName(name))) return ifCodesetFits(codeset, name);
+        return ifCodesetFits(codesetInDirectories(places.directory, name), name);
+    }
+    return ifCodesetFits(codesetInDirectories(places.localePath, name), name);
 }
 
 std::optional<std::string> installedCodeset(const std::string& locale) {

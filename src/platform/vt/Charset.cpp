@@ -163,13 +163,13 @@ Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang
         }
     if (locale == nullptr) return Charset::utf8;
     std::string_view name(locale);
+    if (name == "C" || name == "POSIX") return Charset::utf8;
+    // The codeset of the locale the name gives, as the C library finds it.
+    if (installed != nullptr)
+        if (const std::optional<std::string> codeset = installed(std::string(name)))
+            return charsetNamed(*codeset).value_or(Charset::ascii);
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) {
-        if (name == "C" || name == "POSIX" || installed == nullptr) return Charset::utf8;
-        const std::optional<std::string> codeset = installed(std::string(name));
-        if (!codeset) return Charset::utf8;
-        return charsetNamed(*codeset).value_or(Charset::ascii);
-    }
+    if (dot == std::string_view::npos) return Charset::utf8;
     std::string_view codeset = name.substr(dot + 1);
     codeset = codeset.substr(0, codeset.find('@'));
     return charsetNamed(codeset).value_or(Charset::ascii);

@@ -40,13 +40,15 @@ inline constexpr std::string_view charsetChoices = "utf-8, cp437, latin1, latin9
 // not installed.
 using InstalledCodeset = std::optional<std::string> (*)(const std::string& locale);
 
-// The terminal's set by its locale: the codeset after the dot of the first
-// non-empty of LC_ALL, LC_CTYPE and LANG (up to an "@modifier"). A name
-// without one (en_US, de_DE@euro) has the codeset it is installed with, as
-// every program of the system sees it (en_US is often ISO-8859-1). No
-// locale, C, POSIX, or a name that is not installed (the C locale, then) is
-// UTF-8, as most terminals reached that way are; a codeset we have no table
-// for is ASCII, which every one of them shows.
+// The terminal's set by its locale, the first non-empty of LC_ALL, LC_CTYPE
+// and LANG: the codeset of the locale installed for that name, as every
+// program of the system sees it (an alias such as russian, a name that
+// falls back to a shorter one such as de_DE@euro to de_DE, en_US often
+// ISO-8859-1). A name that gives no installed locale is taken by its own
+// codeset after the dot (up to an "@modifier"), which a terminal set up for
+// it still shows; without one, and for no locale, C or POSIX, UTF-8, as most
+// terminals reached that way are. A codeset we have no table for is ASCII,
+// which every one of them shows.
 Charset charsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang, InstalledCodeset installed = nullptr);
 
 // The ASCII character that stands in for a PC code where a set lacks its

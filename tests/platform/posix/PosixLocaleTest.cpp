@@ -97,6 +97,64 @@ TEST(PosixLocale, ArchiveGivesTheCodesetOfEachName) {
     EXPECT_EQ(charsetOfLocale(nullptr, nullptr, "en_US", nullptr), Charset::utf8);
 }
 
+// What `locale charmap` says for a name with LOCPATH set: the C library's
+// own answer, ANSI_X3.4-1968 where it loads no locale for the name.
+std::string charmapOf(const std::string& locale, const std::string& localePath) {
+    std::string charmap = test::shellOutput("LC_ALL=" + test::shellQuoted(locale) + " LOCPATH=" +
+                                            test::shellQuoted(localePath) + " locale charmap 2>/dev/null");
+    while (!charmap.empty() && (charmap.back() == '\n' || charmap.back() == ' ')) charmap.pop_back();
+    return charmap;
+}
+
+// Names that are aliases, names that fall back to shorter ones, and names
+// whose codeset the locale found has not: each against `locale charmap`, in
+// a LOCPATH of the test's own, with the system's alias file.
+TEST(PosixLocale, NamesResolveAsTheLibraryResolvesThem) {
+    const std::string& locales = test::generatedLocales();
+    if (locales.empty()) GTEST_SKIP() << "localedef or the locale sources are missing";
+    LocalePlaces places;
+    if (!test::fileExists(places.aliases)) GTEST_SKIP() << "no alias file at " << places.aliases;
+    // Only de_DE, without @euro, for the modifier's fallback.
+    test::ScratchDirectory german;
+    test::runShell("localedef -c -i de_DE -f ISO-8859-1 " + test::shellQuoted(german.file("de_DE")));
+    if (!test::fileExists(german.file("de_DE/LC_CTYPE"))) GTEST_SKIP() << "localedef could not make de_DE";
+
+    struct Case {
+        std::string locale;
+        const std::string* localePath;
+        std::optional<std::string> codeset;
+    };
+    const Case cases[] = {
+        {"russian", &locales, "KOI8-R"},  // locale.alias: ru_RU.KOI8-R
+        {"RUSSIAN", &locales, "KOI8-R"},  // aliases in any case
+        {"ru_RU.KOI8-R", &locales, "KOI8-R"},
+        {"ru_RU.KOI8R", &locales, std::nullopt},  // only ru_RU.KOI8-R is there, by that name
+        {"ru_RU", &locales, std::nullopt},        // a codeset is never added
+        {"de_DE@euro", &locales, "ISO-8859-15"},
+        {"en_US.ISO-8859-1", &locales, "ISO-8859-1"},  // falls back to en_US, whose codeset it is
+        {"en_US.iso88591", &locales, "ISO-8859-1"},
+        {"en_US@nothing", &locales, "ISO-8859-1"},
+        {"en_US.UTF-8", &locales, std::nullopt},  // en_US is there, but not in UTF-8
+        {"de_DE@euro", &german.path(), "ISO-8859-1"},  // the modifier left off
+        {"german", &german.path(), "ISO-8859-1"},      // de_DE.ISO-8859-1, then de_DE
+        {"de_AT", &german.path(), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale + " in " + *c.localePath);
+        places.localePath = *c.localePath;
+        EXPECT_EQ(installedCodeset(c.locale, places), c.codeset);
+        EXPECT_EQ(charmapOf(c.locale, *c.localePath), c.codeset.value_or("ANSI_X3.4-1968"));
+    }
+
+    // The set a terminal of that locale shows.
+    setenv("LOCPATH", locales.c_str(), 1);
+    EXPECT_EQ(charsetOfLocale(nullptr, nullptr, "russian", installedCodeset), Charset::koi8r);
+    // Not installed: the codeset the name says, as before.
+    EXPECT_EQ(charsetOfLocale(nullptr, nullptr, "en_US.UTF-8", installedCodeset), Charset::utf8);
+    EXPECT_EQ(charsetOfLocale(nullptr, nullptr, "ru_RU.KOI8R", installedCodeset), Charset::koi8r);
+    unsetenv("LOCPATH");
+}
+
 // The whole rule with this run's own places: LOCPATH from the environment.
 TEST(PosixLocale, EnvironmentNamesThePlaces) {
     const std::string& locales = test::generatedLocales();
