@@ -7,6 +7,7 @@
 #include "console/Keyboard.h"
 #include "console/LineEditor.h"
 #include "console/Numbers.h"
+#include "errors/RunTimeError.h"
 #include "platform/vt/Cp437.h"
 
 namespace question {
@@ -338,7 +339,13 @@ private:
             return;
         }
         const std::string what = quoted(block.name) + " is no or a level as --answers gives it";
-        const std::optional<float> level = parseNumberItem(given.value);
+        std::optional<float> level;
+        try {
+            level = parseNumberItem(given.value);
+        } catch (const RunTimeError& error) {  // what the prompt would show before "Redo from start"
+            throw Refused(given.line, what + ", and " + quotedForScript(given.value) + " stands there (" +
+                                          std::string(error.message()) + ")");
+        }
         if (!level) throw Refused(given.line, what + ", and " + quotedForScript(given.value) + " stands there");
         const std::optional<std::string> canonical = answerForPrint(formatNumber(*level));
         if (!canonical) throw Refused(given.line, what + ", and " + quotedForScript(given.value) + " stands there");

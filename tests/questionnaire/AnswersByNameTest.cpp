@@ -196,6 +196,8 @@ const std::vector<Refusal> refusals = {
      "\"name: none\" asks no name, so it takes no optional or required"},
     {"ALevelThatIsNoNumber", pathLine + sysopNumber + "access-level: high\n", 4,
      "\"access-level\" is no or a level as --answers gives it, and \"high\" stands there"},
+    {"ALevelTheNumberPromptRefusesWithAnError", pathLine + sysopNumber + "access-level: %5\n", 4,
+     "\"access-level\" is no or a level as --answers gives it, and \"%5\" stands there (Type mismatch)"},
     {"ALevelSpelledOtherwise", pathLine + sysopNumber + "access-level: 100.0\n", 4,
      "\"access-level\" is no or a level as --answers gives it: write \"100\" for \"100.0\""},
     {"ALevelSpelledOtherwiseWithAnExponent", pathLine + sysopNumber + "access-level: 10000000\n", 4,
