@@ -969,7 +969,9 @@ TEST(GroupingRule, AFullGroupGoesInWhenTheNextCharacterComes) {
         EXPECT_EQ(groupsGoingIn(c.pending, c.typed), c.groups);
         const std::size_t waiting = c.pending + c.typed - c.groups * maxGroupSize;
         EXPECT_LE(waiting, maxGroupSize);
-        if (c.typed > 0) EXPECT_GE(waiting, 1U);
+        if (c.typed > 0) {
+            EXPECT_GE(waiting, 1U);
+        }
     }
 }
 

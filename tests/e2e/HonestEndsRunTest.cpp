@@ -109,7 +109,7 @@ TEST(HonestEnds, AFileTooBigOrEndlessIsRefusedWithOneLine) {
     ScratchDirectory dir;
     ASSERT_EQ(::truncate((writeFile(dir.file("big.que"), ""), dir.file("big.que")).c_str(), 100LL << 30), 0);
     const std::string tooBig = "larger than 1 GiB, the most a file is read up to";
-    for (const std::string& option : {"--answers", "--from"}) {
+    for (const std::string option : {"--answers", "--from"}) {
         const Ended ended = runTo(dir, option + " big.que < /dev/null", "/dev/null");
         EXPECT_EQ(ended.status, 1) << option;
         EXPECT_EQ(ended.errors, "question: big.que: " + tooBig + "\n") << option;
@@ -117,7 +117,7 @@ TEST(HonestEnds, AFileTooBigOrEndlessIsRefusedWithOneLine) {
 
     if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
     // Its size says 0, and it gives bytes for as long as it is read.
-    for (const std::string& limit : {"4000000", "600000"}) {
+    for (const std::string limit : {"4000000", "600000"}) {
         SCOPED_TRACE(limit);
         const ShellRun run = runShell("ulimit -v " + limit + " && " + shellQuoted(binary) +
                                           " --answers /proc/self/pagemap 2>&1 >/dev/null; echo $?",

@@ -195,7 +195,9 @@ TEST(QuestionnaireReader, AFileAnEditorChangedIsReadWithMends) {
             // What the editor's change loses of free text (trailing blanks)
             // stays lost; everything else is the golden file again.
             EXPECT_EQ(change.change(run.questionnaire), edited);
-            if (change.change != trimmedWithLineFeeds) EXPECT_EQ(run.questionnaire, golden.expected);
+            if (change.change != trimmedWithLineFeeds) {
+                EXPECT_EQ(run.questionnaire, golden.expected);
+            }
         }
     }
 }

@@ -232,7 +232,9 @@ public:
         EXPECT_EQ(result.expected.status, status);
         EXPECT_EQ(result.questionnaire, result.expected.questionnaire);
         // The shipped program counts no bells.
-        if (!shipped_) EXPECT_EQ(result.bells, result.expected.bells) << "the bells rung";
+        if (!shipped_) {
+            EXPECT_EQ(result.bells, result.expected.bells) << "the bells rung";
+        }
     }
 
 private:
