@@ -82,10 +82,12 @@ DWORD probeRefusal(const WindowsFileCalls& calls, const std::wstring& name, DWOR
 constexpr DWORD retryWaits[] = {50, 100, 150, 200, 250, 250};
 
 // A refusal that another program's passing look at a file brings about; the
-// others would only come again. ERROR_UNABLE_TO_REMOVE_REPLACED leaves both
-// files with their own names, so another try is safe.
+// others would only come again. ERROR_UNABLE_TO_REMOVE_REPLACED, and
+// ERROR_UNABLE_TO_MOVE_REPLACEMENT when a backup name is given (as here),
+// leave both files with their own names, so another try is safe.
 bool worthAnotherTry(DWORD error) {
-    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT;
 }
 
 // Waits before the next try; false when a control event came meanwhile: the
@@ -612,14 +614,25 @@ FileResult WindowsFileServices::rename(const std::string& from, const std::strin
     const std::string token = nameToken(randomBytes());
     const std::string backupPath = to + ".backup-" + token;
     const std::wstring backup = replaced + wideFromCp437(".backup-" + token);
+    // A new file held by another program when the system came to move it
+    // (ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) leaves the old one at the backup
+    // name: it is put back at once, and then the step is tried again too.
     DWORD error = ERROR_SUCCESS;
+    bool oldPutBack = false;
+    bool oldAtBackup = false;
     for (std::size_t attempt = 0;; ++attempt) {
         if (calls.replaceFile(replaced.c_str(), replacement.c_str(), backup.c_str(), 0, nullptr, nullptr)) {
             error = ERROR_SUCCESS;
             break;
         }
         error = GetLastError();
-        if (!worthAnotherTry(error) || attempt == std::size(retryWaits)) break;
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            oldAtBackup = !calls.moveFile(backup.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH);
+            if (oldAtBackup) break;
+            oldPutBack = true;
+        }
+        const bool again = worthAnotherTry(error) || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+        if (!again || attempt == std::size(retryWaits)) break;
         if (!waitBeforeRetry(retryWaits[attempt])) {
             error = ERROR_OPERATION_ABORTED;
             break;
@@ -630,12 +643,10 @@ FileResult WindowsFileServices::rename(const std::string& from, const std::strin
         return {};
     }
     FileResult failed = win32Failure(error);
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-        if (calls.moveFile(backup.c_str(), replaced.c_str(), MOVEFILE_WRITE_THROUGH))
-            failed.reason += "; the old file was put back";
-        else
-            failed.reason += "; the old file is in " + backupPath;
-    }
+    if (oldAtBackup)
+        failed.reason += "; the old file is in " + backupPath;
+    else if (oldPutBack)
+        failed.reason += "; the old file was put back";
     return failed;
 }
 

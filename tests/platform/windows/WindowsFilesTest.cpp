@@ -809,6 +809,30 @@ TEST_F(WindowsFiles, AProgramThatGlancesAtTheFileIsWaitedOut) {
     EXPECT_EQ(count(), 1);
 }
 
+// The new file held just as the system came to move it: ReplaceFileW has
+// moved the old file to the backup name and fails. The old file is put
+// back, and the next try replaces it.
+int heldTries = 0;
+BOOL WINAPI replacementHeldOnce(LPCWSTR replaced, LPCWSTR replacement, LPCWSTR backup, DWORD flags, LPVOID exclude,
+                                LPVOID reserved) {
+    if (++heldTries == 1) {
+        MoveFileExW(replaced, backup, 0);
+        SetLastError(ERROR_UNABLE_TO_MOVE_REPLACEMENT_2);
+        return FALSE;
+    }
+    return ReplaceFileW(replaced, replacement, backup, flags, exclude, reserved);
+}
+
+TEST_F(WindowsFiles, ANewFileHeldAsItWasMovedIsTriedAgainWithTheOldOnePutBack) {
+    write(L"live.que", "old");
+    heldTries = 0;
+    files.calls.replaceFile = replacementHeldOnce;
+    EXPECT_EQ(writeQuestionnaire("live.que"), 0);
+    EXPECT_EQ(heldTries, 2);
+    EXPECT_EQ(read(L"live.que"), questionnaire);
+    EXPECT_EQ(count(), 1) << "the new file in place, no backup left";
+}
+
 // One that never lets go: after about a second the run reports it as
 // before, the new file kept beside the old one.
 BOOL WINAPI alwaysShared(LPCWSTR, LPCWSTR, LPCWSTR, DWORD, LPVOID, LPVOID) {
