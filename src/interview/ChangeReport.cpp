@@ -83,8 +83,8 @@ std::string checkReport(const WatchedFiles& files, const ScriptFit& fit) {
         } else if (changes.unreadable) {
             report += "the file there cannot be read (" + *changes.unreadable + "); the run replaces it\n";
         } else if (changes.refused) {
-            report += countOf(changes.linesDiffer, "line") +
-                      " differ; the file there is not one this program "
+            report += countOf(changes.linesDiffer, "line") + (changes.linesDiffer == 1 ? " differs" : " differ") +
+                      "; the file there is not one this program "
                       "writes (line " +
                       std::to_string(changes.refused->line) + ": " + changes.refused->text + ")\n";
         } else if (changes.byQuestion.empty()) {

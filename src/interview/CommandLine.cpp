@@ -234,7 +234,8 @@ std::string helpText() {
         "  question --answers live.que > answers     # edit a line, then\n"
         "  question < answers\n"
         "A FILE that no run of the interview writes is refused with the line that\n"
-        "does not fit, as FILE:LINE: on standard error.\n"
+        "does not fit, as FILE:LINE: on standard error; one an editor saved (LF line\n"
+        "ends, blanks trimmed, a byte-order mark) is read, with a line on the mends.\n"
         "\n"
         "Exit status:\n";
     text += statuses.text();
