@@ -14,6 +14,7 @@
 
 #include "interview/GoldenQuestionnaires.h"
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -190,8 +191,6 @@ TEST(CheckRun, CheckDoesNotGoWithPrintingTheAnswers) {
               "question: --answers and --check do not go together (question --help lists the options)\n");
 }
 
-const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
-const std::string exitPrompt = "Press any key to continue....";
 
 // The rows read as the lines they wrap: a line longer than the screen is
 // wide goes on in the next row.

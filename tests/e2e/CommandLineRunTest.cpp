@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 
 namespace question::test {
 namespace {
@@ -16,7 +17,6 @@ const std::string binary = QUESTION_BINARY;
 // This file is tests/e2e/CommandLineRunTest.cpp in the source tree.
 const std::filesystem::path sourceDirectory = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
 
-const std::string titleText = "Tindrake BBS New User Questionnaire Generator";
 
 struct OptionRun {
     const char* name;

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -18,7 +19,6 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
-const std::string introductionPrompt = "questionnaire begins prompting the user for information: ";
 
 // After the path: thirty lines of introduction of 60 characters, more than
 // three buffers of the questionnaire.

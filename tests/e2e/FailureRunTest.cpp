@@ -17,6 +17,7 @@
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 
 namespace question::test {
 namespace {
@@ -43,7 +44,6 @@ std::string endingReport(const std::string& output) {
     return std::regex_search(output, match, reportAtTheEnd) ? match[1].str() : "(no report at the end)";
 }
 
-const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
 
 // The output after the typed path: with both streams redirected, only the
 // report follows it.

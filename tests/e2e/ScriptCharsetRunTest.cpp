@@ -11,12 +11,12 @@
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 
 namespace question::test {
 namespace {
 
 const std::string binary = QUESTION_BINARY;
-const std::string titleText = "Tindrake BBS New User Questionnaire Generator";
 
 // A run that declines every block and has one closing line: the script's
 // lines, each ended by LF.

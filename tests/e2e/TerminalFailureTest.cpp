@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 #include "support/PseudoTerminal.h"
 #include "support/SideBySide.h"
 #include "support/Tmux.h"
@@ -25,13 +26,7 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
-const std::string titleText = "Tindrake BBS New User Questionnaire Generator";
-const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
 // The screen keeps no trailing blanks: the prompt as a row shows it alone.
-const std::string pathPromptShown = "questionnaire. (eg. c:\\tk\\work\\tknewu.que):";
-const std::string introductionPrompt = "questionnaire begins prompting the user for information:";
-const std::string textHeading = "hit <ENTER> at the end of each line.";
-const std::string exitPrompt = "Hit any key to return to system";
 
 bool directoryHoldsOnly(const std::string& path, std::size_t count) {
     auto entries = std::filesystem::directory_iterator(path);
@@ -52,7 +47,7 @@ void answerIntoTheIntroduction(TmuxSession& tmux) {
     ASSERT_TRUE(tmux.waitForText(pathPromptShown)) << tmux.dump();
     tmux.type("q.que");
     tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText(introductionPrompt)) << tmux.dump();
+    ASSERT_TRUE(tmux.waitForText(introductionPromptShown)) << tmux.dump();
     tmux.sendKeys({"y", "Enter"});
     ASSERT_TRUE(tmux.waitForText("How many lines of text would you like to enter:")) << tmux.dump();
     tmux.sendKeys({"5", "Enter"});
@@ -72,7 +67,7 @@ TEST(TerminalFailure, MissingDirectoryShowsTheReportAndTheExitPrompt) {
     ASSERT_TRUE(tmux.waitForText(pathPromptShown)) << tmux.dump();
     tmux.type("nowhere/q.que");
     tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+    ASSERT_TRUE(tmux.waitForText(fatalExitPrompt)) << tmux.dump();
 
     auto rows = tmux.screen();
     ASSERT_GE(rows.size(), 9u) << tmux.dump();
@@ -82,7 +77,7 @@ TEST(TerminalFailure, MissingDirectoryShowsTheReportAndTheExitPrompt) {
                                  std::regex(R"(Path not found in module QUESTION at address [0-9A-F]{4}:[0-9A-F]{4})")))
         << tmux.dump();
     EXPECT_EQ(rows[6], "") << tmux.dump();
-    EXPECT_EQ(rows[7], exitPrompt) << tmux.dump();
+    EXPECT_EQ(rows[7], fatalExitPrompt) << tmux.dump();
     EXPECT_EQ(tmux.cursor(), std::make_pair(8, 32));
 
     tmux.sendKeys({"x"});
@@ -100,10 +95,10 @@ TEST(TerminalFailure, BreakTypedDuringTheTitleStopsThePathPrompt) {
     TmuxSession tmux(binary, dir.path());
     ASSERT_TRUE(tmux.waitForText(titleText)) << tmux.dump();
     tmux.sendKeys({"C-c"});
-    ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+    ASSERT_TRUE(tmux.waitForText(fatalExitPrompt)) << tmux.dump();
     auto rows = tmux.screen();
     EXPECT_EQ(rows[3], pathPrompt + "*Break*") << tmux.dump();
-    EXPECT_EQ(rows[4], exitPrompt) << tmux.dump();
+    EXPECT_EQ(rows[4], fatalExitPrompt) << tmux.dump();
     tmux.sendKeys({"Enter"});
     EXPECT_EQ(tmux.waitForExit(), 130) << tmux.dump();
     EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
@@ -124,12 +119,12 @@ TEST(TerminalFailure, BreakInMidAnswerKeepsTheLinesWritten) {
             kill(tmux.programPid(), SIGINT);
         else
             tmux.sendKeys({"C-c"});
-        ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+        ASSERT_TRUE(tmux.waitForText(fatalExitPrompt)) << tmux.dump();
         auto rows = tmux.screen();
         int row = rowWith(rows, "half a th");
         ASSERT_GE(row, 0) << tmux.dump();
         EXPECT_EQ(rows[row], "half a th*Break*") << tmux.dump();
-        EXPECT_EQ(rows[row + 1], exitPrompt) << tmux.dump();
+        EXPECT_EQ(rows[row + 1], fatalExitPrompt) << tmux.dump();
         tmux.sendKeys({"q"});
         EXPECT_EQ(tmux.waitForExit(), 130) << tmux.dump();
         EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
@@ -151,7 +146,7 @@ TEST(TerminalFailure, TerminationSignalsKeepTheLinesAndRestoreTheTerminal) {
         EXPECT_EQ(tmux.waitForExit(), 128 + signal) << tmux.dump();
         EXPECT_EQ(tmux.settingsBefore(), tmux.settingsAfter());
         EXPECT_EQ(readFile(dir.file("q.que")), "first line\r\nsecond line\r\n");
-        EXPECT_FALSE(screenHas(tmux.screen(), exitPrompt)) << tmux.dump();
+        EXPECT_FALSE(screenHas(tmux.screen(), fatalExitPrompt)) << tmux.dump();
         EXPECT_FALSE(screenHas(tmux.screen(), "*Break*")) << tmux.dump();
     });
 }

@@ -10,6 +10,7 @@
 
 #include "interview/GoldenQuestionnaires.h"
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 #include "support/Tmux.h"
 
 namespace question::test {
@@ -17,9 +18,6 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
-const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
-const std::string introductionPrompt = "questionnaire begins prompting the user for information: ";
-const std::string exitPrompt = "Press any key to continue....";
 
 const GoldenQuestionnaire& documentedExample() { return goldenQuestionnaires().front(); }
 

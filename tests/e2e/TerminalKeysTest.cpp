@@ -12,6 +12,7 @@
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 #include "support/SideBySide.h"
 #include "support/Tmux.h"
 
@@ -21,13 +22,6 @@ namespace {
 const std::string binary = QUESTION_BINARY;
 
 // The prompts as the screen shows them, without their trailing blank.
-const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que):";
-const std::string introductionPrompt = "questionnaire begins prompting the user for information:";
-const std::string countPrompt = "How many lines of text would you like to enter:";
-const std::string textHeading = "hit <ENTER> at the end of each line.";
-const std::string nameOptionPrompt = "Please enter option:";
-const std::string closingPrompt = "questionnaire, or something like that):";
-const std::string exitPrompt = "Press any key to continue....";
 
 // Row 25 with the function-key legend shown: ten fields of eight columns.
 const std::string legendRow = "1       2       3       4       5       6       7       8       9       10";
@@ -309,12 +303,12 @@ int reachTextLine(TmuxSession& tmux, std::vector<std::string>& failures) {
         failures.push_back("no \"" + wanted + "\" on the screen\n" + tmux.dump());
         return false;
     };
-    if (!expectText(pathPrompt)) return 0;
+    if (!expectText(pathPromptShown)) return 0;
     tmux.type("out.que");
     tmux.sendKeys({"Enter"});
-    if (!expectText(introductionPrompt)) return 0;
+    if (!expectText(introductionPromptShown)) return 0;
     tmux.sendKeys({"y", "Enter"});
-    if (!expectText(countPrompt)) return 0;
+    if (!expectText(countPromptShown)) return 0;
     tmux.sendKeys({"1", "Enter"});
     if (!expectText(textHeading)) return 0;
     auto rows = tmux.screen();
@@ -329,13 +323,13 @@ int reachTextLine(TmuxSession& tmux, std::vector<std::string>& failures) {
 
 // Everything after the free-text line declined; the exit status.
 int finishRun(TmuxSession& tmux, std::vector<std::string>& failures) {
-    if (!tmux.waitForText(nameOptionPrompt)) {
+    if (!tmux.waitForText(nameOptionPromptShown)) {
         failures.push_back("no name option prompt\n" + tmux.dump());
         return -1;
     }
     // Name option 3 and the yes/no questions it leaves, typed ahead.
     tmux.answer(blockAnswers());
-    if (!tmux.waitForText(closingPrompt)) {
+    if (!tmux.waitForText(closingPromptShown)) {
         failures.push_back("no closing prompt\n" + tmux.dump());
         return -1;
     }
@@ -421,14 +415,14 @@ TEST(TerminalKeys, EachKeyEditsTheScreenAndTheAnswer) {
 TEST(TerminalKeys, SmallerTerminalRunsTheWholeInterview) {
     ScratchDirectory dir;
     TmuxSession tmux(binary, dir.path(), 80, 24);
-    ASSERT_TRUE(tmux.waitForText(pathPrompt)) << tmux.dump();
+    ASSERT_TRUE(tmux.waitForText(pathPromptShown)) << tmux.dump();
     EXPECT_EQ(tmux.cursor().second, 45);
     std::vector<std::string> failures;
     tmux.type("out.que");
     tmux.sendKeys({"Enter"});
-    ASSERT_TRUE(tmux.waitForText(introductionPrompt)) << tmux.dump();
+    ASSERT_TRUE(tmux.waitForText(introductionPromptShown)) << tmux.dump();
     tmux.sendKeys({"y", "Enter"});
-    ASSERT_TRUE(tmux.waitForText(countPrompt)) << tmux.dump();
+    ASSERT_TRUE(tmux.waitForText(countPromptShown)) << tmux.dump();
     tmux.sendKeys({"1", "Enter"});
     ASSERT_TRUE(tmux.waitForText(textHeading)) << tmux.dump();
     tmux.type("small screen");
@@ -459,7 +453,7 @@ TEST(TerminalKeys, ResizeRepaintsTheAnswerBeingTyped) {
     auto shows = [&](const std::string& answer, int column) {
         return tmux.waitFor([&](const auto& rows) {
             return static_cast<int>(rows.size()) >= row && rows[row - 1] == answer && rows[row - 2] == textHeading &&
-                   screenHas(rows, introductionPrompt) && tmux.cursor() == std::make_pair(row, column);
+                   screenHas(rows, introductionPromptShown) && tmux.cursor() == std::make_pair(row, column);
         });
     };
     ASSERT_TRUE(shows("before resize", 14)) << tmux.dump();
@@ -486,7 +480,7 @@ TEST(TerminalKeys, ResizeDuringTheTitleRepaintsItAndTheHoldGoesOn) {
     const std::string titleLast = "Tindrake BBS is written and published by the Tindrake Authors";
     ASSERT_TRUE(tmux.waitForText(titleLast)) << tmux.dump();
     const std::vector<std::string> title = tmux.screen();
-    ASSERT_FALSE(screenHas(title, pathPrompt)) << tmux.dump();
+    ASSERT_FALSE(screenHas(title, pathPromptShown)) << tmux.dump();
     // At 50 columns the title's longer rows are cut, where tmux itself would
     // wrap them onto the rows below.
     constexpr int narrow = 50;
@@ -499,7 +493,7 @@ TEST(TerminalKeys, ResizeDuringTheTitleRepaintsItAndTheHoldGoesOn) {
     ASSERT_NE(cut, title) << "no row of the title is longer than the narrow terminal";
     tmux.resize(narrow, 25);
     EXPECT_TRUE(tmux.waitFor([&](const std::vector<std::string>& rows) {
-        return !screenHas(rows, pathPrompt) && rows == cut;
+        return !screenHas(rows, pathPromptShown) && rows == cut;
     })) << "the title was not drawn again in its hold\n"
         << tmux.dump();
     tmux.resize(80, 25);

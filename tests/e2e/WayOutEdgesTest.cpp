@@ -19,6 +19,7 @@
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 #include "support/PseudoTerminal.h"
 #include "support/SideBySide.h"
 
@@ -26,7 +27,6 @@ namespace question::test {
 namespace {
 
 const std::string binary = QUESTION_BINARY;
-const std::string pathPrompt = "questionnaire. (eg. c:\\tk\\work\\tknewu.que): ";
 
 bool pollUntil(const std::function<bool()>& condition) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

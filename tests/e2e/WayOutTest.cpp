@@ -24,6 +24,7 @@
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/Prompts.h"
 #include "support/Shell.h"
 #include "support/Tmux.h"
 
@@ -32,8 +33,6 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
-const std::string pathPromptShown = "questionnaire. (eg. c:\\tk\\work\\tknewu.que):";
-const std::string exitPrompt = "Hit any key to return to system";
 const std::string addressPrompt = "Do you wish to prompt user for address:";
 
 bool pollUntil(const std::function<bool()>& condition, int timeoutMs = 10000) {
@@ -193,7 +192,7 @@ TEST_P(WayOutRun, EndsWithItsStatusTheTerminalAsFoundAndTheEntriesKept) {
         ASSERT_TRUE(tmux.waitForText(pathPromptShown)) << tmux.dump();
         tmux.type("nowhere/q.que");
         tmux.sendKeys({"Enter"});
-        ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+        ASSERT_TRUE(tmux.waitForText(fatalExitPrompt)) << tmux.dump();
         break;
     case Moment::FileSizeLimit:
         ASSERT_TRUE(tmux.waitForText("Disk full in module QUESTION")) << tmux.dump();
@@ -206,7 +205,7 @@ TEST_P(WayOutRun, EndsWithItsStatusTheTerminalAsFoundAndTheEntriesKept) {
     }
     if (c.signal != 0) kill(pid, c.signal);
     if (c.breaks) {
-        ASSERT_TRUE(tmux.waitForText(exitPrompt)) << tmux.dump();
+        ASSERT_TRUE(tmux.waitForText(fatalExitPrompt)) << tmux.dump();
         EXPECT_TRUE(screenHas(tmux.screen(), "*Break*")) << tmux.dump();
         tmux.sendKeys({"x"});
     }
