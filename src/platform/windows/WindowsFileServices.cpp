@@ -664,6 +664,23 @@ void WindowsFileServices::removeBackup(const std::wstring& backup, const std::st
                                               ", which could not be removed (" + win32Failure(error).reason + ")"));
 }
 
+FileResult WindowsFileServices::probeNewFile(const std::string& path) {
+    // What CreateFileW(CREATE_NEW) would say, asked without creating: the
+    // name taken, the folder missing, or a folder that refuses new files to
+    // this user (FILE_ADD_FILE, the right a new file needs, asked of it).
+    const std::wstring name = systemName(path);
+    if (calls.getFileAttributes(name.c_str()) != INVALID_FILE_ATTRIBUTES) return win32Failure(ERROR_FILE_EXISTS);
+    if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) return win32Failure(error);
+    std::wstring folder = name.substr(0, name.find_last_of(L'\\'));
+    if (folder.ends_with(L':')) folder.push_back(L'\\');  // a drive's root
+    HANDLE opened =
+        calls.createFile(folder.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return lastError();
+    CloseHandle(opened);
+    return FileResult();
+}
+
 FileResult WindowsFileServices::pathIdentity(const std::string& path, FileIdentity& identity) {
     // Every link and mount on the way followed; the attributes alone asked
     // for, so that any board's sharing lets it be seen.

@@ -74,6 +74,7 @@ public:
     FileResult setSize(int handle, std::uint64_t size) override;
     FileResult createStaged(const std::string& target, StagedCopy& staged) override;
     FileResult createBackup(const std::string& target, const std::string& staged, std::string& created) override;
+    FileResult probeNewFile(const std::string& path) override;
 
     // The name the calls are given for a path the console gives.
     std::wstring systemName(const std::string& path) const;

@@ -134,6 +134,34 @@ TEST_F(WindowsFiles, ANewFileHoldsExactlyTheLines) {
     EXPECT_EQ(read(L"tknewu.que"), questionnaire);
 }
 
+// What --check asks before a new file: whether the run's create would
+// make it, making nothing. (wine keeps no access lists: the folder's
+// refusal is brought about in place of the system's.)
+HANDLE WINAPI folderRefusesNewFiles(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                    DWORD disposition, DWORD flags, HANDLE model) {
+    if (access == FILE_ADD_FILE) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    return CreateFileW(name, access, share, security, disposition, flags, model);
+}
+
+TEST_F(WindowsFiles, ANewFileIsProbedWithoutBeingMade) {
+    auto bytes = [&](const std::wstring& name) {
+        std::string typed;
+        for (wchar_t c : path(name)) typed.push_back(static_cast<char>(c));
+        return typed;
+    };
+    EXPECT_FALSE(files.probeNewFile(bytes(L"new.que")).failed());
+    EXPECT_EQ(count(), 0) << "nothing made";
+    EXPECT_EQ(files.probeNewFile(bytes(L"nodir\\x.que")).failure, win32Failure(ERROR_PATH_NOT_FOUND).failure);
+    write(L"taken.que", "old");
+    EXPECT_EQ(files.probeNewFile(bytes(L"taken.que")).failure, win32Failure(ERROR_FILE_EXISTS).failure);
+    files.calls.createFile = folderRefusesNewFiles;
+    EXPECT_EQ(files.probeNewFile(bytes(L"new.que")).failure, win32Failure(ERROR_ACCESS_DENIED).failure);
+    EXPECT_EQ(count(), 1) << "only the file written before";
+}
+
 TEST_F(WindowsFiles, TheDriveTypedIsTheDriveWritten) {
     // The directory's full name, typed in DOS form with its drive.
     std::string typed;
