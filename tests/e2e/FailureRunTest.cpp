@@ -18,6 +18,7 @@
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
 #include "support/Prompts.h"
+#include "support/Sanitized.h"
 
 namespace question::test {
 namespace {
@@ -74,19 +75,6 @@ TEST(FailureRun, FileSizeLimitCutsAWriteShortAndKeepsEveryEarlierBuffer) {
     }
 }
 
-// The sanitizer runtimes need spare descriptors for their own checks, so a
-// run that has none left cannot be watched by them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 struct RefusedPath {
     const char* what;

@@ -14,6 +14,7 @@
 
 #include "support/BlockAnswers.h"
 #include "support/ProgramRun.h"
+#include "support/Sanitized.h"
 #include "support/Shell.h"
 
 namespace question::test {
@@ -21,18 +22,6 @@ namespace {
 
 const std::string binary = QUESTION_BINARY;
 
-// The sanitizer runtimes reserve more address space than a limit leaves.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool sanitized = true;
-#else
-constexpr bool sanitized = false;
-#endif
-#else
-constexpr bool sanitized = false;
-#endif
 
 // A questionnaire whose answer script is about `lines` lines of 80 characters.
 std::string longQuestionnaire(int lines) {
