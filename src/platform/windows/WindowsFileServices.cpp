@@ -712,16 +712,19 @@ FileResult WindowsFileServices::reopenForReading(int handle) {
     return static_cast<long>(adopt(again));
 }
 
-FileResult WindowsFileServices::readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
-    HANDLE file = handleOf(handle);
-    if (!file) return badHandle();
-    // A read at a place moves the handle's position: it is put back.
+namespace {
+
+// A read or write at a place of an open file, with its position put back:
+// `transfer` is ReadFile or WriteFile's call, given the place, and says how
+// many bytes went. The end of the file is a read of none.
+template <typename Transfer>
+FileResult transferAt(HANDLE file, std::uint64_t offset, Transfer transfer) {
     LARGE_INTEGER position{};
     if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return lastError();
     OVERLAPPED place = at(offset);
     DWORD done = 0;
     FileResult result = static_cast<long>(0);
-    if (ReadFile(file, bytes, pieceOf(count), &done, &place))
+    if (transfer(place, done))
         result = static_cast<long>(done);
     else if (GetLastError() != ERROR_HANDLE_EOF)
         result = lastError();
@@ -729,21 +732,23 @@ FileResult WindowsFileServices::readAt(int handle, std::uint64_t offset, std::ui
     return result;
 }
 
+}  // namespace
+
+FileResult WindowsFileServices::readAt(int handle, std::uint64_t offset, std::uint8_t* bytes, std::size_t count) {
+    HANDLE file = handleOf(handle);
+    if (!file) return badHandle();
+    return transferAt(file, offset, [&](OVERLAPPED& place, DWORD& done) {
+        return ReadFile(file, bytes, pieceOf(count), &done, &place) != 0;
+    });
+}
+
 FileResult WindowsFileServices::writeAt(int handle, std::uint64_t offset, const std::uint8_t* bytes,
                                         std::size_t count) {
     HANDLE file = handleOf(handle);
     if (!file) return badHandle();
-    LARGE_INTEGER position{};
-    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &position, FILE_CURRENT)) return lastError();
-    OVERLAPPED place = at(offset);
-    DWORD done = 0;
-    FileResult result = static_cast<long>(0);
-    if (WriteFile(file, bytes, pieceOf(count), &done, &place))
-        result = static_cast<long>(done);
-    else
-        result = lastError();
-    SetFilePointerEx(file, position, nullptr, FILE_BEGIN);  // where it was: not checked
-    return result;
+    return transferAt(file, offset, [&](OVERLAPPED& place, DWORD& done) {
+        return WriteFile(file, bytes, pieceOf(count), &done, &place) != 0;
+    });
 }
 
 FileResult WindowsFileServices::setSize(int handle, std::uint64_t size) {
