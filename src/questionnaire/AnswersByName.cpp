@@ -253,7 +253,7 @@ private:
             throw Refused(number, "a text line is \"| \" and the text, or \"|\" alone for an empty line");
         std::string text = spelledValue(rest, number, "| ");
         if (std::string fault = textLineFault(text); !fault.empty()) throw Refused(number, fault);
-        text_->lines.push_back(std::move(text));
+        text_->lines.push_back(text);
     }
 
     // The blocks answered as the walk reaches them: a follow-up is asked
@@ -372,7 +372,7 @@ void addFreeText(std::string& form, std::string_view name, const std::string& qu
     addQuestion(form, question, "yes or no; after yes, its lines, each as \"| \" and the line (\"|\" alone: empty)");
     form += std::string(name) + ": " + (text.wanted ? "yes" : "no") + "\n";
     if (!text.wanted) return;
-    for (const std::string& line : text.lines) form += line.empty() ? "|\n" : "| " + spelledText(line) + "\n";
+    for (std::string_view line : text.lines) form += line.empty() ? "|\n" : "| " + spelledText(line) + "\n";
 }
 
 std::string blockValue(const QuestionBlock& block, const BlockAnswer& answer) {

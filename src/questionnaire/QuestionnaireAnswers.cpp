@@ -47,7 +47,7 @@ void addFreeText(std::string& script, const FreeTextAnswers& text) {
     addLine(script, text.wanted ? "Y" : "N");
     if (!text.wanted) return;
     addLine(script, countAnswer(text));
-    for (const std::string& line : text.lines) addLine(script, line);
+    for (std::string_view line : text.lines) addLine(script, line);
 }
 
 // The reads of the blocks in the order the walk asks them, each answered

@@ -7,11 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "questionnaire/TextLines.h"
+
 namespace question {
 
 struct FreeTextAnswers {
     bool wanted = false;             // the yes/no question before the section
-    std::vector<std::string> lines;  // its count is the line count answered
+    TextLines lines;  // its count is the line count answered
 };
 
 // A block's answers; an empty text is a read the run never came to.

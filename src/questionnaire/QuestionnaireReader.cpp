@@ -373,7 +373,7 @@ std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from,
                                        FreeTextAnswers& text) {
     for (std::size_t index = from; index < to; ++index) {
         if (auto fault = freeTextFault(lines, index)) return fault;
-        text.lines.emplace_back(lines.at(index).text);
+        text.lines.push_back(lines.at(index).text);
     }
     // A count is a single-precision number: beyond 2^24 not every count is one.
     const std::size_t count = text.lines.size();
