@@ -1,5 +1,6 @@
 #include "interview/StartingQuestionnaire.h"
 
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -118,7 +119,7 @@ StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServi
 
     QuestionnaireReading reading;
     try {
-        reading = readQuestionnaire(bytes);
+        reading = readQuestionnaire(std::make_shared<const std::string>(std::move(bytes)));
     } catch (const std::bad_alloc&) {
         return refuse("not enough memory to read it");
     }
