@@ -206,6 +206,7 @@ struct EntryForms {
 
 std::vector<std::string> textsOf(const std::vector<QuestionnaireLine>& lines) {
     std::vector<std::string> texts;
+    texts.reserve(lines.size());
     for (const QuestionnaireLine& line : lines) texts.push_back(LineText(line).whole());
     return texts;
 }
