@@ -26,12 +26,12 @@ bool askWanted(Console& console, const FreeTextQuestion& question, const FreeTex
 }  // namespace
 
 void collectTextLines(Console& console, float count, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
-    std::size_t index = 0;
+    TextLines::const_iterator given, last;
+    if (from != nullptr) given = from->lines.begin(), last = from->lines.end();
     countedLoop(count, [&] {
         // A line beyond the ones given opens empty.
         std::string_view opening;
-        if (from != nullptr && index < from->lines.size()) opening = from->lines[index];
-        ++index;
+        if (given != last) opening = *given++;
         const std::string& line = console.readLine(opening);
         writer.write(displayLine(line), std::source_location::current());
         // The whole-line read ends no line of its own: this one puts the next

@@ -1,6 +1,7 @@
 #include "interview/StartingQuestionnaire.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -120,7 +121,7 @@ StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServi
 
     QuestionnaireReading reading;
     try {
-        reading = readQuestionnaire(bytes);
+        reading = readQuestionnaire(std::make_shared<const std::string>(std::move(bytes)));
     } catch (const std::bad_alloc&) {
         return refuse("not enough memory to read it");
     }

@@ -255,7 +255,7 @@ private:
             throw Refused(number, "a text line is \"| \" and the text, or \"|\" alone for an empty line");
         std::string text = spelledValue(rest, number, "| ");
         if (std::string fault = textLineFault(text); !fault.empty()) throw Refused(number, fault);
-        text_->lines.push_back(std::move(text));
+        text_->lines.push_back(text);
     }
 
     // The blocks answered as the walk reaches them: a follow-up is asked

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "questionnaire/ScriptSink.h"
+#include "questionnaire/TextLines.h"
 
 namespace question {
 
 struct FreeTextAnswers {
-    bool wanted = false;             // the yes/no question before the section
-    std::vector<std::string> lines;  // its count is the line count answered
+    bool wanted = false;  // the yes/no question before the section
+    TextLines lines;      // its count is the line count answered
 };
 
 // A block's answers; an empty text is a read the run never came to.

@@ -1,6 +1,10 @@
 #include "questionnaire/QuestionnaireReader.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
+#include <limits>
+#include <memory>
 #include <utility>
 
 #include "console/AnswerText.h"
@@ -25,36 +29,54 @@ enum class LineEnding { CrLf, LfAlone, None, PastEnd };
 struct FileLine {
     std::string_view text;  // without its line end
     LineEnding ending;
+    std::size_t start;  // where it begins in the file; past the end: the file's size
 };
 
+// The file's lines, found as the reading reaches them. The reading looks a
+// few lines ahead at most and says which lines it has passed, so that the
+// lines kept stay few however long the file is: the file's bytes are all
+// that grows with it.
 class FileLines {
 public:
     // A line ends at its line feed; the line end the format writes is CR LF.
-    explicit FileLines(std::string_view bytes) {
+    // The lines from `start` (a line's first byte) on, the first numbered `first`.
+    explicit FileLines(std::string_view bytes, std::size_t first = 0, std::size_t start = 0)
+        : bytes_(bytes),
+          origin_(first),
+          originStart_(start),
+          first_(first),
+          next_(start),
+          pastEnd_{{}, LineEnding::PastEnd, bytes.size()} {
         static_assert(lineEnd == "\r\n");
-        std::size_t start = 0;
-        while (start < bytes.size()) {
-            const std::size_t feed = bytes.find('\n', start);
-            if (feed == std::string_view::npos) {
-                lines_.push_back({bytes.substr(start), LineEnding::None});
-                break;
-            }
-            const bool carriageReturn = feed > start && bytes[feed - 1] == '\r';
-            lines_.push_back({bytes.substr(start, feed - start - (carriageReturn ? 1 : 0)),
-                              carriageReturn ? LineEnding::CrLf : LineEnding::LfAlone});
-            start = feed + 1;
+    }
+
+    const FileLine& at(std::size_t index) const {
+        // A line already let go is found again from the first line.
+        if (index < first_) {
+            kept_.clear();
+            first_ = origin_;
+            next_ = originStart_;
+        }
+        while (index >= first_ + kept_.size() && next_ < bytes_.size()) findNext();
+        return index < first_ + kept_.size() ? kept_[index - first_] : pastEnd_;
+    }
+    bool ends(std::size_t index) const { return at(index).ending == LineEnding::PastEnd; }
+    // The lines before `index` are not asked for again.
+    void letGo(std::size_t index) const {
+        while (first_ < index && !kept_.empty()) {
+            kept_.pop_front();
+            ++first_;
         }
     }
 
-    std::size_t size() const { return lines_.size(); }
-    const FileLine& at(std::size_t index) const {
-        static const FileLine pastEnd{{}, LineEnding::PastEnd};
-        return index < lines_.size() ? lines_[index] : pastEnd;
-    }
     // A whole line of exactly the text the format gives this line.
     bool holds(std::size_t index, const QuestionnaireLine& written) const {
         const FileLine& line = at(index);
         return line.ending == LineEnding::CrLf && LineText(written).is(line.text);
+    }
+    bool holds(std::size_t index, std::string_view whole) const {
+        const FileLine& line = at(index);
+        return line.ending == LineEnding::CrLf && line.text == whole;
     }
     // Every line of the run, from `index` on.
     bool holds(std::size_t index, LineRun run) const {
@@ -64,7 +86,26 @@ public:
     }
 
 private:
-    std::vector<FileLine> lines_;
+    void findNext() const {
+        const std::size_t start = next_;
+        const std::size_t feed = bytes_.find('\n', start);
+        if (feed == std::string_view::npos) {
+            kept_.push_back({bytes_.substr(start), LineEnding::None, start});
+            next_ = bytes_.size();
+            return;
+        }
+        const bool carriageReturn = feed > start && bytes_[feed - 1] == '\r';
+        kept_.push_back({bytes_.substr(start, feed - start - (carriageReturn ? 1 : 0)),
+                         carriageReturn ? LineEnding::CrLf : LineEnding::LfAlone, start});
+        next_ = feed + 1;
+    }
+
+    std::string_view bytes_;
+    std::size_t origin_, originStart_;
+    mutable std::deque<FileLine> kept_;
+    mutable std::size_t first_;  // the number of the first line kept
+    mutable std::size_t next_;   // where the line after the kept ones begins
+    FileLine pastEnd_;
 };
 
 std::string shown(std::string_view text) {
@@ -99,6 +140,16 @@ FileRemark entryRemark(std::size_t index, const std::string& expected, const std
     return said;
 }
 
+// Whether a key types the character: inputByteFor, asked once for each code.
+bool typedByAKey(unsigned char code) {
+    static const std::array<bool, 256> typed = [] {
+        std::array<bool, 256> all{};
+        for (std::size_t c = 0; c < all.size(); ++c) all[c] = inputByteFor(static_cast<unsigned char>(c)).has_value();
+        return all;
+    }();
+    return typed[code];
+}
+
 // A line of free text: as the whole-line read takes it and a run writes it.
 std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t index) {
     const FileLine& line = lines.at(index);
@@ -110,7 +161,7 @@ std::optional<FileRemark> freeTextFault(const FileLines& lines, std::size_t inde
         return remark(index, "a text line of at most 255 characters",
                       "a line of " + std::to_string(line.text.size()) + " stands there");
     for (char c : line.text) {
-        if (inputByteFor(static_cast<unsigned char>(c))) continue;
+        if (typedByAKey(static_cast<unsigned char>(c))) continue;
         static constexpr char hex[] = "0123456789ABCDEF";
         const auto code = static_cast<unsigned char>(c);
         return remark(index, "a text line that keys can type",
@@ -141,12 +192,24 @@ public:
     std::vector<QuestionnaireLine> lines;
 };
 
-// An entry's lines with the optional marker and with the required one.
+// An entry's lines with the optional marker and with the required one, and
+// the text of each as a line of the file shows it.
 struct EntryForms {
     Entry entry;
     std::vector<QuestionnaireLine> optional;
     std::vector<QuestionnaireLine> required;
+    std::vector<std::string> optionalText;
+    std::vector<std::string> requiredText;
+    std::size_t first = 0;   // its first line that is not empty
+    std::size_t marked = 0;  // its marked line: the first where the two forms differ
 };
+
+std::vector<std::string> textsOf(const std::vector<QuestionnaireLine>& lines) {
+    std::vector<std::string> texts;
+    texts.reserve(lines.size());
+    for (const QuestionnaireLine& line : lines) texts.push_back(LineText(line).whole());
+    return texts;
+}
 
 const std::vector<EntryForms>& entryForms() {
     static const std::vector<EntryForms> forms = [] {
@@ -155,7 +218,14 @@ const std::vector<EntryForms>& entryForms() {
             CollectedLines optional, required;
             writeEntry(optional, entry, optionalMarker);
             writeEntry(required, entry, requiredMarker);
-            all.push_back({entry, std::move(optional.lines), std::move(required.lines)});
+            EntryForms form{entry, std::move(optional.lines), std::move(required.lines), {}, {}};
+            form.optionalText = textsOf(form.optional);
+            form.requiredText = textsOf(form.required);
+            while (form.first < form.optional.size() && form.optionalText[form.first].empty()) ++form.first;
+            while (form.marked < form.optional.size() &&
+                   form.optional[form.marked].marker == form.required[form.marked].marker)
+                ++form.marked;
+            all.push_back(std::move(form));
         }
         return all;
     }();
@@ -168,9 +238,6 @@ const EntryForms& formsOf(Entry entry) {
     return entryForms().front();  // not reached: every entry has its lines
 }
 
-// Whether a written line is empty: no piece of it prints anything.
-bool isEmpty(const QuestionnaireLine& line) { return LineText(line).is(""); }
-
 // What an entry's lines from `at` show: whether it begins there (its lines
 // up to the first that is not empty match), and the marker it carries.
 struct EntryStart {
@@ -179,35 +246,63 @@ struct EntryStart {
 };
 
 // A level line of an entry stands for any level: the walk asks the level of the line it finds.
-bool lineMatches(const FileLines& lines, std::size_t index, const QuestionnaireLine& written) {
+bool lineMatches(const FileLines& lines, std::size_t index, const QuestionnaireLine& written, const std::string& text) {
     if (written.kind == LineKind::Level) return levelAnswer(lines.at(index)).has_value();
-    return lines.holds(index, written);
+    return lines.holds(index, text);
 }
 
 EntryStart entryStart(const FileLines& lines, std::size_t at, Entry entry) {
     const EntryForms& forms = formsOf(entry);
     EntryStart start;
-    std::size_t first = 0;
-    while (first < forms.optional.size() && isEmpty(forms.optional[first])) {
-        if (!lines.holds(at + first, forms.optional[first])) return start;
-        ++first;
-    }
-    if (first == forms.optional.size()) return start;
-    start.begins =
-        lineMatches(lines, at + first, forms.optional[first]) || lineMatches(lines, at + first, forms.required[first]);
-    // The marked line is the first where the two forms differ.
-    for (std::size_t k = 0; k < forms.optional.size(); ++k) {
-        if (forms.optional[k].marker == forms.required[k].marker) continue;
-        if (lines.holds(at + k, forms.optional[k])) start.marker = optionalMarker;
-        if (lines.holds(at + k, forms.required[k])) start.marker = requiredMarker;
-        break;
+    if (forms.first == forms.optional.size()) return start;
+    for (std::size_t k = 0; k < forms.first; ++k)
+        if (!lines.holds(at + k, forms.optionalText[k])) return start;
+    const std::size_t first = forms.first;
+    start.begins = lineMatches(lines, at + first, forms.optional[first], forms.optionalText[first]) ||
+                   lineMatches(lines, at + first, forms.required[first], forms.requiredText[first]);
+    if (forms.marked < forms.optional.size()) {
+        if (lines.holds(at + forms.marked, forms.optionalText[forms.marked])) start.marker = optionalMarker;
+        if (lines.holds(at + forms.marked, forms.requiredText[forms.marked])) start.marker = requiredMarker;
     }
     return start;
 }
 
+// The entries whose first line that is not empty stands `first` lines after
+// their start, with the bytes that line can begin with: an entry begins at
+// a line only where the line `first` lines on begins so. A run of empty
+// lines, or text that begins otherwise, is passed by a few looks.
+struct EntriesStartingAt {
+    std::size_t first = 0;
+    std::array<bool, 256> firstBytes{};
+    std::vector<Entry> entries;
+};
+
+const std::vector<EntriesStartingAt>& entriesByFirstLine() {
+    static const std::vector<EntriesStartingAt> groups = [] {
+        std::vector<EntriesStartingAt> all;
+        for (const EntryForms& forms : entryForms()) {
+            if (forms.first == forms.optional.size()) continue;
+            auto group = std::find_if(all.begin(), all.end(), [&](const auto& g) { return g.first == forms.first; });
+            if (group == all.end()) group = all.insert(all.end(), EntriesStartingAt{forms.first, {}, {}});
+            group->entries.push_back(forms.entry);
+            for (const auto* form : {&forms.optional, &forms.required}) {
+                const QuestionnaireLine& line = (*form)[forms.first];
+                const std::string text = line.kind == LineKind::Level ? std::string(levelMark) : LineText(line).whole();
+                group->firstBytes[static_cast<unsigned char>(text.front())] = true;
+            }
+        }
+        return all;
+    }();
+    return groups;
+}
+
 bool beginsEntry(const FileLines& lines, std::size_t at) {
-    for (Entry entry : questionnaireEntries())
-        if (entryStart(lines, at, entry).begins) return true;
+    for (const EntriesStartingAt& group : entriesByFirstLine()) {
+        const std::string_view text = lines.at(at + group.first).text;
+        if (text.empty() || !group.firstBytes[static_cast<unsigned char>(text.front())]) continue;
+        for (Entry entry : group.entries)
+            if (entryStart(lines, at, entry).begins) return true;
+    }
     return false;
 }
 
@@ -368,38 +463,50 @@ private:
     std::optional<std::string> level_;
 };
 
-// The lines of a free-text section, each checked; nothing when all are sound.
+// Whether a run can ask for a text of this many lines: a count is a
+// single-precision number, and beyond 2^24 not every count is one.
+bool countCanBeAsked(std::size_t count) {
+    return static_cast<double>(static_cast<float>(count)) == static_cast<double>(count);
+}
+
+// The lines of a free-text section from `from` up to `to` or the file's end,
+// each checked, as a view of the file's bytes; or the first line that fits
+// no free text. The lines passed are let go as the check goes.
 std::optional<FileRemark> readFreeText(const FileLines& lines, std::size_t from, std::size_t to,
-                                       FreeTextAnswers& text) {
-    for (std::size_t index = from; index < to; ++index) {
+                                       const std::shared_ptr<const std::string>& file, FreeTextAnswers& text) {
+    const std::size_t start = lines.at(from).start;
+    std::size_t index = from;
+    for (; index < to && !lines.ends(index); lines.letGo(++index))
         if (auto fault = freeTextFault(lines, index)) return fault;
-        text.lines.emplace_back(lines.at(index).text);
-    }
-    // A count is a single-precision number: beyond 2^24 not every count is one.
-    const std::size_t count = text.lines.size();
-    if (static_cast<double>(static_cast<float>(count)) != static_cast<double>(count))
-        return remark(to - 1, "a text of a length that a line count can ask for",
+    const std::size_t count = index - from;
+    if (!countCanBeAsked(count))
+        return remark(index - 1, "a text of a length that a line count can ask for",
                       "its " + std::to_string(count) + "th line stands there");
+    text.lines = TextLines(file, std::string_view(*file).substr(start, lines.at(index).start - start), count);
     return std::nullopt;
 }
 
+constexpr std::size_t toTheEnd = std::numeric_limits<std::size_t>::max();
+
 // The file as its lines stand, read one way only.
-QuestionnaireReading strictReading(std::string_view bytes) {
+QuestionnaireReading strictReading(const std::shared_ptr<const std::string>& file) {
     QuestionnaireReading reading;
     QuestionnaireAnswers& answers = reading.answers;
     answers.blocks.resize(questionBlocks().size());
-    const FileLines lines(bytes);
-    const std::size_t count = lines.size();
+    const std::string_view bytes = *file;
 
     // The introduction: up to the first line that begins an entry; in a
     // file with no entry, up to the lines that stand before a closing text.
     std::size_t entries = 0;
-    while (entries < count && !beginsEntry(lines, entries)) ++entries;
-    if (entries == count) {
-        entries = 0;
-        while (entries < count && !lines.holds(entries, LineRun::BeforeClosingText)) ++entries;
+    {
+        const FileLines scan(bytes);
+        std::optional<std::size_t> beforeClosing;
+        for (; !scan.ends(entries) && !beginsEntry(scan, entries); scan.letGo(++entries))
+            if (!beforeClosing && scan.holds(entries, LineRun::BeforeClosingText)) beforeClosing = entries;
+        if (scan.ends(entries)) entries = beforeClosing.value_or(entries);
     }
-    reading.refusal = readFreeText(lines, 0, entries, answers.introduction);
+    const FileLines lines(bytes);
+    reading.refusal = readFreeText(lines, 0, entries, file, answers.introduction);
     if (reading.refusal) return reading;
     answers.introduction.wanted = !answers.introduction.lines.empty();
 
@@ -414,7 +521,7 @@ QuestionnaireReading strictReading(std::string_view bytes) {
 
     // After the entries: nothing, or the lines before the closing text and its lines.
     std::size_t after = matched.cursor();
-    if (after == count) return reading;
+    if (lines.ends(after)) return reading;
     const std::span<const QuestionnaireLine> lead = linesOf(LineRun::BeforeClosingText);
     for (std::size_t k = 0; k < lead.size(); ++k, ++after) {
         if (lines.holds(after, lead[k])) continue;
@@ -436,7 +543,7 @@ QuestionnaireReading strictReading(std::string_view bytes) {
         return reading;
     }
     answers.closing.wanted = true;
-    reading.refusal = readFreeText(lines, after, count, answers.closing);
+    reading.refusal = readFreeText(lines, after, toTheEnd, file, answers.closing);
     return reading;
 }
 
@@ -484,6 +591,13 @@ const std::vector<std::pair<std::string, EntryLineText>>& entryLinesByTrimmedTex
 // mended; nothing when it is one as it stands, or none.
 const EntryLineText* entryLineMended(std::string_view text) {
     const std::string_view trimmed = withoutTrailingBlanks(text);
+    // Most lines of text begin as no entry line does.
+    static const std::array<bool, 256> firstBytes = [] {
+        std::array<bool, 256> first{};
+        for (const auto& [key, line] : entryLinesByTrimmedText()) first[static_cast<unsigned char>(key.front())] = true;
+        return first;
+    }();
+    if (trimmed.empty() || !firstBytes[static_cast<unsigned char>(trimmed.front())]) return nullptr;
     const EntryLineText* found = nullptr;
     for (const auto& [key, line] : entryLinesByTrimmedText()) {
         if (line.text == text) return nullptr;
@@ -521,7 +635,7 @@ MendedFile mendedFile(std::string_view bytes) {
         std::string level;
         if (text.starts_with(levelMark)) {
             level = std::string(withoutTrailingBlanks(text)) + " ";
-            if (level == text || !levelAnswer(FileLine{level, LineEnding::CrLf})) level.clear();
+            if (level == text || !levelAnswer(FileLine{level, LineEnding::CrLf, 0})) level.clear();
         }
         if (!level.empty()) {
             if (!blanks)
@@ -567,7 +681,7 @@ bool asksNothing(const QuestionnaireAnswers& answers) {
 // trailing blanks trimmed: the sysop is told, at the first of them.
 std::optional<FileRemark> trimmedEntryAsText(std::string_view bytes) {
     const FileLines lines(bytes);
-    for (std::size_t index = 0; index < lines.size(); ++index) {
+    for (std::size_t index = 0; !lines.ends(index); lines.letGo(++index)) {
         const std::string_view text = lines.at(index).text;
         const EntryLineText* line = entryLineMended(text);
         if (line == nullptr || line->text.size() <= text.size()) continue;
@@ -606,20 +720,19 @@ std::string fromUtf8(std::string_view bytes, std::optional<FileRemark>& refusal)
 
 }  // namespace
 
-QuestionnaireReading readQuestionnaire(std::string_view bytes) {
+QuestionnaireReading readQuestionnaire(std::shared_ptr<const std::string> file) {
     // Saved by an editor as UTF-8: read in the PC's characters, and said so.
     static constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
     std::optional<FileRemark> markMend;
-    std::string fromMark;
-    if (bytes.starts_with(utf8Mark)) {
+    if (file->starts_with(utf8Mark)) {
         std::optional<FileRemark> refusal;
-        fromMark = fromUtf8(bytes.substr(utf8Mark.size()), refusal);
+        std::string codes = fromUtf8(std::string_view(*file).substr(utf8Mark.size()), refusal);
         if (refusal) {
             QuestionnaireReading refused;
             refused.refusal = std::move(refusal);
             return refused;
         }
-        bytes = fromMark;
+        file = std::make_shared<const std::string>(std::move(codes));
         markMend = FileRemark{1, std::string(readWithMends) +
                                      "the file begins with a UTF-8 byte-order mark: its text is read from UTF-8 "
                                      "into the PC's characters; written again in them, without the mark"};
@@ -628,9 +741,10 @@ QuestionnaireReading readQuestionnaire(std::string_view bytes) {
         if (markMend && !reading.refusal) reading.mends.insert(reading.mends.begin(), *markMend);
         return reading;
     };
+    const std::string_view bytes = *file;
 
     // Every file the strict reading takes is read as it stands.
-    QuestionnaireReading strict = strictReading(bytes);
+    QuestionnaireReading strict = strictReading(file);
     if (!strict.refusal) {
         if (asksNothing(strict.answers))
             if (std::optional<FileRemark> warning = trimmedEntryAsText(bytes)) strict.notes.push_back(*warning);
@@ -639,7 +753,7 @@ QuestionnaireReading readQuestionnaire(std::string_view bytes) {
     // What an editor did, mended where the strict reading refuses the file.
     MendedFile mended = mendedFile(bytes);
     if (mended.mends.empty()) return strict;
-    QuestionnaireReading reading = strictReading(mended.bytes);
+    QuestionnaireReading reading = strictReading(std::make_shared<const std::string>(std::move(mended.bytes)));
     // Refused all the same: at the first line that fits no reading, unless
     // that is the end a mended last line end made, which the file does not have.
     if (reading.refusal) {
@@ -649,6 +763,10 @@ QuestionnaireReading readQuestionnaire(std::string_view bytes) {
     mended.mends.insert(mended.mends.end(), reading.mends.begin(), reading.mends.end());
     reading.mends = std::move(mended.mends);
     return withMark(std::move(reading));
+}
+
+QuestionnaireReading readQuestionnaire(std::string_view bytes) {
+    return readQuestionnaire(std::make_shared<const std::string>(bytes));
 }
 
 }  // namespace question

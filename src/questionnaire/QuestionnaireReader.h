@@ -11,6 +11,7 @@
 // the introduction ends at the first two empty lines in a row. A free-text
 // line holds at most 255 characters, each one a key can type.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ struct QuestionnaireReading {
     QuestionnaireAnswers answers;  // without the path
 };
 
+// The answers' free text is a view of the file's bytes (or of their mended
+// form), which the answers keep: the first form takes them without a copy.
+QuestionnaireReading readQuestionnaire(std::shared_ptr<const std::string> bytes);
 QuestionnaireReading readQuestionnaire(std::string_view bytes);
 
 }  // namespace question

@@ -153,6 +153,32 @@ TEST(HonestEnds, AFileTooBigOrEndlessIsRefusedWithOneLine) {
     }
 }
 
+// The reader holds the file and little more: a closing text of eight
+// million empty lines (16 MB) is read under a limit of 150 MB of address
+// space, where a string or a view for each line would need hundreds.
+TEST(HonestEnds, ALongTextIsReadInAboutTheFilesSize) {
+    if (sanitized) GTEST_SKIP() << "the sanitizer runtime needs more address space than the limit leaves";
+    ScratchDirectory dir;
+    constexpr std::size_t count = 8'000'000;
+    std::string file = "\r\n\r\n";
+    file.reserve(2 * count + 4);
+    for (std::size_t k = 0; k < count; ++k) file += "\r\n";
+    writeFile(dir.file("long.que"), file);
+    file.clear();
+    writeFile(dir.file("one.que"), "\r\n\r\n\r\n");
+    // The script's lines, its status and standard error's bytes.
+    auto script = [&](const std::string& name) {
+        return runShell("cd " + shellQuoted(dir.path()) + " && (ulimit -v 150000 && " + shellQuoted(binary) +
+                            " --answers " + name + " >script 2>errors; echo $?) && wc -c <errors && wc -l <script",
+                        false)
+            .output;
+    };
+    const std::string one = script("one.que");
+    ASSERT_TRUE(one.starts_with("0\n0\n")) << one;
+    // The same script but for its count and the lines it types.
+    EXPECT_EQ(script("long.que"), "0\n0\n" + std::to_string(std::stoul(one.substr(4)) + count - 1) + "\n");
+}
+
 TEST(HonestEnds, SmallerRefusalsNameTheirReason) {
     ScratchDirectory dir;
     writeFile(dir.file("live.que.partial-4711-k2x9qa"), "");

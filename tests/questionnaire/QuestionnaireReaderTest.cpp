@@ -283,5 +283,27 @@ TEST(QuestionnaireReader, ATrimmedPromptReadAsTextIsSaidSo) {
     EXPECT_TRUE(euro.refusal->text.starts_with("expected ")) << euro.refusal->text;
 }
 
+// A line count is a single-precision number: a text of 2^24 lines can be
+// asked for, one of 2^24 + 1 cannot, and is refused at its last line
+// whether it introduces the entries or closes them.
+TEST(QuestionnaireReader, ATextOfALengthNoCountAsksForIsRefusedAtItsLastLine) {
+    constexpr std::size_t most = std::size_t{1} << 24;
+    std::string lines;
+    lines.reserve(2 * (most + 1));
+    for (std::size_t k = 0; k < most; ++k) lines += "\r\n";
+
+    const QuestionnaireReading introduced = readQuestionnaire(lines + age);
+    ASSERT_FALSE(introduced.refusal) << introduced.refusal->text;
+    EXPECT_EQ(introduced.answers.introduction.lines.size(), most);
+    EXPECT_EQ(introduced.answers.blocks[blockPosition(Entry::Age)].answer, "Y");
+
+    lines += "\r\n";
+    const QuestionnaireReading closed = readQuestionnaire("\r\n\r\n" + lines);
+    ASSERT_TRUE(closed.refusal);
+    EXPECT_EQ(closed.refusal->line, static_cast<long>(most + 3));
+    EXPECT_EQ(closed.refusal->text,
+              "expected a text of a length that a line count can ask for, and its 16777217th line stands there");
+}
+
 }  // namespace
 }  // namespace question::test
