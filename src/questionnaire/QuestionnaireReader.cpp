@@ -307,6 +307,103 @@ bool beginsEntry(const FileLines& lines, std::size_t at) {
 }
 
 // ---------------------------------------------------------------------------
+// The entries' lines by their text, for what a refusal or a mend says of a line
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+// An entry's line with the entry it belongs to, by its text without
+// trailing blanks: what an editor that trims (or pads) a line leaves of it.
+struct EntryLineText {
+    std::string text;
+    std::string_view entry;  // the name of the block that asks for it
+    std::string_view what;   // "prompt" or "line", as a remark calls it
+    std::size_t order;       // its entry's place in the file's order of entries
+};
+
+// An answer line with a prompt is the entry's prompt; any other, its line.
+std::string_view entryLineKind(const QuestionnaireLine& line) {
+    return line.kind == LineKind::Answer && !line.text.empty() ? "prompt" : "line";
+}
+
+std::string_view entryName(Entry entry) {
+    for (const QuestionBlock& block : questionBlocks())
+        if (block.entry == entry) return block.name;
+    return entry == Entry::FirstAndLastName ? "name" : "";
+}
+
+const std::vector<std::pair<std::string, EntryLineText>>& entryLinesByTrimmedText() {
+    static const std::vector<std::pair<std::string, EntryLineText>> lines = [] {
+        std::vector<std::pair<std::string, EntryLineText>> all;
+        std::size_t order = 0;
+        for (const EntryForms& forms : entryForms())
+            for (const std::vector<QuestionnaireLine>* form : {&forms.optional, &forms.required}) {
+                for (const QuestionnaireLine& line : *form) {
+                    if (line.kind != LineKind::Answer && line.kind != LineKind::Display) continue;
+                    std::string text = LineText(line).whole();
+                    std::string trimmed(withoutTrailingBlanks(text));
+                    if (trimmed.empty()) continue;
+                    all.push_back({std::move(trimmed),
+                                   EntryLineText{std::move(text), entryName(forms.entry), entryLineKind(line), order}});
+                }
+                if (form == &forms.required) ++order;
+            }
+        return all;
+    }();
+    return lines;
+}
+
+// How a refusal names an entry's line that stays as the program writes it.
+std::string entryLineNamed(const std::string& text, std::string_view entry, std::string_view what) {
+    return shown(text) + " (the " + std::string(entry) + " entry's " + std::string(what) +
+           ", which stays as the program writes it)";
+}
+
+// The number of one-character changes that make one text the other.
+std::size_t changesBetween(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// Where a refusal expected one of several lines: the first line, of the
+// entries that may come from there on, that what stands there was likely
+// made from (a prompt retyped or reworded a little, at most a change in
+// three characters), for the sysop to put back; empty when none is near.
+std::string looksLike(const FileLine& line, std::size_t fromEntry) {
+    if (line.ending == LineEnding::PastEnd || line.text.size() > maxLineLength) return {};
+    // An entry's own line, where its entry cannot stand.
+    for (const auto& [key, entryLine] : entryLinesByTrimmedText())
+        if (entryLine.text == line.text)
+            return ", the " + std::string(entryLine.entry) + " entry's " + std::string(entryLine.what) +
+                   " out of the order in which the program writes the entries";
+    // Of the first entry with a line near enough, its nearest line.
+    const EntryLineText* nearest = nullptr;
+    std::size_t fewest = 0;
+    for (const auto& [key, entryLine] : entryLinesByTrimmedText()) {
+        if (entryLine.order < fromEntry || entryLine.text == line.text) continue;
+        if (nearest != nullptr && entryLine.order != nearest->order) break;
+        const std::size_t changes = changesBetween(line.text, entryLine.text);
+        if (changes * 3 > entryLine.text.size() || (nearest != nullptr && changes >= fewest)) continue;
+        nearest = &entryLine;
+        fewest = changes;
+    }
+    if (nearest == nullptr) return {};
+    return ", which looks like " + entryLineNamed(nearest->text, nearest->entry, nearest->what);
+}
+
+// ---------------------------------------------------------------------------
 // The walk of the blocks over the file's lines
 
 // The lines the walk writes, checked against the file's from a cursor on.
@@ -322,7 +419,15 @@ public:
                 const QuestionnaireLine optional = answerLine(line.prefix, optionalMarker, line.text);
                 const QuestionnaireLine required = answerLine(line.prefix, requiredMarker, line.text);
                 expect(lines_.holds(cursor_, optional) || lines_.holds(cursor_, required),
-                       shown(LineText(optional).whole()) + " or " + shown(LineText(required).whole()));
+                       shown(LineText(optional).whole()) + " or " +
+                           entryLineNamed(LineText(required).whole(), entry_, entryLineKind(line)));
+                return;
+            }
+            [[fallthrough]];
+        case LineKind::Display:
+            if (!entry_.empty()) {
+                expect(lines_.holds(cursor_, line),
+                       entryLineNamed(LineText(line).whole(), entry_, entryLineKind(line)));
                 return;
             }
             break;
@@ -331,7 +436,6 @@ public:
                    "a level line (" + shown(levelMark) + " and a number as the program prints it)");
             return;
         case LineKind::Empty: expect(lines_.holds(cursor_, line), "an empty line"); return;
-        case LineKind::Display:
         case LineKind::Bracket: break;
         }
         expect(lines_.holds(cursor_, line), shown(LineText(line).whole()));
@@ -346,6 +450,14 @@ public:
     }
 
     std::size_t cursor() const { return cursor_; }
+    // The entry whose lines come next, which a refusal names.
+    void enter(Entry entry) {
+        entry_ = entryName(entry);
+        const std::span<const Entry> order = questionnaireEntries();
+        nextEntry_ = static_cast<std::size_t>(std::find(order.begin(), order.end(), entry) - order.begin()) + 1;
+    }
+    // The place, in the file's order of entries, of the first that may come next.
+    std::size_t nextEntry() const { return nextEntry_; }
     const std::optional<FileRemark>& refusal() const { return refusal_; }
     std::vector<FileRemark> takeMends() { return std::move(mends_); }
 
@@ -396,6 +508,8 @@ private:
     std::size_t cursor_;
     std::optional<FileRemark> refusal_;
     std::vector<FileRemark> mends_;
+    std::string_view entry_;
+    std::size_t nextEntry_ = 0;
     std::size_t openedAt_ = 0;
     bool startMissing_ = false;
     FileRemark startMend_;
@@ -416,6 +530,7 @@ public:
             const EntryStart start = entryStart(lines_, matched_.cursor(), entry);
             if (!start.begins) continue;
             marker_ = start.marker;
+            matched_.enter(entry);
             answer.assign(1, option);
             return option == '1' ? 1.0f : 2.0f;
         }
@@ -438,6 +553,7 @@ public:
                                 levelNumberText(lines_.at(at).text).has_value();
         if (!start.begins && !looseLevel) return false;
         marker_ = start.marker;
+        matched_.enter(block.entry);
         level_ = levelAnswer(lines_.at(at));
         answer.assign(1, 'Y');
         return true;
@@ -532,14 +648,14 @@ QuestionnaireReading strictReading(const std::shared_ptr<const std::string>& fil
             reading.refusal = entryRemark(
                 after + opening,
                 "the first line of a follow-up after the bracket line \"+\" at line " + std::to_string(after + 1),
-                standsThere(lines.at(after + opening)));
+                standsThere(lines.at(after + opening)) + looksLike(lines.at(after + opening), matched.nextEntry()));
             return reading;
         }
         reading.refusal =
             entryRemark(after,
                         k == 0 ? "a line of a later entry, the two empty lines before the closing text, or the end"
                                : "the second of the two empty lines before the closing text",
-                        standsThere(lines.at(after)));
+                        standsThere(lines.at(after)) + looksLike(lines.at(after), matched.nextEntry()));
         return reading;
     }
     answers.closing.wanted = true;
@@ -551,41 +667,6 @@ QuestionnaireReading strictReading(const std::shared_ptr<const std::string>& fil
 // What editors do to a file
 
 constexpr std::string_view readWithMends = "read with mends: ";
-
-std::string_view withoutTrailingBlanks(std::string_view text) {
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
-
-// An entry's line with the entry it belongs to, by its text without
-// trailing blanks: what an editor that trims (or pads) a line leaves of it.
-struct EntryLineText {
-    std::string text;
-    std::string_view entry;  // the name of the block that asks for it
-};
-
-std::string_view entryName(Entry entry) {
-    for (const QuestionBlock& block : questionBlocks())
-        if (block.entry == entry) return block.name;
-    return entry == Entry::FirstAndLastName ? "name" : "";
-}
-
-const std::vector<std::pair<std::string, EntryLineText>>& entryLinesByTrimmedText() {
-    static const std::vector<std::pair<std::string, EntryLineText>> lines = [] {
-        std::vector<std::pair<std::string, EntryLineText>> all;
-        for (const EntryForms& forms : entryForms())
-            for (const std::vector<QuestionnaireLine>* form : {&forms.optional, &forms.required})
-                for (const QuestionnaireLine& line : *form) {
-                    if (line.kind != LineKind::Answer && line.kind != LineKind::Display) continue;
-                    std::string text = LineText(line).whole();
-                    std::string trimmed(withoutTrailingBlanks(text));
-                    if (trimmed.empty()) continue;
-                    all.push_back({std::move(trimmed), EntryLineText{std::move(text), entryName(forms.entry)}});
-                }
-        return all;
-    }();
-    return lines;
-}
 
 // The entry line a file's line stands for once its trailing blanks are
 // mended; nothing when it is one as it stands, or none.

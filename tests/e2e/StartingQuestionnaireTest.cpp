@@ -111,22 +111,36 @@ const std::vector<EditedFile> editedFiles = {
     {"AChangedPromptText", "Welcome\r\n" + ageLines + ";Please enter your AGE: \r\n\r\n",
      "4: " + afterAge + ", and \";Please enter your AGE: \" stands there" + rule},
     {"AnUnknownMarker", ageLines + "!Please enter your voice phone #: \r\n\r\n",
-     "3: " + afterAge + ", and \"!Please enter your voice phone #: \" stands there" + rule},
+     "3: " + afterAge +
+         ", and \"!Please enter your voice phone #: \" stands there, which looks like \"#;Please enter your voice "
+         "phone #: \" (the voice-phone entry's prompt, which stays as the program writes it)" +
+         rule},
     {"ALineInsertedBetweenEntries", ageLines + "my note\r\n#;Please enter your voice phone #: \r\n\r\n",
      "3: " + afterAge + ", and \"my note\" stands there" + rule},
     {"AnEntryOutOfOrder", "#;Please enter your voice phone #: \r\n\r\n" + ageLines,
-     "3: " + afterAge + ", and \";Please enter your age: \" stands there" + rule},
+     "3: " + afterAge +
+         ", and \";Please enter your age: \" stands there, the age entry's prompt out of the order in which the "
+         "program writes the entries" +
+         rule},
+    // Where one line was expected, it is named with its entry.
+    {"AChangedSecondLineOfAnEntry", "Please enter your mothers maiden name\r\n:(In case pw is lost): \r\n\r\n",
+     "2: expected \";(In case password is lost): \" or \":(In case password is lost): \" (the maiden-name entry's "
+     "prompt, which stays as the program writes it), and \":(In case pw is lost): \" stands there" +
+         rule},
     {"TheEmptyLineAfterAnEntryMissing", ";Please enter your age: \r\n#;Please enter your voice phone #: \r\n",
      "2: expected an empty line, and \"#;Please enter your voice phone #: \" stands there" + rule},
     // Inside a group the line named is the one that changed, not the group's "+".
     {"AChangedPromptInTheSysopGroup", sysopLines + "+\r\n;PLEASE enter the name of your BBS: \r\n\r\n+\r\n\r\n",
      "4: expected the first line of a follow-up after the bracket line \"+\" at line 3, and \";PLEASE enter the name "
-     "of your BBS: \" stands there" +
+     "of your BBS: \" stands there, which looks like \";Please enter the name of your BBS: \" (the board-name "
+     "entry's prompt, which stays as the program writes it)" +
          rule},
     {"ALineInsertedInTheLanguagesGroup",
      "?;Do you use any programming languages (Y/N): \r\n\r\n+\r\n;Please enter the languages you use: \r\nmy "
      "note\r\n;\r\n+\r\n\r\n",
-     "5: expected \";\", and \"my note\" stands there" + rule},
+     "5: expected \";\" (the languages entry's line, which stays as the program writes it), and \"my note\" stands "
+     "there" +
+         rule},
     {"ALineLongerThan255", std::string(256, 'x') + "\r\n",
      "1: expected a text line of at most 255 characters, and a line of 256 stands there"},
     {"ATabInFreeText", "Name:\there\r\n",
