@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/BlockAnswers.h"
+#include "support/ClosingTextFile.h"
 #include "support/ProgramRun.h"
 #include "support/Prompts.h"
 
@@ -166,10 +167,7 @@ TEST(ScriptCharset, AnswersThatTheSetCannotWriteAreRefused) {
 // standard output: still nothing is printed.
 TEST(ScriptCharset, ABigScriptTheSetCannotWriteIsRefusedBeforeAnyOfIt) {
     ScratchDirectory dir;
-    std::string file = "\r\n\r\n";
-    for (int i = 0; i < 20000; ++i) file += "caf\x82 " + std::string(70, 'a' + i % 26) + "\r\n";
-    file += pcLine + "\r\n";
-    writeFile(dir.file("live.que"), file);
+    writeFile(dir.file("live.que"), closingTextFile("live.que", 20000).file + pcLine + "\r\n");
     const RunResult run =
         runProgram(binary, {.arguments = {"--charset", "latin1", "--answers", "live.que"}, .directory = dir.path()});
     EXPECT_EQ(run.status, 1);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "support/BlockAnswers.h"
+#include "support/ClosingTextFile.h"
 #include "support/ProgramRun.h"
 #include "support/RandomAnswers.h"
 
@@ -310,29 +311,16 @@ TEST(StartingQuestionnaire, AWholePathTooLongForThePromptIsGivenAsTyped) {
 // codes and in a set, and run again it writes the file again.
 TEST(StartingQuestionnaire, ABigFilesScriptIsPrintedWhole) {
     ScratchDirectory dir;
-    Answers closing;
-    std::string file = "\r\n\r\n";
-    for (int i = 0; i < 20000; ++i) {
-        std::string line(78, static_cast<char>('a' + i % 26));
-        line[static_cast<std::size_t>(i) % line.size()] = '\x82';
-        file += line + "\r\n";
-        closing.push_back(line);
-    }
-    writeFile(dir.file("live.que"), file);
-    Answers blocks = blockAnswers();
-    for (std::string& answer : blocks)
-        if (answer == "n") answer = "N";  // a no as the script writes it
-    const std::string script =
-        answerKeys(Answers{dir.file("live.que"), "N"} + blocks + Answers{"Y", "20000"} + closing + Answers{""}, "\n");
-    std::string inUtf8 = script;
-    for (std::size_t at = 0; (at = inUtf8.find('\x82', at)) != std::string::npos; at += 2)
-        inUtf8.replace(at, 1, "\xC3\xA9");
+    const ClosingTextFile big = closingTextFile(dir.file("live.que"), 20000);
+    writeFile(dir.file("live.que"), big.file);
+    const std::string inUtf8 = withUtf8EAcute(big.script);
 
     const RunResult answers = run({"--answers", "live.que"}, "", dir.path());
     EXPECT_EQ(answers.status, 0) << answers.errors;
     EXPECT_EQ(answers.errors, "");
-    EXPECT_TRUE(answers.output == script) << "the script differs from byte "
-                                          << std::ranges::mismatch(answers.output, script).in1 - answers.output.begin();
+    EXPECT_TRUE(answers.output == big.script)
+        << "the script differs from byte "
+        << std::ranges::mismatch(answers.output, big.script).in1 - answers.output.begin();
     const RunResult inSet = run({"--charset", "utf-8", "--answers", "live.que"}, "", dir.path());
     EXPECT_EQ(inSet.status, 0) << inSet.errors;
     EXPECT_TRUE(inSet.output == inUtf8) << "the script differs from byte "
@@ -341,7 +329,7 @@ TEST(StartingQuestionnaire, ABigFilesScriptIsPrintedWhole) {
     writeFile(dir.file("live.que"), "");
     const RunResult again = run({"--charset", "utf-8"}, inSet.output, dir.path());
     EXPECT_EQ(again.status, 0) << again.errors;
-    EXPECT_TRUE(readFile(dir.file("live.que")) == file);
+    EXPECT_TRUE(readFile(dir.file("live.que")) == big.file);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "interview/StartingQuestionnaire.h"
 #include "questionnaire/AnswersByName.h"
 #include "support/BlockAnswers.h"
+#include "support/ClosingTextFile.h"
 #include "support/MemoryFiles.h"
 
 namespace question::test {
@@ -23,36 +24,8 @@ namespace {
 
 constexpr std::size_t pieceSize = std::size_t{64} << 10;
 
-// A closing text of `count` lines of 78 characters, each with a PC code
-// from 80h up at a place of its own, so that pieces end inside lines and
-// beside those codes.
-std::vector<std::string> closingLines(int count, char code = '\x82') {
-    std::vector<std::string> lines;
-    for (int i = 0; i < count; ++i) {
-        std::string line(78, static_cast<char>('a' + i % 26));
-        line[static_cast<std::size_t>(i) % line.size()] = code;
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-std::string questionnaireOf(const std::vector<std::string>& closing) {
-    std::string file = "\r\n\r\n";
-    for (const std::string& line : closing) file += line + "\r\n";
-    return file;
-}
-
-// The script that writes such a file: the whole path, no introduction,
-// every block declined (a no as the script writes it, N), the closing
-// text, the final key wait.
-std::string scriptOf(const std::vector<std::string>& closing) {
-    Answers blocks = blockAnswers();
-    for (std::string& answer : blocks)
-        if (answer == "n") answer = "N";
-    const Answers answers = Answers{"/work/live.que", "N"} + blocks + Answers{"Y", std::to_string(closing.size())} +
-                            Answers(closing) + Answers{""};
-    return answerKeys(answers, "\n");
-}
+// The file, as MemoryFiles holds it, and its script.
+ClosingTextFile bigFile() { return closingTextFile("/work/live.que", 5000); }
 
 // What the run's start did: the pieces its writer was handed, the lines
 // for standard error and the status. The writer fails at piece `failAt`
@@ -92,16 +65,9 @@ std::optional<std::string> eAcuteOnly(std::uint8_t code) {
     return std::nullopt;
 }
 
-std::string inEAcuteSet(std::string script) {
-    for (std::size_t at = 0; (at = script.find('\x82', at)) != std::string::npos; at += 2)
-        script.replace(at, 1, "\xC3\xA9");
-    return script;
-}
-
 TEST(AnswerScriptOutput, ABigScriptGoesOutInPiecesOfAtMost64KiB) {
-    const std::vector<std::string> closing = closingLines(5000);
-    const std::string script = scriptOf(closing);
-    ASSERT_GT(script.size(), 5 * pieceSize);
+    const ClosingTextFile big = bigFile();
+    ASSERT_GT(big.script.size(), 5 * pieceSize);
     struct Case {
         const char* name;
         std::vector<std::string_view> arguments;
@@ -109,12 +75,12 @@ TEST(AnswerScriptOutput, ABigScriptGoesOutInPiecesOfAtMost64KiB) {
         std::string output;
     };
     const std::vector<Case> cases = {
-        {"the PC's codes", {"--answers", "live.que"}, {}, script},
-        {"in a set", {"--answers", "live.que"}, eAcuteOnly, inEAcuteSet(script)},
+        {"the PC's codes", {"--answers", "live.que"}, {}, big.script},
+        {"in a set", {"--answers", "live.que"}, eAcuteOnly, withUtf8EAcute(big.script)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Started started = start(questionnaireOf(closing), c.arguments, c.inSet);
+        const Started started = start(big.file, c.arguments, c.inSet);
         EXPECT_EQ(started.status, exitStatus::normal);
         EXPECT_TRUE(started.errors.empty());
         EXPECT_EQ(started.output(), c.output);
@@ -127,21 +93,21 @@ TEST(AnswerScriptOutput, ABigScriptGoesOutInPiecesOfAtMost64KiB) {
 }
 
 TEST(AnswerScriptOutput, TheAnswersByNameGoOutInPiecesAndReadBackToTheSameAnswers) {
-    const std::vector<std::string> closing = closingLines(5000);
-    const Started started = start(questionnaireOf(closing), {"--answers-by-name", "live.que"});
+    const ClosingTextFile big = bigFile();
+    const Started started = start(big.file, {"--answers-by-name", "live.que"});
     EXPECT_EQ(started.status, exitStatus::normal);
     ASSERT_GT(started.pieces.size(), 5u);
     for (std::size_t at = 0; at + 1 < started.pieces.size(); ++at) EXPECT_EQ(started.pieces[at].size(), pieceSize);
     const ByNameReading back = readAnswersByName(started.output());
     ASSERT_TRUE(back.answers) << back.line << ": " << back.refusal;
-    EXPECT_EQ(answerScript(*back.answers), scriptOf(closing));
+    EXPECT_EQ(answerScript(*back.answers), big.script);
 }
 
 // The making stops at the piece that was not written: nothing more is
 // handed to the writer.
 TEST(AnswerScriptOutput, AWriteThatFailsEndsTheMakingThere) {
-    const std::vector<std::string> closing = closingLines(5000);
-    const std::string script = scriptOf(closing);
+    const ClosingTextFile big = bigFile();
+    const std::string& script = big.script;
     const std::size_t lastPiece = (script.size() + pieceSize - 1) / pieceSize;
     const std::string notWritten =
         "question: standard output: the answers were not written whole (No space left on device)";
@@ -159,7 +125,7 @@ TEST(AnswerScriptOutput, AWriteThatFailsEndsTheMakingThere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Started started = start(questionnaireOf(closing), {"--answers", "live.que"}, {}, c.failAt, c.failure);
+        const Started started = start(big.file, {"--answers", "live.que"}, {}, c.failAt, c.failure);
         EXPECT_EQ(started.status, exitStatus::failure);
         EXPECT_EQ(started.errors, c.errors);
         EXPECT_EQ(started.pieces.size(), c.failAt);
@@ -170,12 +136,11 @@ TEST(AnswerScriptOutput, AWriteThatFailsEndsTheMakingThere) {
 // A code the set lacks, however late in the script, is found before any
 // piece goes out.
 TEST(AnswerScriptOutput, AScriptTheSetCannotWriteIsRefusedBeforeAnyOfItIsWritten) {
-    std::vector<std::string> closing = closingLines(5000);
-    closing.back()[3] = '\xB0';
+    const std::string file = bigFile().file + "caf\xB0\r\n";
     // Its line: after the path, the introduction's no, the blocks, the
-    // closing text's yes and its count, and the closing lines before it.
-    const std::size_t line = 2 + blockAnswers().size() + 2 + closing.size();
-    const Started started = start(questionnaireOf(closing), {"--answers", "live.que"}, eAcuteOnly);
+    // closing text's yes and its count, and the 5000 closing lines before it.
+    const std::size_t line = 2 + blockAnswers().size() + 2 + 5001;
+    const Started started = start(file, {"--answers", "live.que"}, eAcuteOnly);
     EXPECT_EQ(started.status, exitStatus::failure);
     EXPECT_TRUE(started.pieces.empty());
     EXPECT_EQ(started.errors, std::vector<std::string>{"question: live.que: line " + std::to_string(line) +
