@@ -12,6 +12,7 @@
 #include "platform/vt/KeyDecoder.h"
 #include "questionnaire/BlockTable.h"
 #include "questionnaire/BlockWalk.h"
+#include "questionnaire/EditDistance.h"
 
 namespace question {
 
@@ -361,22 +362,6 @@ std::string entryLineNamed(const std::string& text, std::string_view entry, std:
            ", which stays as the program writes it)";
 }
 
-// The number of one-character changes that make one text the other.
-std::size_t changesBetween(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // Where a refusal expected one of several lines: the first line, of the
 // entries that may come from there on, that what stands there was likely
 // made from (a prompt retyped or reworded a little, at most a change in
@@ -394,7 +379,7 @@ std::string looksLike(const FileLine& line, std::size_t fromEntry) {
     for (const auto& [key, entryLine] : entryLinesByTrimmedText()) {
         if (entryLine.order < fromEntry || entryLine.text == line.text) continue;
         if (nearest != nullptr && entryLine.order != nearest->order) break;
-        const std::size_t changes = changesBetween(line.text, entryLine.text);
+        const std::size_t changes = editDistance(line.text, entryLine.text);
         if (changes * 3 > entryLine.text.size() || (nearest != nullptr && changes >= fewest)) continue;
         nearest = &entryLine;
         fewest = changes;
