@@ -1,5 +1,6 @@
 #include "interview/StartingQuestionnaire.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "interview/QuestionBlocks.h"
 #include "questionnaire/AnswersByName.h"
 #include "questionnaire/QuestionnaireReader.h"
+#include "questionnaire/ScriptSink.h"
 
 namespace question {
 
@@ -140,64 +142,132 @@ StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServi
 
 namespace {
 
-// The script's bytes in a script's set: those below 80h stand as they are.
-std::string inScriptSet(std::string_view path, std::string_view script, const ScriptCharacters& inSet,
-                        ErrorLine& refusal) {
-    std::string bytes;
-    long line = 1;
-    for (const char c : script) {
-        const auto code = static_cast<unsigned char>(c);
-        if (c == '\n') ++line;
-        if (code < 0x80) {
-            bytes.push_back(c);
-            continue;
+// Standard output while a script is made: a buffer of a fixed size (a
+// pipe's whole buffer on Linux), handed to the writer each time it fills and
+// at the end. A write that fails ends the making, by OutputStopped.
+struct OutputStopped {
+    WriteFailure failure;
+};
+
+class PieceOutput final : public ScriptSink {
+public:
+    static constexpr std::size_t pieceSize = std::size_t{64} << 10;
+
+    explicit PieceOutput(const EarlyWriter& writer) : writer_(writer) { piece_.reserve(pieceSize); }
+
+    void add(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const std::size_t taken = std::min(bytes.size(), pieceSize - piece_.size());
+            piece_.append(bytes.substr(0, taken));
+            bytes.remove_prefix(taken);
+            if (piece_.size() == pieceSize) flush();
         }
-        const std::optional<std::string> written = inSet(code);
-        if (!written) {
-            static constexpr char hex[] = "0123456789ABCDEF";
-            refusal =
-                ErrorLine::about(path, "line " + std::to_string(line) + " of the answers holds the PC's character " +
-                                           hex[code >> 4] + hex[code & 0x0F] +
-                                           "h, which the set of --charset has no character for: print the "
-                                           "answers without --charset");
-            return {};
-        }
-        bytes += *written;
     }
-    return bytes;
+
+    void flush() {
+        if (piece_.empty()) return;
+        if (std::optional<WriteFailure> failure = writer_(piece_)) throw OutputStopped{std::move(*failure)};
+        piece_.clear();
+    }
+
+private:
+    const EarlyWriter& writer_;
+    std::string piece_;
+};
+
+// A PC code from 80h up that the script's set has no character for, and
+// the line of the script that holds it.
+struct NotInScriptSet {
+    long line;
+    std::uint8_t code;
+};
+
+// The script's bytes in a script's set, handed on to `next`: those below
+// 80h stand as they are. Without `next` it only checks, so that a script
+// the set cannot write is refused before any of it is written.
+class InScriptSet final : public ScriptSink {
+public:
+    InScriptSet(const ScriptCharacters& inSet, ScriptSink* next) : inSet_(inSet), next_(next) {}
+
+    void add(std::string_view bytes) override {
+        while (!bytes.empty()) {
+            const auto high =
+                std::find_if(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+            const auto plain = static_cast<std::size_t>(high - bytes.begin());
+            line_ += std::count(bytes.begin(), high, '\n');
+            if (next_ != nullptr && plain > 0) next_->add(bytes.substr(0, plain));
+            bytes.remove_prefix(plain);
+            if (bytes.empty()) return;
+            const auto code = static_cast<std::uint8_t>(bytes.front());
+            const std::optional<std::string> written = inSet_(code);
+            if (!written) throw NotInScriptSet{line_, code};
+            if (next_ != nullptr) next_->add(*written);
+            bytes.remove_prefix(1);
+        }
+    }
+
+private:
+    const ScriptCharacters& inSet_;
+    ScriptSink* next_;
+    long line_ = 1;
+};
+
+ErrorLine notInScriptSetLine(std::string_view path, const NotInScriptSet& refused) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    return ErrorLine::about(path, "line " + std::to_string(refused.line) + " of the answers holds the PC's character " +
+                                      hex[refused.code >> 4] + hex[refused.code & 0x0F] +
+                                      "h, which the set of --charset has no character for: print the answers "
+                                      "without --charset");
+}
+
+// Output that does not reach its reader is no success; a reader that has
+// gone ends the run quietly. Standard error's own failure has nowhere to be
+// told.
+int failedOutput(const WriteFailure& failure, std::string_view what, const EarlyErrorWriter& standardError) {
+    if (!failure.readerGone)
+        standardError(
+            ErrorLine::about("standard output", std::string(what) + " not written whole (" + failure.reason + ")"));
+    return exitStatus::failure;
 }
 
 }  // namespace
 
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet,
-                                ScriptForm form) {
+int printAnswerScript(std::string_view path, FileServices& files, const EarlyWriter& standardOutput,
+                      const EarlyErrorWriter& standardError, const ScriptCharacters& inSet, ScriptForm form) {
     const StartingQuestionnaire starting = readStartingQuestionnaire(path, files, PathAnswer::Whole);
-    AnswerScriptRun run;
-    run.errors = starting.remarks;
-    if (!starting.answers) {
-        run.status = exitStatus::failure;
-        return run;
-    }
+    for (const ErrorLine& line : starting.remarks) standardError(line);
+    if (!starting.answers) return exitStatus::failure;
+    // The one maker of the script's bytes, whatever takes them.
+    auto make = [&](ScriptSink& sink) {
+        if (form == ScriptForm::ByName)
+            answersByName(*starting.answers, screenQuestions(), sink);
+        else
+            answerScript(*starting.answers, sink);
+    };
+    const bool inASet = inSet && form == ScriptForm::Positional;
     try {
-        if (form == ScriptForm::ByName) {
-            run.output = answersByName(*starting.answers, screenQuestions());
-            return run;
+        if (inASet) {
+            InScriptSet check(inSet, nullptr);
+            make(check);
         }
-        run.output = answerScript(*starting.answers);
-        if (inSet) {
-            ErrorLine refusal;
-            run.output = inScriptSet(path, run.output, inSet, refusal);
-            if (!refusal.empty()) {
-                run.errors.push_back(refusal);
-                run.status = exitStatus::failure;
-            }
+        PieceOutput output(standardOutput);
+        if (inASet) {
+            InScriptSet written(inSet, &output);
+            make(written);
+        } else {
+            make(output);
         }
+        output.flush();
+    } catch (const NotInScriptSet& refused) {
+        standardError(notInScriptSetLine(path, refused));
+        return exitStatus::failure;
+    } catch (const OutputStopped& stopped) {
+        return failedOutput(stopped.failure, "the answers were", standardError);
     } catch (const std::bad_alloc&) {
-        run.output.clear();
-        run.errors.push_back(ErrorLine::about(path, "not enough memory to print its answers"));
-        run.status = exitStatus::failure;
+        standardError(ErrorLine::about(path, "not enough memory to print its answers"));
+        return exitStatus::failure;
     }
-    return run;
+    return exitStatus::normal;
 }
 
 ByNameAnswers readByNameFile(std::string_view file, FileServices& files) {
@@ -236,29 +306,21 @@ InputStart inputStart(ByteOrderMark mark) {
 
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
                   const EarlyErrorWriter& standardError, const ScriptCharacters& scriptCharacters) {
-    // Output that does not reach its reader is no success. Standard error's
-    // own failure has nowhere to be told.
-    auto print = [&](const std::string& text, std::string_view what, int status) {
+    auto print = [&](const std::string& text, std::string_view what) {
         const std::optional<WriteFailure> failure = standardOutput(text);
-        if (!failure) return RunStart{status, {}, {}, {}};
-        if (!failure->readerGone)
-            standardError(ErrorLine::about("standard output",
-                                           std::string(what) + " not written whole (" + failure->reason + ")"));
-        return RunStart{exitStatus::failure, {}, {}, {}};
+        return RunStart{failure ? failedOutput(*failure, what, standardError) : exitStatus::normal, {}, {}, {}};
     };
     switch (commandLine.request) {
-    case CommandLine::Request::Help: return print(helpText(), "the help was", exitStatus::normal);
-    case CommandLine::Request::Version: return print(versionText(), "the version was", exitStatus::normal);
+    case CommandLine::Request::Help: return print(helpText(), "the help was");
+    case CommandLine::Request::Version: return print(versionText(), "the version was");
     case CommandLine::Request::Refused:
         standardError(commandLine.refusal);
         return RunStart{exitStatus::usage, {}, {}, {}};
     case CommandLine::Request::Answers: {
-        const AnswerScriptRun run =
-            answerScriptRun(commandLine.answersOf, files, scriptCharacters,
-                            commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional);
-        for (const ErrorLine& line : run.errors) standardError(line);
-        if (run.output.empty()) return RunStart{run.status, {}, {}, {}};
-        return print(run.output, "the answers were", run.status);
+        const ScriptForm form = commandLine.answersByName ? ScriptForm::ByName : ScriptForm::Positional;
+        const int status =
+            printAnswerScript(commandLine.answersOf, files, standardOutput, standardError, scriptCharacters, form);
+        return RunStart{status, {}, {}, {}};
     }
     case CommandLine::Request::Interview: break;
     }

@@ -39,13 +39,16 @@ enum class PathAnswer { AsGiven, Whole };
 StartingQuestionnaire readStartingQuestionnaire(std::string_view path, FileServices& files,
                                                 PathAnswer form = PathAnswer::AsGiven);
 
-// What --answers prints: the answer script for standard output, the lines
-// for standard error, and the exit status.
-struct AnswerScriptRun {
-    std::string output;
-    std::vector<ErrorLine> errors;
-    int status = 0;
+// A writer of standard output gives back why it could not write all it
+// was given: the system's reason, or that the reader has gone (a closed
+// pipe), after which the run ends quietly, as cat does.
+struct WriteFailure {
+    std::string reason;
+    bool readerGone = false;
 };
+using EarlyWriter = std::function<std::optional<WriteFailure>(const std::string&)>;
+using EarlyErrorWriter = std::function<void(const ErrorLine&)>;
+
 // The PC code from 80h up as the set of a script's --charset writes it;
 // nothing where the set has no character for it. An empty function: the
 // script's bytes are the PC's codes as they stand.
@@ -53,8 +56,14 @@ using ScriptCharacters = std::function<std::optional<std::string>(std::uint8_t c
 // The positional script, in the set of inSet; or the answers by name,
 // always UTF-8.
 enum class ScriptForm { Positional, ByName };
-AnswerScriptRun answerScriptRun(std::string_view path, FileServices& files, const ScriptCharacters& inSet = {},
-                                ScriptForm form = ScriptForm::Positional);
+// What --answers does: the file's script to standard output, handed to the
+// writer in pieces of a bounded size as it is made (so a file of any size
+// needs no second copy of itself), the lines for standard error as they
+// come; gives the exit status. A script the set cannot write is refused
+// before any of it is written, and a write that fails ends the making.
+int printAnswerScript(std::string_view path, FileServices& files, const EarlyWriter& standardOutput,
+                      const EarlyErrorWriter& standardError, const ScriptCharacters& inSet = {},
+                      ScriptForm form = ScriptForm::Positional);
 
 // --by-name: the answers by name in the file, read and checked; nothing,
 // with the line for standard error, when they are refused.
@@ -78,15 +87,6 @@ struct RunStart {
     std::optional<QuestionnaireAnswers> byName;
     std::optional<std::string> batchInput;
 };
-// A writer of standard output gives back why it could not write all it
-// was given: the system's reason, or that the reader has gone (a closed
-// pipe), after which the run ends quietly, as cat does.
-struct WriteFailure {
-    std::string reason;
-    bool readerGone = false;
-};
-using EarlyWriter = std::function<std::optional<WriteFailure>(const std::string&)>;
-using EarlyErrorWriter = std::function<void(const ErrorLine&)>;
 RunStart startRun(const CommandLine& commandLine, FileServices& files, const EarlyWriter& standardOutput,
                   const EarlyErrorWriter& standardError, const ScriptCharacters& scriptCharacters = {});
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "console/Keyboard.h"
@@ -314,16 +316,41 @@ private:
 // ---------------------------------------------------------------------------
 // The printer
 
-void addQuestion(std::string& form, std::string_view question, std::string_view values) {
-    form += "\n# " + std::string(question) + "\n#   " + std::string(values) + "\n";
-}
+// The form's lines, each handed to the sink whole.
+class FormLines {
+public:
+    explicit FormLines(ScriptSink& sink) : sink_(sink) {}
 
-void addFreeText(std::string& form, std::string_view name, const std::string& question, const FreeTextAnswers& text) {
-    addQuestion(form, question, "yes or no; after yes, its lines, each as \"| \" and the line (\"|\" alone: empty)");
-    form += std::string(name) + ": " + (text.wanted ? "yes" : "no") + "\n";
-    if (!text.wanted) return;
-    for (std::string_view line : text.lines) form += line.empty() ? "|\n" : "| " + spelledText(line) + "\n";
-}
+    // One line of pieces.
+    void add(std::initializer_list<std::string_view> pieces) {
+        line_.clear();
+        for (std::string_view piece : pieces) line_.append(piece);
+        line_ += '\n';
+        sink_.add(line_);
+    }
+
+    void addQuestion(std::string_view question, std::string_view values) {
+        add({});
+        add({"# ", question});
+        add({"#   ", values});
+    }
+
+    void addFreeText(std::string_view name, std::string_view question, const FreeTextAnswers& text) {
+        addQuestion(question, "yes or no; after yes, its lines, each as \"| \" and the line (\"|\" alone: empty)");
+        add({name, ": ", text.wanted ? "yes" : "no"});
+        if (!text.wanted) return;
+        for (std::string_view line : text.lines) {
+            if (line.empty())
+                add({"|"});
+            else
+                add({"| ", spelledText(line)});
+        }
+    }
+
+private:
+    ScriptSink& sink_;
+    std::string line_;
+};
 
 std::string blockValue(const QuestionBlock& block, const BlockAnswer& answer) {
     const std::string_view marker = answer.followUp == "1" ? "optional" : "required";
@@ -453,26 +480,32 @@ ByNameReading readAnswersByName(std::string_view bytes) {
     return reading;
 }
 
-std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions) {
-    std::string form =
+void answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions, ScriptSink& sink) {
+    sink.add(
         "# The answers by name of a Tindrake new-user questionnaire: question --by-name\n"
         "# FILE runs them. One NAME: VALUE a line, in any order; a question left out\n"
         "# is answered no. A text line is \"| \" and the line (\"|\" alone: an empty\n"
-        "# line); \\xHH is the byte HH: a tab \\x09, a blank that ends a line \\x20.\n";
-    addQuestion(form, questions.path,
-                "the path, which the run replaces (a whole path writes the same file from any directory)");
-    form += std::string(pathName) + ": " + spelledText(parseStringItem(answers.path).value_or(answers.path)) + "\n";
-    addFreeText(form, introductionName, questions.introduction, answers.introduction);
+        "# line); \\xHH is the byte HH: a tab \\x09, a blank that ends a line \\x20.\n");
+    FormLines form(sink);
+    form.addQuestion(questions.path,
+                     "the path, which the run replaces (a whole path writes the same file from any directory)");
+    form.add({pathName, ": ", spelledText(parseStringItem(answers.path).value_or(answers.path))});
+    form.addFreeText(introductionName, questions.introduction, answers.introduction);
     const std::span<const QuestionBlock> blocks = questionBlocks();
     for (std::size_t at = 0; at < blocks.size(); ++at) {
         const QuestionBlock& block = blocks[at];
         const BlockAnswer none;
         const BlockAnswer& answer = at < answers.blocks.size() ? answers.blocks[at] : none;
-        addQuestion(form, questions.block(block), blockValues(block));
-        form += std::string(block.name) + ": " + blockValue(block, answer) + "\n";
+        form.addQuestion(questions.block(block), blockValues(block));
+        form.add({block.name, ": ", blockValue(block, answer)});
     }
-    addFreeText(form, closingName, questions.closing, answers.closing);
-    return form;
+    form.addFreeText(closingName, questions.closing, answers.closing);
+}
+
+std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions) {
+    StringSink form;
+    answersByName(answers, questions, form);
+    return std::move(form.text);
 }
 
 }  // namespace question

@@ -32,6 +32,7 @@
 
 #include "questionnaire/BlockTable.h"
 #include "questionnaire/QuestionnaireAnswers.h"
+#include "questionnaire/ScriptSink.h"
 
 namespace question {
 
@@ -54,7 +55,9 @@ struct ByNameQuestions {
 
 // The answers by name, with a comment above each that asks its question as
 // the screen does. Every block is listed; those the walk does not reach
-// (the follow-ups of a no) stand as `no`.
+// (the follow-ups of a no) stand as `no`. Handed to `form` line by line as
+// it is made; the string form keeps it whole.
+void answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions, ScriptSink& form);
 std::string answersByName(const QuestionnaireAnswers& answers, const ByNameQuestions& questions);
 
 // One answer that differs between two runs, in the words of the form:

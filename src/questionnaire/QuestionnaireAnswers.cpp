@@ -1,5 +1,7 @@
 #include "questionnaire/QuestionnaireAnswers.h"
 
+#include <utility>
+
 #include "console/AnswerText.h"
 #include "console/Numbers.h"
 #include "questionnaire/BlockWalk.h"
@@ -36,25 +38,35 @@ bool inputBytesFor(std::string_view text, std::string& bytes) {
 
 namespace {
 
-void addLine(std::string& script, std::string_view answer) {
-    std::string bytes;
-    inputBytesFor(answer, bytes);  // the reader gives only texts that keys type
-    script += bytes;
-    script += '\n';
-}
+// The script's lines, each handed to the sink whole: one buffer serves
+// every line, so a script of any length makes no text per line.
+class ScriptLines {
+public:
+    explicit ScriptLines(ScriptSink& sink) : sink_(sink) {}
 
-void addFreeText(std::string& script, const FreeTextAnswers& text) {
-    addLine(script, text.wanted ? "Y" : "N");
-    if (!text.wanted) return;
-    addLine(script, countAnswer(text));
-    for (std::string_view line : text.lines) addLine(script, line);
-}
+    void add(std::string_view answer) {
+        inputBytesFor(answer, bytes_);  // the reader gives only texts that keys type
+        bytes_ += '\n';
+        sink_.add(bytes_);
+    }
+
+    void addFreeText(const FreeTextAnswers& text) {
+        add(text.wanted ? "Y" : "N");
+        if (!text.wanted) return;
+        add(countAnswer(text));
+        for (std::string_view line : text.lines) add(line);
+    }
+
+private:
+    ScriptSink& sink_;
+    std::string bytes_;
+};
 
 // The reads of the blocks in the order the walk asks them, each answered
 // as the answers give it; the lines the walk writes go nowhere.
 class ScriptAnswerer : public BlockAnswerer, public QuestionnaireLines {
 public:
-    ScriptAnswerer(const std::vector<BlockAnswer>& answers, std::string& script) : answers_(answers), script_(script) {}
+    ScriptAnswerer(const std::vector<BlockAnswer>& answers, ScriptLines& script) : answers_(answers), script_(script) {}
 
     float nameOption(const QuestionBlock& block) override {
         return parseNumberItem(add(of(block).answer)).value_or(3.0f);
@@ -74,25 +86,30 @@ private:
     }
     // An answer the reading left empty is a read the run never came to.
     const std::string& add(const std::string& answer) {
-        if (!answer.empty()) addLine(script_, answer);
+        if (!answer.empty()) script_.add(answer);
         return answer;
     }
 
     const std::vector<BlockAnswer>& answers_;
-    std::string& script_;
+    ScriptLines& script_;
 };
 
 }  // namespace
 
-std::string answerScript(const QuestionnaireAnswers& answers) {
-    std::string script;
-    addLine(script, answers.path);
-    addFreeText(script, answers.introduction);
+void answerScript(const QuestionnaireAnswers& answers, ScriptSink& sink) {
+    ScriptLines script(sink);
+    script.add(answers.path);
+    script.addFreeText(answers.introduction);
     ScriptAnswerer blocks(answers.blocks, script);
     walkQuestionBlocks(blocks, blocks);
-    addFreeText(script, answers.closing);
-    script += '\n';  // the final key wait
-    return script;
+    script.addFreeText(answers.closing);
+    sink.add("\n");  // the final key wait
+}
+
+std::string answerScript(const QuestionnaireAnswers& answers) {
+    StringSink script;
+    answerScript(answers, script);
+    return std::move(script.text);
 }
 
 }  // namespace question

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "questionnaire/ScriptSink.h"
 #include "questionnaire/TextLines.h"
 
 namespace question {
@@ -41,7 +42,10 @@ std::string pathAnswer(std::string_view path);
 bool inputBytesFor(std::string_view text, std::string& bytes);
 
 // The script that, as standard input, gives these answers: one line per
-// read, plain LF line ends, and an empty line for the final key wait.
+// read, plain LF line ends, and an empty line for the final key wait. It is
+// handed to `script` line by line as it is made; the string form keeps it
+// whole.
+void answerScript(const QuestionnaireAnswers& answers, ScriptSink& script);
 std::string answerScript(const QuestionnaireAnswers& answers);
 
 }  // namespace question

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -76,6 +78,41 @@ TEST(HonestEnds, AFullFileSystemTakesPartOfTheAnswers) {
     EXPECT_EQ(ended.errors,
               "question: standard output: the answers were not written whole (No space left on device)\n");
     EXPECT_LT(std::stol(size.output), 20000L * 80) << "the test needs a script bigger than the file system";
+}
+
+// A pipe whose writing end does not wait and whose reader reads nothing
+// until the run ends: the write that finds it full is the run's failure.
+TEST(HonestEnds, ANonBlockingPipeThatFillsIsAFailure) {
+    ScratchDirectory dir;
+    writeFile(dir.file("live.que"), longQuestionnaire(20000));
+    const std::string errors = dir.file("errors");
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int errorFd = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (errorFd < 0 || ::chdir(dir.path().c_str()) != 0) ::_exit(120);
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(errorFd, STDERR_FILENO);
+        ::close(ends[0]);
+        ::execl(binary.c_str(), binary.c_str(), "--answers", "live.que", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ::close(ends[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::size_t written = 0;
+    char buffer[1 << 16];
+    for (ssize_t count; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+        written += static_cast<std::size_t>(count);
+    ::close(ends[0]);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(readFile(errors),
+              "question: standard output: the answers were not written whole (Resource temporarily unavailable)\n");
+    EXPECT_LT(written, 20000u * 80) << "the test needs a script bigger than the pipe";
 }
 
 // As cat: a reader that has gone ends the run by SIGPIPE, with no line.

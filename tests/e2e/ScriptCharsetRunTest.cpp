@@ -162,5 +162,22 @@ TEST(ScriptCharset, AnswersThatTheSetCannotWriteAreRefused) {
                               "has no character for: print the answers without --charset\n");
 }
 
+// The code the set lacks stands at the end of a script of many pieces of
+// standard output: still nothing is printed.
+TEST(ScriptCharset, ABigScriptTheSetCannotWriteIsRefusedBeforeAnyOfIt) {
+    ScratchDirectory dir;
+    std::string file = "\r\n\r\n";
+    for (int i = 0; i < 20000; ++i) file += "caf\x82 " + std::string(70, 'a' + i % 26) + "\r\n";
+    file += pcLine + "\r\n";
+    writeFile(dir.file("live.que"), file);
+    const RunResult run =
+        runProgram(binary, {.arguments = {"--charset", "latin1", "--answers", "live.que"}, .directory = dir.path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, "question: live.que: line " + std::to_string(2 + blockAnswers().size() + 2 + 20001) +
+                              " of the answers holds the PC's character B0h, which the set of --charset "
+                              "has no character for: print the answers without --charset\n");
+}
+
 }  // namespace
 }  // namespace question::test

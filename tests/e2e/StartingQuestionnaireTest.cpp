@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -302,6 +303,45 @@ TEST(StartingQuestionnaire, AWholePathTooLongForThePromptIsGivenAsTyped) {
     EXPECT_EQ(answers.errors, "question: live.que: the whole path (" + std::to_string(deep.size() + 9) +
                                   " characters) does not fit the path prompt's 255; the script names the file as "
                                   "given, from this directory\n");
+}
+
+// A script of many pieces of standard output, each piece ending inside a
+// line and beside a PC code from 80h up: printed byte for byte, in the PC's
+// codes and in a set, and run again it writes the file again.
+TEST(StartingQuestionnaire, ABigFilesScriptIsPrintedWhole) {
+    ScratchDirectory dir;
+    Answers closing;
+    std::string file = "\r\n\r\n";
+    for (int i = 0; i < 20000; ++i) {
+        std::string line(78, static_cast<char>('a' + i % 26));
+        line[static_cast<std::size_t>(i) % line.size()] = '\x82';
+        file += line + "\r\n";
+        closing.push_back(line);
+    }
+    writeFile(dir.file("live.que"), file);
+    Answers blocks = blockAnswers();
+    for (std::string& answer : blocks)
+        if (answer == "n") answer = "N";  // a no as the script writes it
+    const std::string script =
+        answerKeys(Answers{dir.file("live.que"), "N"} + blocks + Answers{"Y", "20000"} + closing + Answers{""}, "\n");
+    std::string inUtf8 = script;
+    for (std::size_t at = 0; (at = inUtf8.find('\x82', at)) != std::string::npos; at += 2)
+        inUtf8.replace(at, 1, "\xC3\xA9");
+
+    const RunResult answers = run({"--answers", "live.que"}, "", dir.path());
+    EXPECT_EQ(answers.status, 0) << answers.errors;
+    EXPECT_EQ(answers.errors, "");
+    EXPECT_TRUE(answers.output == script) << "the script differs from byte "
+                                          << std::ranges::mismatch(answers.output, script).in1 - answers.output.begin();
+    const RunResult inSet = run({"--charset", "utf-8", "--answers", "live.que"}, "", dir.path());
+    EXPECT_EQ(inSet.status, 0) << inSet.errors;
+    EXPECT_TRUE(inSet.output == inUtf8) << "the script differs from byte "
+                                        << std::ranges::mismatch(inSet.output, inUtf8).in1 - inSet.output.begin();
+
+    writeFile(dir.file("live.que"), "");
+    const RunResult again = run({"--charset", "utf-8"}, inSet.output, dir.path());
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_TRUE(readFile(dir.file("live.que")) == file);
 }
 
 }  // namespace
