@@ -11,6 +11,7 @@
 #include "console/Numbers.h"
 #include "errors/RunTimeError.h"
 #include "platform/vt/Cp437.h"
+#include "questionnaire/EditDistance.h"
 
 namespace question {
 
@@ -48,22 +49,6 @@ std::string_view trimmed(std::string_view text) {
 
 std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-// Edits that turn one name into another (insertions, deletions, changes).
-std::size_t editDistance(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 std::vector<std::string_view> allNames() {
     std::vector<std::string_view> names{pathName, introductionName, closingName};
     for (const QuestionBlock& block : questionBlocks()) names.push_back(block.name);
@@ -95,41 +80,6 @@ bool escapeAt(std::string_view text, std::size_t at) {
 }
 
 int hexValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
-
-// The code point of the UTF-8 character at `at` and its length; 0 when the
-// bytes there are no UTF-8 character.
-struct Utf8Character {
-    char32_t codePoint = 0;
-    std::size_t length = 0;
-};
-
-Utf8Character utf8At(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-    } else {
-        return {};
-    }
-    if (at + length > text.size()) return {};
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[at + k]);
-        if ((next & 0xC0) != 0x80) return {};
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are no characters.
-    constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (codePoint < least[length] || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) return {};
-    return {codePoint, length};
-}
 
 std::string codePointName(char32_t codePoint) {
     std::string name = "U+";
@@ -496,7 +446,7 @@ std::optional<std::string> textOfSpelling(std::string_view spelled, std::string&
             ++at;
             continue;
         }
-        const Utf8Character character = utf8At(spelled, at);
+        const Utf8Character character = readUtf8(spelled.substr(at));
         if (character.length == 0) {
             why = "the byte " + byteName(byte) + " is not UTF-8: save the file as UTF-8";
             return std::nullopt;

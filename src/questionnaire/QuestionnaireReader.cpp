@@ -12,6 +12,7 @@
 #include "platform/vt/KeyDecoder.h"
 #include "questionnaire/BlockTable.h"
 #include "questionnaire/BlockWalk.h"
+#include "questionnaire/EditDistance.h"
 
 namespace question {
 
@@ -39,14 +40,7 @@ struct FileLine {
 class FileLines {
 public:
     // A line ends at its line feed; the line end the format writes is CR LF.
-    // The lines from `start` (a line's first byte) on, the first numbered `first`.
-    explicit FileLines(std::string_view bytes, std::size_t first = 0, std::size_t start = 0)
-        : bytes_(bytes),
-          origin_(first),
-          originStart_(start),
-          first_(first),
-          next_(start),
-          pastEnd_{{}, LineEnding::PastEnd, bytes.size()} {
+    explicit FileLines(std::string_view bytes) : bytes_(bytes), pastEnd_{{}, LineEnding::PastEnd, bytes.size()} {
         static_assert(lineEnd == "\r\n");
     }
 
@@ -54,8 +48,8 @@ public:
         // A line already let go is found again from the first line.
         if (index < first_) {
             kept_.clear();
-            first_ = origin_;
-            next_ = originStart_;
+            first_ = 0;
+            next_ = 0;
         }
         while (index >= first_ + kept_.size() && next_ < bytes_.size()) findNext();
         return index < first_ + kept_.size() ? kept_[index - first_] : pastEnd_;
@@ -101,10 +95,9 @@ private:
     }
 
     std::string_view bytes_;
-    std::size_t origin_, originStart_;
     mutable std::deque<FileLine> kept_;
-    mutable std::size_t first_;  // the number of the first line kept
-    mutable std::size_t next_;   // where the line after the kept ones begins
+    mutable std::size_t first_ = 0;  // the number of the first line kept
+    mutable std::size_t next_ = 0;   // where the line after the kept ones begins
     FileLine pastEnd_;
 };
 
@@ -361,40 +354,26 @@ std::string entryLineNamed(const std::string& text, std::string_view entry, std:
            ", which stays as the program writes it)";
 }
 
-// The number of one-character changes that make one text the other.
-std::size_t changesBetween(std::string_view a, std::string_view b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // Where a refusal expected one of several lines: the first line, of the
 // entries that may come from there on, that what stands there was likely
 // made from (a prompt retyped or reworded a little, at most a change in
 // three characters), for the sysop to put back; empty when none is near.
 std::string looksLike(const FileLine& line, std::size_t fromEntry) {
     if (line.ending == LineEnding::PastEnd || line.text.size() > maxLineLength) return {};
-    // An entry's own line, where its entry cannot stand.
+    // An entry's own line that begins no entry here: an entry moved, or
+    // lines of its own before it missing or changed.
     for (const auto& [key, entryLine] : entryLinesByTrimmedText())
         if (entryLine.text == line.text)
             return ", the " + std::string(entryLine.entry) + " entry's " + std::string(entryLine.what) +
-                   " out of the order in which the program writes the entries";
+                   (entryLine.order < fromEntry ? " out of the order in which the program writes the entries"
+                                                : " without all of that entry's lines before it");
     // Of the first entry with a line near enough, its nearest line.
     const EntryLineText* nearest = nullptr;
     std::size_t fewest = 0;
     for (const auto& [key, entryLine] : entryLinesByTrimmedText()) {
         if (entryLine.order < fromEntry || entryLine.text == line.text) continue;
         if (nearest != nullptr && entryLine.order != nearest->order) break;
-        const std::size_t changes = changesBetween(line.text, entryLine.text);
+        const std::size_t changes = editDistance(line.text, entryLine.text);
         if (changes * 3 > entryLine.text.size() || (nearest != nullptr && changes >= fewest)) continue;
         nearest = &entryLine;
         fewest = changes;

@@ -123,6 +123,11 @@ const std::vector<EditedFile> editedFiles = {
          ", and \";Please enter your age: \" stands there, the age entry's prompt out of the order in which the "
          "program writes the entries" +
          rule},
+    {"AnEntrysFirstLineMissing", ageLines + ":(In case password is lost): \r\n\r\n",
+     "3: " + afterAge +
+         ", and \":(In case password is lost): \" stands there, the maiden-name entry's prompt without all of that "
+         "entry's lines before it" +
+         rule},
     // Where one line was expected, it is named with its entry.
     {"AChangedSecondLineOfAnEntry", "Please enter your mothers maiden name\r\n:(In case pw is lost): \r\n\r\n",
      "2: expected \";(In case password is lost): \" or \":(In case password is lost): \" (the maiden-name entry's "

@@ -119,4 +119,40 @@ void appendUtf8(std::string& out, char32_t codePoint) {
     }
 }
 
+Utf8Character readUtf8(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 0;
+    char32_t codePoint = 0;
+    // The second byte's range excludes overlong forms, surrogates and code
+    // points past U+10FFFF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {};
+    }
+    for (std::size_t index = 1; index < length; ++index) {
+        if (index >= bytes.size()) return {0, 0, true};
+        const auto c = static_cast<unsigned char>(bytes[index]);
+        if (c < low || c > high) return {};
+        low = 0x80;
+        high = 0xBF;
+        codePoint = (codePoint << 6) | (c & 0x3F);
+    }
+    return {codePoint, length, false};
+}
+
 }  // namespace question

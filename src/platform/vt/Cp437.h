@@ -2,9 +2,11 @@
 // The PC character set (code page 437) and Unicode: every byte 00h..FFh has a
 // glyph, so no byte of an answer ever reaches the terminal as a control code.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace question {
 
@@ -24,5 +26,16 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t codePoint);
 // Appends the UTF-8 form of a code point; a surrogate or a value above
 // U+10FFFF is written as U+FFFD.
 void appendUtf8(std::string& out, char32_t codePoint);
+
+// The UTF-8 character that `bytes` begin with: its code point and length.
+// The length is 0 where they begin no character (a stray byte, an overlong
+// form, a surrogate, a value past U+10FFFF), and also where they end in the
+// middle of one, which `incomplete` tells.
+struct Utf8Character {
+    char32_t codePoint = 0;
+    std::size_t length = 0;
+    bool incomplete = false;
+};
+Utf8Character readUtf8(std::string_view bytes);
 
 }  // namespace question

@@ -337,38 +337,11 @@ Step decodeSequence(std::string_view bytes, KeyFamily family, bool final) {
 // One UTF-8 character, mapped to its PC character code. A malformed byte is
 // one unmappable key, and decoding goes on with the byte after it.
 Step decodeUtf8(std::string_view bytes) {
-    const auto lead = static_cast<unsigned char>(bytes[0]);
-    const Step unmappable = keyStep(1, namedKey(keyUnmappable));
-    std::size_t length = 0;
-    char32_t codePoint = 0;
-    // The second byte's range excludes overlong forms, surrogates and code
-    // points past U+10FFFF.
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return unmappable;
-    }
-    for (std::size_t index = 1; index < length; ++index) {
-        if (index >= bytes.size()) return waitStep(false);
-        const auto c = static_cast<unsigned char>(bytes[index]);
-        if (c < low || c > high) return unmappable;
-        low = 0x80;
-        high = 0xBF;
-        codePoint = (codePoint << 6) | (c & 0x3F);
-    }
+    const Utf8Character character = readUtf8(bytes);
+    if (character.incomplete) return waitStep(false);
+    if (character.length == 0) return keyStep(1, namedKey(keyUnmappable));
+    const std::size_t length = character.length;
+    const char32_t codePoint = character.codePoint;
     // The glyphs of the control codes (a note for 13, a heart for 3) would act
     // as Enter or break if they were taken as their codes: they are refused.
     const std::optional<std::uint8_t> code = unicodeToCp437(codePoint);

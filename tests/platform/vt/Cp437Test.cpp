@@ -61,10 +61,10 @@ TEST(Cp437, ReverseMapOfOtherCodePoints) {
         std::optional<std::uint8_t> code;
     };
     const Case cases[] = {
-        {U'\u263A', 0x01},       {U'\u2302', 0x7F},       {U'\u03B2', 0xE1},       {U'\u03BC', 0xE6},
-        {U'\u2126', 0xEA},       {U'\u2211', 0xE4},       {U'\u00E9', 0x82},       {U'\u00A0', 0xFF},
-        {0x00, std::nullopt},    {0x03, std::nullopt},    {0x0D, std::nullopt},    {0x1B, std::nullopt},
-        {0x7F, std::nullopt},    {0x80, std::nullopt},    {0x9B, std::nullopt},    {0x9F, std::nullopt},
+        {U'\u263A', 0x01},         {U'\u2302', 0x7F},         {U'\u03B2', 0xE1},       {U'\u03BC', 0xE6},
+        {U'\u2126', 0xEA},         {U'\u2211', 0xE4},         {U'\u00E9', 0x82},       {U'\u00A0', 0xFF},
+        {0x00, std::nullopt},      {0x03, std::nullopt},      {0x0D, std::nullopt},    {0x1B, std::nullopt},
+        {0x7F, std::nullopt},      {0x80, std::nullopt},      {0x9B, std::nullopt},    {0x9F, std::nullopt},
         {U'\u20AC', std::nullopt}, {U'\u4E00', std::nullopt}, {0x1F600, std::nullopt}, {0xFFFD, std::nullopt},
     };
     for (const Case& c : cases)
@@ -93,6 +93,30 @@ TEST(Cp437, Utf8Encoding) {
         std::string out = "x";
         appendUtf8(out, c.codePoint);
         EXPECT_EQ(out, "x" + c.bytes) << "U+" << std::hex << std::uint32_t(c.codePoint);
+    }
+}
+
+// What is read back is what appendUtf8 writes, every code point of it; the
+// forms no writer makes are no character, and a cut one says so.
+TEST(Cp437, Utf8Reading) {
+    for (char32_t codePoint = 0x80; codePoint <= 0x10FFFF; ++codePoint) {
+        if (codePoint == 0xD800) codePoint = 0xE000;
+        std::string bytes;
+        appendUtf8(bytes, codePoint);
+        const Utf8Character read = readUtf8(bytes + "x");
+        ASSERT_EQ(read.codePoint, codePoint);
+        ASSERT_EQ(read.length, bytes.size());
+        const Utf8Character cut = readUtf8(std::string_view(bytes).substr(0, bytes.size() - 1));
+        ASSERT_TRUE(cut.incomplete && cut.length == 0) << std::hex << std::uint32_t(codePoint);
+    }
+    for (const std::string noCharacter : {"\x80", "\xBF", "\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80",
+                                          "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80",
+                                          "\xC3"
+                                          "A",
+                                          "\xFF", "A"}) {
+        const Utf8Character read = readUtf8(noCharacter);
+        EXPECT_EQ(read.length, 0u) << noCharacter;
+        EXPECT_FALSE(read.incomplete) << noCharacter;
     }
 }
 
@@ -130,7 +154,11 @@ TextScan scanText(const std::string& out) {
             ++at;
             continue;
         }
-        int length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        int length = lead < 0x80             ? 1
+                     : (lead & 0xE0) == 0xC0 ? 2
+                     : (lead & 0xF0) == 0xE0 ? 3
+                     : (lead & 0xF8) == 0xF0 ? 4
+                                             : 0;
         if (length == 0 || at + length > out.size()) {
             scan.fault = "raw byte " + std::to_string(lead) + " is not UTF-8";
             break;
