@@ -4,12 +4,12 @@
 
 namespace question::test {
 
-ClosingTextFile closingTextFile(const std::string& path, int lines, char code) {
+ClosingTextFile closingTextFile(const std::string& path, int lines) {
     ClosingTextFile made{"\r\n\r\n", {}};
     Answers closing;
     for (int i = 0; i < lines; ++i) {
         std::string line(78, static_cast<char>('a' + i % 26));
-        line[static_cast<std::size_t>(i) % line.size()] = code;
+        line[static_cast<std::size_t>(i) % line.size()] = '\x82';
         made.file += line + "\r\n";
         closing.push_back(line);
     }

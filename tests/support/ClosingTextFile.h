@@ -1,8 +1,8 @@
 #pragma once
 // A questionnaire whose answer script is long: no introduction, every block
-// declined, and a closing text of many lines of 78 characters, each with a
-// PC code from 80h up at a place of its own, so that a script printed in
-// pieces has pieces that end inside lines and beside such codes.
+// declined, and a closing text of many lines of 78 characters, each with the
+// PC code 82h (é) at a place of its own, so that a script printed in pieces
+// has pieces that end inside lines and beside such codes.
 
 #include <string>
 
@@ -13,7 +13,7 @@ struct ClosingTextFile {
     std::string script;  // what --answers prints for it, `path` first
 };
 
-ClosingTextFile closingTextFile(const std::string& path, int lines, char code = '\x82');
+ClosingTextFile closingTextFile(const std::string& path, int lines);
 
 // The script with each 82h as UTF-8 writes it (é).
 std::string withUtf8EAcute(std::string script);
