@@ -26,12 +26,13 @@ bool askWanted(Console& console, const FreeTextQuestion& question, const FreeTex
 }  // namespace
 
 void collectTextLines(Console& console, float count, QuestionnaireWriter& writer, const FreeTextAnswers* from) {
-    TextLines::const_iterator given, last;
-    if (from != nullptr) given = from->lines.begin(), last = from->lines.end();
+    static const TextLines none;
+    const TextLines& given = from != nullptr ? from->lines : none;
+    TextLines::const_iterator next = given.begin();
     countedLoop(count, [&] {
         // A line beyond the ones given opens empty.
         std::string_view opening;
-        if (given != last) opening = *given++;
+        if (next != given.end()) opening = *next++;
         const std::string& line = console.readLine(opening);
         writer.write(displayLine(line), std::source_location::current());
         // The whole-line read ends no line of its own: this one puts the next
