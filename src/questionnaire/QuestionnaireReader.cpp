@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <deque>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -48,18 +47,23 @@ public:
         // A line already let go is found again from the first line.
         if (index < first_) {
             kept_.clear();
+            passed_ = 0;
             first_ = 0;
             next_ = 0;
         }
-        while (index >= first_ + kept_.size() && next_ < bytes_.size()) findNext();
-        return index < first_ + kept_.size() ? kept_[index - first_] : pastEnd_;
+        while (index >= first_ + kept() && next_ < bytes_.size()) findNext();
+        return index < first_ + kept() ? kept_[passed_ + index - first_] : pastEnd_;
     }
     bool ends(std::size_t index) const { return at(index).ending == LineEnding::PastEnd; }
     // The lines before `index` are not asked for again.
     void letGo(std::size_t index) const {
-        while (first_ < index && !kept_.empty()) {
-            kept_.pop_front();
-            ++first_;
+        const std::size_t passed = std::min(index > first_ ? index - first_ : 0, kept());
+        passed_ += passed;
+        first_ += passed;
+        // The lines let go are taken out of the vector now and then, in one move.
+        if (passed_ >= 64 && passed_ * 2 >= kept_.size()) {
+            kept_.erase(kept_.begin(), kept_.begin() + static_cast<std::ptrdiff_t>(passed_));
+            passed_ = 0;
         }
     }
 
@@ -80,6 +84,8 @@ public:
     }
 
 private:
+    std::size_t kept() const { return kept_.size() - passed_; }
+
     void findNext() const {
         const std::size_t start = next_;
         const std::size_t feed = bytes_.find('\n', start);
@@ -95,7 +101,9 @@ private:
     }
 
     std::string_view bytes_;
-    mutable std::deque<FileLine> kept_;
+    // The lines found and not let go are kept_ from passed_ on.
+    mutable std::vector<FileLine> kept_;
+    mutable std::size_t passed_ = 0;
     mutable std::size_t first_ = 0;  // the number of the first line kept
     mutable std::size_t next_ = 0;   // where the line after the kept ones begins
     FileLine pastEnd_;

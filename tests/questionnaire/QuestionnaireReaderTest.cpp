@@ -288,9 +288,8 @@ TEST(QuestionnaireReader, ATrimmedPromptReadAsTextIsSaidSo) {
 // whether it introduces the entries or closes them.
 TEST(QuestionnaireReader, ATextOfALengthNoCountAsksForIsRefusedAtItsLastLine) {
     constexpr std::size_t most = std::size_t{1} << 24;
-    std::string lines;
-    lines.reserve(2 * (most + 1));
-    for (std::size_t k = 0; k < most; ++k) lines += "\r\n";
+    std::string lines = "\r\n";  // doubled up to 2^24 empty lines
+    while (lines.size() < 2 * most) lines += lines;
 
     const QuestionnaireReading introduced = readQuestionnaire(lines + age);
     ASSERT_FALSE(introduced.refusal) << introduced.refusal->text;
