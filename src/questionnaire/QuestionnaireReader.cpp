@@ -680,9 +680,12 @@ const EntryLineText* entryLineMended(std::string_view text) {
 struct MendedFile {
     std::string bytes;
     std::vector<FileRemark> mends;
+    std::vector<long> blanksMended;  // the lines whose blanks were mended, in order
+    long lines = 0;
 };
 
-MendedFile mendedFile(std::string_view bytes) {
+// The lines in `asTheyStand` (in order) keep their blanks.
+MendedFile mendedFile(std::string_view bytes, const std::vector<long>& asTheyStand = {}) {
     MendedFile mended;
     mended.bytes.reserve(bytes.size() + bytes.size() / 16);
     std::optional<FileRemark> lineFeeds, blanks, lastLine;
@@ -699,9 +702,10 @@ MendedFile mendedFile(std::string_view bytes) {
                 number, std::string(readWithMends) + "the last line has no line end; written again, it ends in CR LF"};
         else if (feed != std::string_view::npos && !carriageReturn && ++lineFeedCount == 1)
             lineFeeds = FileRemark{number, ""};
+        const bool keepsBlanks = std::binary_search(asTheyStand.begin(), asTheyStand.end(), number);
         // A level line's number ends in a blank, as numbers print.
         std::string level;
-        if (text.starts_with(levelMark)) {
+        if (!keepsBlanks && text.starts_with(levelMark)) {
             level = std::string(withoutTrailingBlanks(text)) + " ";
             if (level == text || !levelAnswer(FileLine{level, LineEnding::CrLf, 0})) level.clear();
         }
@@ -712,7 +716,8 @@ MendedFile mendedFile(std::string_view bytes) {
                                                 "written again as " +
                                                 shown(level)};
             text = level;
-        } else if (const EntryLineText* line = entryLineMended(text)) {
+            mended.blanksMended.push_back(number);
+        } else if (const EntryLineText* line = keepsBlanks ? nullptr : entryLineMended(text)) {
             if (!blanks) {
                 const bool trimmed = line->text.size() > text.size();
                 blanks =
@@ -722,11 +727,13 @@ MendedFile mendedFile(std::string_view bytes) {
                                            "; written again as " + shown(line->text)};
             }
             text = line->text;
+            mended.blanksMended.push_back(number);
         }
         mended.bytes.append(text);
         mended.bytes.append(lineEnd);
         start = end + 1;
     }
+    mended.lines = number;
     if (lineFeeds)
         lineFeeds->text = std::string(readWithMends) + "the line ends in LF alone" +
                           (lineFeedCount > 1 ? " (as " + std::to_string(lineFeedCount - 1) + " more lines do)" : "") +
@@ -827,6 +834,21 @@ QuestionnaireReading readQuestionnaire(std::shared_ptr<const std::string> file) 
     if (reading.refusal) {
         const auto feeds = static_cast<long>(std::count(bytes.begin(), bytes.end(), '\n'));
         return reading.refusal->line <= feeds + 1 ? reading : strict;
+    }
+    // Blanks are mended for an entry's lines: a line the reading takes as
+    // free text (which looks like a trimmed prompt or level) keeps its own.
+    std::vector<long> inText;
+    const auto introduction = static_cast<long>(reading.answers.introduction.lines.size());
+    const long closingFrom = mended.lines - static_cast<long>(reading.answers.closing.lines.size());
+    for (long line : mended.blanksMended)
+        if (line <= introduction || line > closingFrom) inText.push_back(line);
+    if (!inText.empty()) {
+        MendedFile again = mendedFile(bytes, inText);
+        QuestionnaireReading keptText = strictReading(std::make_shared<const std::string>(std::move(again.bytes)));
+        if (!keptText.refusal && !again.mends.empty()) {
+            mended = std::move(again);
+            reading = std::move(keptText);
+        }
     }
     mended.mends.insert(mended.mends.end(), reading.mends.begin(), reading.mends.end());
     reading.mends = std::move(mended.mends);

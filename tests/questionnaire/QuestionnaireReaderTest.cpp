@@ -304,5 +304,23 @@ TEST(QuestionnaireReader, ATextOfALengthNoCountAsksForIsRefusedAtItsLastLine) {
               "expected a text of a length that a line count can ask for, and its 16777217th line stands there");
 }
 
+// The blanks an entry's line lost are mended only where the reading takes
+// it as that entry's line: a line of the closing text that looks like a
+// trimmed prompt or level keeps its own bytes.
+TEST(QuestionnaireReader, AMendOfBlanksLeavesTheFreeTextAsItStands) {
+    const std::string file = ";Please enter your age:\n\n\n\n^ 5\n:Please enter your age:\n";
+    const QuestionnaireReading reading = readQuestionnaire(file);
+    ASSERT_FALSE(reading.refusal) << reading.refusal->text;
+    EXPECT_EQ(reading.answers.blocks[blockPosition(Entry::Age)].answer, "Y");
+    EXPECT_EQ(std::vector<std::string>(reading.answers.closing.lines.begin(), reading.answers.closing.lines.end()),
+              (std::vector<std::string>{"^ 5", ":Please enter your age:"}));
+    ASSERT_EQ(reading.mends.size(), 2u);
+    EXPECT_EQ(reading.mends[1].line, 1);
+    EXPECT_TRUE(reading.mends[1].text.find("is the age entry's line without its trailing blank") != std::string::npos)
+        << reading.mends[1].text;
+    EXPECT_EQ(runScript(scriptOf(reading)).questionnaire,
+              ";Please enter your age: \r\n\r\n\r\n\r\n^ 5\r\n:Please enter your age:\r\n");
+}
+
 }  // namespace
 }  // namespace question::test
