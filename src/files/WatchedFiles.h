@@ -19,6 +19,14 @@ class WatchedFiles final : public FileServices {
 public:
     enum class Mode { Watch, Check };
     WatchedFiles(FileServices& files, Mode mode) : files_(files), mode_(mode) {}
+    // How a run watches its files: a check writes nothing; a run at the
+    // keyboard watches the file it replaces, to say what it changed; any
+    // other run is not watched.
+    static std::optional<Mode> modeOfRun(bool check, bool atKeyboard) {
+        if (check) return Mode::Check;
+        if (atKeyboard) return Mode::Watch;
+        return std::nullopt;
+    }
 
     // The path of the questionnaire the run opened (its first open), empty
     // when it opened none; whether a file was there; its bytes then, or

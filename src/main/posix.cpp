@@ -182,13 +182,8 @@ int main(int argc, char** argv) {
     if (terminal) terminal->enterRaw();
 
     PosixFileServices files;
-    // A check writes nothing; a run at the keyboard watches the file it
-    // replaces, to say what it changed.
     std::optional<WatchedFiles> watched;
-    if (commandLine.check)
-        watched.emplace(files, WatchedFiles::Mode::Check);
-    else if (inputIsTerminal)
-        watched.emplace(files, WatchedFiles::Mode::Watch);
+    if (const auto mode = WatchedFiles::modeOfRun(commandLine.check, inputIsTerminal)) watched.emplace(files, *mode);
     FileServices& runFiles = watched ? static_cast<FileServices&>(*watched) : files;
     std::unique_ptr<KeySource> keys;
     if (batchInput)

@@ -146,13 +146,8 @@ int wmain(int argc, wchar_t** argv) {
 
     WindowsFileServices files;
     files.notice = [&process](const ErrorLine& line) { process.writeNotice(line); };
-    // A check writes nothing; a run at the keyboard watches the file it
-    // replaces, to say what it changed.
     std::optional<WatchedFiles> watched;
-    if (commandLine.check)
-        watched.emplace(files, WatchedFiles::Mode::Check);
-    else if (inputIsConsole)
-        watched.emplace(files, WatchedFiles::Mode::Watch);
+    if (const auto mode = WatchedFiles::modeOfRun(commandLine.check, inputIsConsole)) watched.emplace(files, *mode);
     FileServices& runFiles = watched ? static_cast<FileServices&>(*watched) : files;
     std::unique_ptr<KeySource> keys;
     if (batchInput)

@@ -25,14 +25,6 @@ RunResult run(const std::vector<std::string>& arguments, const std::string& dire
                                .unset = {"LC_ALL", "LC_CTYPE"}});
 }
 
-std::vector<std::string> filesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Every golden file: by name and back writes it again byte for byte, with
 // the transcript of the positional script's run, from another directory.
 TEST(ByNameRun, EveryGoldenFileIsWrittenAgainByName) {

@@ -27,14 +27,6 @@ RunResult run(const std::vector<std::string>& arguments, const std::string& dire
     return runProgram(binary, {.arguments = arguments, .input = input, .directory = directory, .userId = user});
 }
 
-std::vector<std::string> filesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // What follows the transcript (whose last screen ends in the key wait's prompt).
 std::string reportOf(const RunResult& result) {
     const std::string prompt = "Press any key to continue....\n";
@@ -190,7 +182,6 @@ TEST(CheckRun, CheckDoesNotGoWithPrintingTheAnswers) {
     EXPECT_EQ(refused.errors,
               "question: --answers and --check do not go together (question --help lists the options)\n");
 }
-
 
 // The rows read as the lines they wrap: a line longer than the screen is
 // wide goes on in the next row.

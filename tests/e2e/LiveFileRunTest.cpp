@@ -57,13 +57,6 @@ std::string answersAfterPath() {
 
 int shell(const std::string& command) { return runProgram("/bin/sh", {.input = command + "\n"}).status; }
 
-std::vector<std::string> namesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(directory)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The questionnaire these answers write, made at a new path.
 const std::string& fullQuestionnaire() {
     static const std::string full = [] {
@@ -226,9 +219,9 @@ const std::vector<InPlaceCase> inPlaceCases = {
 // The files a run left (beside the live file and under TMPDIR), by path.
 std::vector<std::string> leftOver(const Board& b) {
     std::vector<std::string> left;
-    for (const std::string& name : namesIn(b.dir.file("board")))
+    for (const std::string& name : filesIn(b.dir.file("board")))
         if (name != "live.que" && name != "other.que") left.push_back(b.dir.file("board/" + name));
-    for (const std::string& name : namesIn(b.dir.file("tmp"))) left.push_back(b.dir.file("tmp/" + name));
+    for (const std::string& name : filesIn(b.dir.file("tmp"))) left.push_back(b.dir.file("tmp/" + name));
     return left;
 }
 
@@ -414,7 +407,7 @@ struct LiveWithScript {
 
 std::optional<std::string> partialBeside(const std::string& directory, const std::string& of = "live.que") {
     std::optional<std::string> found;
-    for (const std::string& name : namesIn(directory))
+    for (const std::string& name : filesIn(directory))
         if (name.starts_with(of + ".partial-")) {
             if (found) return std::nullopt;
             found = directory + "/" + name;
@@ -473,7 +466,7 @@ TEST(LiveFileRun, LinesLeftAtTheEndFitOnlyWhenEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(l.dir.file("live.que"), l.original);
-        for (const std::string& name : namesIn(l.dir.path()))
+        for (const std::string& name : filesIn(l.dir.path()))
             if (name != "live.que") fs::remove(l.dir.file(name));
         struct stat before {};
         ASSERT_EQ(stat(l.dir.file("live.que").c_str(), &before), 0);

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <regex>
 #include <sys/wait.h>
@@ -28,10 +27,7 @@ const std::string binary = QUESTION_BINARY;
 
 // The screen keeps no trailing blanks: the prompt as a row shows it alone.
 
-bool directoryHoldsOnly(const std::string& path, std::size_t count) {
-    auto entries = std::filesystem::directory_iterator(path);
-    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator())) == count;
-}
+bool directoryHoldsOnly(const std::string& path, std::size_t count) { return filesIn(path).size() == count; }
 
 // Which row (0-based) holds text, or -1.
 int rowWith(const std::vector<std::string>& rows, const std::string& text) {

@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -90,10 +89,7 @@ std::string wholeQuestionnaire(const std::string& answers) {
     return readFile(dir.file("q.que"));
 }
 
-bool directoryHolds(const std::string& path, std::size_t count) {
-    auto entries = std::filesystem::directory_iterator(path);
-    return static_cast<std::size_t>(std::distance(entries, std::filesystem::directory_iterator())) == count;
-}
+bool directoryHolds(const std::string& path, std::size_t count) { return filesIn(path).size() == count; }
 
 // ---------------------------------------------------------------------------
 // One table: where the run is when the end comes, and how it comes.

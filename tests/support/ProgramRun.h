@@ -53,5 +53,7 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
 bool fileExists(const std::string& path);
+// The names of the entries a directory holds, sorted.
+std::vector<std::string> filesIn(const std::string& directory);
 
 }  // namespace question::test

@@ -32,15 +32,6 @@ RunResult launch(const std::vector<std::string>& options, const std::string& ans
     return runProgram(withArguments(launcher(), arguments), {.input = answers, .directory = directory});
 }
 
-// The files a directory holds, by name.
-std::vector<std::string> filesIn(const std::string& directory) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // A name of wine's prefix that stands for a directory of this tree (a share
 // under dosdevices/unc, a drive's letter), for as long as the object lives.
 class PrefixLink {
